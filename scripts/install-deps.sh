@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Orb needs to build, test and run, if any are missing.
+# As root it runs apt-get itself; otherwise it prints the exact command to run.
+set -eu
+packages=(
+    cmake g++ make pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libsdl2-dev libpng-dev
+    imagemagick
+)
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+cmd="apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq || true
+    $cmd
+else
+    echo "Orb needs these Debian packages: ${missing[*]}"
+    echo "Run as root:  sudo $cmd"
+    exit 1
+fi
