@@ -1,0 +1,112 @@
+// The Render List: the open segments of the column being drawn, and the renderer's shared statics.
+//
+// A column is drawn from the ends of its open spans inwards. Each open span is a RenderSpan record
+// taken from a fixed pool of 100 entries; entry 0 is the list head, entries 1..99 are spans, and
+// free entries form a singly linked LIFO free list through Next. Nothing is allocated while a frame
+// is drawn.
+//
+// This header is the seam between the view set-up (camera), which links the pool and writes Pitch and
+// ColumnSpan, and the column renderer, which uses them. It includes nothing of camera/.
+//
+// Heights, steps and increments are 32.32 fixed point in an int64_t: the high 32 bits are the signed
+// integer part, the low 32 bits the unsigned fraction. Every sight-line height carries a bias of one
+// half so that the integer part rounds the true height to the nearest world unit.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+
+// One open segment of the current column, from its bottom pixel (First_ end) up to its top pixel
+// (Last_ end). While a column is drawn: First_Pixel == Last_Pixel or lies a whole number of rows
+// (multiples of Pitch) below it; spans are disjoint and ordered bottom to top. A step is negative when
+// that end's sight line descends with distance (the pixel is below the horizon).
+struct RenderSpan {
+    RenderSpan* Next = nullptr;      // next span up (Render List, null ends it) or next free entry
+    RenderSpan* Prev = nullptr;      // previous span down the column, or the list head for the lowest span
+    int64_t First_zLong = 0;         // 32.32 height of the bottom pixel's sight line at the row crossing
+    int64_t First_zHLong_Step = 0;   // 32.32 change of First_zLong per non-dominant row crossed
+    int64_t First_zShort = 0;        // 32.32 height of the bottom sight line at the last cell boundary
+    int64_t First_zHShort_Step = 0;  // 32.32 change of First_zShort per dominant-axis cell
+    int64_t Last_zLong = 0;          // as First_zLong, for the top pixel
+    int64_t Last_zHLong_Step = 0;    // as First_zHLong_Step, for the top pixel
+    int64_t Last_zShort = 0;         // as First_zShort, for the top pixel
+    int64_t Last_zHShort_Step = 0;   // as First_zHShort_Step, for the top pixel
+    uint8_t* First_Pixel = nullptr;  // FrameBuffer byte of the span's bottom pixel
+    uint8_t* Last_Pixel = nullptr;   // FrameBuffer byte of the span's top pixel
+};
+
+// The RenderSpan pool: entry 0 is the list head (only its Next is used: the lowest open span, or null
+// when the list is empty), entries 1..99 are the spans. At most 99 spans are open at once.
+inline constexpr int kRenderSpanPoolSize = 100;
+extern RenderSpan RenderSpanPool[kRenderSpanPoolSize];
+
+// The list head, pool entry 0.
+inline constexpr RenderSpan* RenderListHead = &RenderSpanPool[0];
+// One past the last pool entry: the Next of the last free entry after LinkRenderSpanPool, which marks
+// the end of the free list.
+inline constexpr RenderSpan* RenderSpanPoolEnd = &RenderSpanPool[0] + kRenderSpanPoolSize;
+
+// Head of the free list (written by LinkRenderSpanPool; taken from and pushed onto by the renderer).
+extern RenderSpan* FreeList;
+
+// FrameBuffer row length in bytes (hVideo_Size). Written by the view set-up.
+extern int32_t Pitch;
+// Pitch * (vVideo_Range - 1): bytes from a column's bottom pixel up to its top pixel. Written by the
+// view set-up.
+extern int32_t ColumnSpan;
+
+// Links the pool afresh: the Next of entry i is entry i+1 for i = 0..99 (entry 99's is
+// RenderSpanPoolEnd), FreeList = entry 1. Discards any list left over. Called by the view set-up every
+// time the view is set up.
+void LinkRenderSpanPool();
+
+// The camera's cell and the clusters around it, filled once per frame by LocateCamera and read by
+// StartColumn and the entries of the column routines. "At" is the cluster holding the position, "Before"
+// the cluster holding the position just below it (one less when the position is a cluster start).
+struct CameraCellRecord {
+    int32_t CamX;                // xOrg >> 8: x in whole units, also the slot of the camera's x-row
+    int32_t CamYSlot;            // (yOrg >> 8) + 4096: slot of the camera's y-row
+    int32_t CamZ;                // zOrg >> 8
+    int32_t XClusterAt;          // cluster of x-row CamX holding CamYSlot
+    int32_t XClusterBefore;      // cluster of x-row CamX holding CamYSlot - 1
+    int32_t XPrevClusterAt;      // cluster of x-row CamX - 1 holding CamYSlot
+    int32_t XPrevClusterBefore;  // cluster of x-row CamX - 1 holding CamYSlot - 1
+    int32_t YClusterAt;          // cluster of y-row CamYSlot holding CamX
+    int32_t YClusterBefore;      // cluster of y-row CamYSlot holding CamX - 1
+    int32_t YPrevClusterAt;      // cluster of y-row CamYSlot - 1 holding CamX
+    int32_t YPrevClusterBefore;  // cluster of y-row CamYSlot - 1 holding CamX - 1
+};
+extern CameraCellRecord CameraCell;
+
+// Number of CellTable entries. A portion never has more cells than 1 / ShortInc, far below this.
+inline constexpr int kCellTableSize = 2000;
+
+// The working variables of the column being drawn, reset by StartColumn and used by the column walk,
+// the wall drawers and the scale switch. Positions are in row-slot form (they include a base).
+struct ColumnStateRecord {
+    int32_t DomBase;       // orientation + scale base of rows named by a dominant-axis position
+    int32_t NdoBase;       // the same for rows named by a non-dominant position
+    int32_t ScaleHalf;     // rows of the next coarser scale: 2048 at a column's start, halved per switch
+    int32_t DomRow;        // slot of the dominant-axis row of the ray's current cell
+    int32_t NdoRow;        // slot of the non-dominant row being crossed (saved here around a switch)
+    int32_t DomCluster;    // cluster of NdoRow holding the ray's dominant position (saved around a switch)
+    int32_t NdoCluster;    // cluster of DomRow holding NdoRow
+    int32_t CellCursor;    // row-slot position of the first cell of the portion being drawn
+    int32_t PortionCells;  // number of cells in that portion
+    int64_t DomPos;        // 32.32 position along the dominant axis, in row-slot form
+    int64_t DomStep;       // 32.32 dominant cells per non-dominant row (the ray's xpyRatio)
+    int64_t AccLong;       // 32.32 per-screen-row height change at the current row crossing
+    int64_t LongInc;       // 32.32 change of AccLong per non-dominant row (the ray's zLong_Inc)
+    int64_t AccShort;      // 32.32 per-screen-row height change at the last cell boundary
+    uint32_t ShortInc;     // change of AccShort per dominant cell: fraction only (integer part is 0)
+    uint32_t CellTable[kCellTableSize];  // fraction of AccShort after cell i of the current portion
+};
+extern ColumnStateRecord ColumnState;
+
+// Returns every span of the Render List to the free list and empties the list. The former list ends
+// up at the head of the free list in bottom-to-top order. An empty list is left alone.
+void ResetRenderList();
+
+// Writes every span of the Render List, lowest first: thirteen lines ("%30s = value") and "********".
+// Writes nothing when the list is empty.
+void DumpRenderList(std::ostream& out);
