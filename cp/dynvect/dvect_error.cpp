@@ -1,0 +1,41 @@
+#include "cp/dynvect/dvect_error.h"
+
+namespace orb {
+
+namespace {
+
+// Texts of the codes 0 to 18.
+const char* const ErrorNames[] = {
+    "No Error",
+    "Out of RAM",
+    "Element Not in DBase",
+    "Same_Element Not in DBase",
+    "Element to remove Not in DBase",
+    "No Match Found",
+    "Static Array Size Exceeded",
+    "Incorrect Update Order",
+    "Attempt to Access Non-Existing Level",
+    "Cannot Set Reference from Last Level",
+    "Block Operation Attempted at a Wrong Level",
+    "Unexpected End Level Command",
+    "Cannot Set Scalar Data at Reference Level",
+    "Disk Read Error Occurred",
+    "Disk Write Error Occurred",
+    "ROM Length Not Supported for Middle Dimentions",
+    "File Corrupted or Wrong Type File (ID mismatch)",
+    "Item Length Must be Power of 2",
+    "Optim Failed to Remove All Redundant Elements",
+};
+
+}  // namespace
+
+const char* DVectErrorName(uint32_t code) {
+    if (code < sizeof(ErrorNames) / sizeof(ErrorNames[0])) return ErrorNames[code];
+    return "Unknown Error";
+}
+
+const char* DVectError::what() const noexcept {
+    return DVectErrorName(Code);
+}
+
+}  // namespace orb
