@@ -1,10 +1,15 @@
 # The two commands of the README, over CMake:
-#   make run   builds everything and runs the demo
-#   make test  builds everything and runs the test suite through CTest
-BUILD ?= build
-JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+#   make run    builds everything and runs the demo
+#   make test   builds everything and runs the test suite through CTest
+# and a few more:
+#   make bench          release build, then the benchmarks (orb-bench)
+#   make test-sanitize  the test suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+BUILD    ?= build
+RELEASE  ?= build-release
+SANITIZE ?= build-sanitize
+JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test bench test-sanitize clean
 
 all: build
 
@@ -24,5 +29,16 @@ run: build
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+bench: deps
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DORB_ASSERTIONS=OFF -DORB_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+	@if [ -x $(RELEASE)/orb-bench ]; then cd $(RELEASE) && ./orb-bench $(BENCH_ARGS); \
+	else echo "Built the release programs; the benchmark program is not part of the build yet."; fi
+
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORB_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE) -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(RELEASE) $(SANITIZE)
