@@ -100,6 +100,12 @@ enum BMPFlag : uint32_t {
 inline constexpr uint32_t kReadKeepRle8 = 1;  // ReadBMP: keep RLE8 data compressed, build Row_Index
 inline constexpr uint32_t kWriteRle8 = 4;     // WriteBMP: encode the rows with RLE8
 
+inline constexpr uint16_t kBmpSignature = 0x4D42;  // bfType, "BM" in the file
+inline constexpr uint32_t kCompressionNone = 0;    // biCompression values
+inline constexpr uint32_t kCompressionRle8 = 1;
+inline constexpr uint32_t kCompressionRle4 = 2;
+inline constexpr uint8_t kCubeBase = 40;  // palette index of the colour cube's first entry (0, 0, 0)
+
 inline constexpr int32_t kMaxDimension = 16384;      // largest width and |height| the reader accepts
 inline constexpr uint32_t kStreamBufferSize = 4096;  // bytes of Stream_Buffer
 inline constexpr uint32_t kPaletteCapacity = 256;    // entries allocated for every palette (see Palette)
@@ -246,13 +252,13 @@ class BMP {
     uint32_t BMP_Flags;            // Rle_Kept | Shared_Data | External_Data
 
   private:
-    void ClearFlagsAndRelease();
-    bool AllocatePalette();
+    void ReleaseAndClearFlags();
+    bool AllocatePalette(uint32_t entries);
     uint32_t Rows() const;
     const RgbQuad* MappingPalette() const;
-    uint32_t KeptRowStart(int32_t y, bool fromBottom) const;
-    void DecodeKeptRow(uint8_t* dest, uint32_t indexEntry, const uint8_t* map);
-    uint8_t KeptPixel(uint32_t indexEntry, int32_t x) const;
-    bool BuildRowIndex();
+    void ReadKeptRle8(std::FILE* f, uint64_t fileLength);
+    void DecodeRle(std::FILE* f, uint64_t streamBytes, bool rle4);
+    const uint8_t* PlainRow(int32_t y, bool fromBottom);
+    RleRowStart KeptRow(int32_t y, bool fromBottom) const;
     bool PrepareHalfSize(const BMP& source, bool shiftX, bool shiftY);
 };
