@@ -114,7 +114,7 @@ class ClusterVolume {
 
   private:
     ClusterSlice* Append(BMP* bitmap, uint32_t last, int32_t offsetU, int32_t offsetV, uint32_t shear);
-    VolumeLineResult Line(int32_t axis, int32_t c1, int32_t c2, int32_t c3, bool mapped);
+    VolumeLineResult Line(int32_t axis, int64_t c1, int64_t c2, int64_t c3, bool mapped);
     uint8_t Voxel(int32_t c1, int32_t c2, int32_t c3, bool mapped);
     void Plane(int32_t fixedAxis, uint8_t* dest, int32_t pitch, int32_t c1, int32_t c2, int32_t c3,
                bool mapped);
