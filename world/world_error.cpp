@@ -1,0 +1,28 @@
+#include "world/world_error.h"
+
+namespace {
+
+// Indexed by code; the texts are the system's own and are printed as they stand.
+const char* const kWorldErrorNames[] = {
+    "No Error",
+    "Z Range Exceeded",
+    "Pattern Len 0 not allowed in this version",
+    "Pattern Len GT 256 not allowed in this version",
+    "Pattern Len must be power of 2 in this version",
+    "Base Array Size Does Not Match",
+    "Not Enough RAM",
+    "Line Outside Boundaries",
+    "Depth Outside Boundaries",
+    "Cannot Create File",
+    "Cannot Open File",
+    "Cannot Read from File - File Corrupted",
+    "Cannot Write File - Of Of Disk Space?",
+    "File Corrupted or Wrong Type",
+};
+
+}  // namespace
+
+const char* WorldErrorName(uint32_t code) {
+    if (code < sizeof(kWorldErrorNames) / sizeof(kWorldErrorNames[0])) return kWorldErrorNames[code];
+    return "Unknown Error";
+}

@@ -1,0 +1,39 @@
+// Errors of the world model.
+//
+// Every failure of loading, converting or building a world that is not a programming error is thrown
+// as a WorldError carrying one code; WorldErrorName gives the code's text, which the programs print.
+// Failures of the vector store underneath are thrown as DVectError (cp/dynvect/dvect.h) and pass
+// through unchanged.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+
+enum WorldErrorCode : uint32_t {
+    WorldError_None = 0,
+    WorldError_ZRangeExceeded = 1,
+    WorldError_PatternLenZero = 2,
+    WorldError_PatternLenTooLong = 3,
+    WorldError_PatternLenNotPow2 = 4,
+    WorldError_BaseArraySize = 5,
+    WorldError_NotEnoughRam = 6,
+    WorldError_LineOutside = 7,
+    WorldError_DepthOutside = 8,
+    WorldError_CannotCreateFile = 9,
+    WorldError_CannotOpenFile = 10,
+    WorldError_CannotRead = 11,
+    WorldError_CannotWrite = 12,
+    WorldError_FileCorrupted = 13,
+};
+
+// The text of a WorldError code; "Unknown Error" for any code outside the table.
+const char* WorldErrorName(uint32_t code);
+
+// The exception of the world model: one unsigned code. what() is WorldErrorName(Code).
+class WorldError : public std::exception {
+  public:
+    explicit WorldError(uint32_t code) : Code(code) {}
+    const char* what() const noexcept override { return WorldErrorName(Code); }
+
+    uint32_t Code;
+};
