@@ -113,6 +113,7 @@ class DVect {
     void PrintRefs(std::ostream& os, const DVectLevel* below, const uint8_t* entries, int32_t length) const;
 
   private:
+    void FreeLevels();  // clears and frees every level, from First down
     void PrintContent(std::ostream& os, const DVectLevel* p, const uint8_t* data, int32_t len) const;
     void PrintNode(std::ostream& os, uint32_t ref, const DVectLevel* level, int32_t depth,
                    int32_t levels) const;

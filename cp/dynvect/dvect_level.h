@@ -146,8 +146,8 @@ class DVectLevel {
     uint32_t TakeRef(int32_t elemRef);
     void SetRefEntry(int32_t Index, int32_t elemRef);
     void AddRefEntry(int32_t elemRef);
-    // Stores the primary fields' content as an element; returns the index (-1 when empty).
-    int32_t StoreBuffer();
+    // Stores (data, len) as an element, deduplicated; returns its index (-1 when len is 0).
+    int32_t StoreContent(const uint8_t* data, int32_t len, bool& inserted);
     // Copies (data, length) into a new element at insertion index i.
     void InsertElement(int32_t i, const uint8_t* data, int32_t length);
     // Index of the exact record of `ref` (by content, then FindSame); -1 when there is none.

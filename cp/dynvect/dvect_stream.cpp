@@ -1,0 +1,265 @@
+// The stream format of a store: one level record per level, the last level first.
+//
+// Record: tag (uint32 LE), payload length P (int32 LE), P payload bytes. In the payload of a level
+// with references every reference is the uint32 LE byte offset of the referenced element's data in
+// the next level's payload, or 0xFFFFFFFF for null. Reading turns the offsets back into references.
+// A stream is outside input: a record is checked before anything is allocated for it, and no
+// offset outside the next level's payload ever becomes a reference.
+#include <algorithm>
+#include <cstring>
+#include <istream>
+#include <new>
+#include <ostream>
+#include <vector>
+
+#include "cp/assert.h"
+#include "cp/dynvect/arena.h"
+#include "cp/dynvect/dvect_error.h"
+#include "cp/dynvect/dvect_level.h"
+#include "cp/dynvect/dvect_private.h"
+
+namespace orb {
+
+using dvect_detail::ElemLen;
+using dvect_detail::LoadRef;
+using dvect_detail::StoreRef;
+
+namespace {
+
+constexpr uint32_t NullOffset = 0xFFFFFFFF;
+
+uint32_t GetLE32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// Collects the bytes of one record and hands them to the stream in large writes. Any state bit set
+// after a write is error 14.
+class RecordWriter {
+  public:
+    explicit RecordWriter(std::ostream& os) : Os(os) {}
+    void Put(const void* data, size_t n) {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        while (n > 0) {
+            size_t k = std::min(n, sizeof(Buffer) - Used);
+            std::memcpy(Buffer + Used, p, k);
+            Used += k;
+            p += k;
+            n -= k;
+            if (Used == sizeof(Buffer)) Flush();
+        }
+    }
+    // The low `width` bytes of v, little-endian.
+    void PutLE(uint32_t v, int width) {
+        uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                        static_cast<uint8_t>(v >> 24)};
+        Put(b, static_cast<size_t>(width));
+    }
+    void Flush() {
+        if (Used > 0) Os.write(reinterpret_cast<const char*>(Buffer), static_cast<std::streamsize>(Used));
+        Used = 0;
+        if (Os.rdstate() != std::ios::goodbit) throw DVectError(DVE_Write_Error);
+    }
+
+  private:
+    std::ostream& Os;
+    uint8_t Buffer[65536];
+    size_t Used = 0;
+};
+
+// Bytes the stream still holds from its read position, or -1 when it cannot tell (not seekable).
+int64_t RemainingBytes(std::istream& is) {
+    std::streampos here = is.tellg();
+    if (here == std::streampos(-1)) {
+        is.clear(is.rdstate() & ~std::ios::failbit);
+        return -1;
+    }
+    is.seekg(0, std::ios::end);
+    std::streampos end = is.tellg();
+    is.clear(is.rdstate() & ~(std::ios::failbit | std::ios::eofbit));
+    is.seekg(here);
+    if (end == std::streampos(-1) || is.rdstate() != std::ios::goodbit) {
+        is.clear(is.rdstate() & ~std::ios::failbit);
+        return -1;
+    }
+    return static_cast<int64_t>(end - here);
+}
+
+// Reads exactly n bytes into dest; false when the stream fails or ends first.
+bool ReadBytes(std::istream& is, uint8_t* dest, int64_t n) {
+    if (n == 0) return true;
+    is.read(reinterpret_cast<char*>(dest), static_cast<std::streamsize>(n));
+    return is.rdstate() == std::ios::goodbit && is.gcount() == n;
+}
+
+// Reads a payload of p bytes from a stream of unknown length in bounded steps, so that a length
+// larger than the stream never allocates its full size at once. Error 13 when the stream ends first.
+std::vector<uint8_t> ReadUnbounded(std::istream& is, int64_t p) {
+    constexpr int64_t Step = int64_t{1} << 20;
+    std::vector<uint8_t> bytes;
+    try {
+        while (static_cast<int64_t>(bytes.size()) < p) {
+            size_t old = bytes.size();
+            int64_t want = std::min(Step, p - static_cast<int64_t>(old));
+            bytes.resize(old + static_cast<size_t>(want));
+            if (!ReadBytes(is, bytes.data() + old, want)) throw DVectError(DVE_Read_Error);
+        }
+    } catch (const std::bad_alloc&) {
+        throw DVectError(DVE_Out_Of_RAM);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void DVectLevel::ComputeRomOffsets() {
+    int32_t w = PrefixWidth();
+    int64_t c = 0;
+    for (int32_t ch = 0; ch < DBase.ChunkCount(); ++ch) {
+        DBElement* r = DBase.ChunkRecords(ch);
+        for (int32_t k = 0; k < DBase.ChunkLen(ch); ++k) {
+            c += w;
+            r[k].Ref_Count = static_cast<int32_t>(c);
+            c += ElemLen(r[k].Data_Pointer);
+            // Offsets and the payload length are 32-bit words of the format.
+            if (c > INT32_MAX) throw DVectError(DVE_Write_Error);
+        }
+    }
+    ROM_Len = static_cast<int32_t>(c);
+}
+
+uint32_t DVectLevel::DBRomOffset(uint32_t ref) const {
+    ORB_ASSERT_TEXT("adynv", ref != 0, "p!=NULL");
+    int32_t i;
+    if (!DBFind(ArenaBase + ref, ElemLen(ref), i)) throw DVectError(DVE_Not_In_DBase);
+    return static_cast<uint32_t>(DBase[i].Ref_Count);
+}
+
+void DVectLevel::WriteLevel(uint32_t tag, std::ostream& os) {
+    ORB_ASSERT_TEXT("adynv", (Flags & ROM_Layout) == 0, "(Flags & ROM_Layout)==0");
+    int32_t w = PrefixWidth();
+    RecordWriter out(os);
+    if (Next == nullptr) {
+        ORB_ASSERT_TEXT("adynv", Prev != nullptr, "Prev!=NULL");
+        ORB_ASSERT_TEXT("adynv", w == 0 || (Flags & Prefix_Coded) == 0 || Len_Code != nullptr,
+                        "Len_Code!=NULL");
+        ComputeRomOffsets();
+        out.PutLE(tag, 4);
+        out.PutLE(static_cast<uint32_t>(ROM_Len), 4);
+        for (int32_t ch = 0; ch < DBase.ChunkCount(); ++ch) {
+            const DBElement* r = DBase.ChunkRecords(ch);
+            for (int32_t k = 0; k < DBase.ChunkLen(ch); ++k) {
+                int32_t len = ElemLen(r[k].Data_Pointer);
+                if (w > 0) {
+                    int32_t prefix = (Flags & Prefix_Coded) ? Len_Code(len) : len;
+                    out.PutLE(static_cast<uint32_t>(prefix), w);
+                }
+                out.Put(ArenaBase + r[k].Data_Pointer, static_cast<size_t>(len));
+            }
+        }
+    } else if (Prev == nullptr) {
+        out.PutLE(tag, 4);
+        out.PutLE(static_cast<uint32_t>(New_Len), 4);
+        // Runs of equal entries are common in a top array: look each distinct one up once.
+        uint32_t lastRef = 0;
+        uint32_t lastOffset = NullOffset;
+        for (int32_t q = 0; q + 4 <= New_Len; q += 4) {
+            uint32_t r = LoadRef(New_Table + q);
+            if (r != lastRef) {
+                lastRef = r;
+                lastOffset = r != 0 ? Next->DBRomOffset(r) : NullOffset;
+            }
+            out.PutLE(lastOffset, 4);
+        }
+    } else {
+        if (w > 0) throw DVectError(DVE_Prefix_Middle_Level);
+        ComputeRomOffsets();
+        out.PutLE(tag, 4);
+        out.PutLE(static_cast<uint32_t>(ROM_Len), 4);
+        for (int32_t ch = 0; ch < DBase.ChunkCount(); ++ch) {
+            const DBElement* r = DBase.ChunkRecords(ch);
+            for (int32_t k = 0; k < DBase.ChunkLen(ch); ++k) {
+                const uint8_t* p = ArenaBase + r[k].Data_Pointer;
+                int32_t len = ElemLen(r[k].Data_Pointer);
+                for (int32_t q = 0; q + 4 <= len; q += 4) {
+                    uint32_t ref = LoadRef(p + q);
+                    out.PutLE(ref != 0 ? Next->DBRomOffset(ref) : NullOffset, 4);
+                }
+            }
+        }
+    }
+    out.Flush();
+}
+
+void DVectLevel::RelocateRefs(uint8_t* block, int32_t length) {
+    if (Next == nullptr) throw DVectError(DVE_Ref_From_Last_Level);
+    uint32_t base = ArenaRef(Next->ROM_Data);
+    uint32_t limit = static_cast<uint32_t>(Next->ROM_Len);
+    // Into a level of references an offset must name a whole 4-byte entry.
+    uint32_t misalign = Next->Next != nullptr ? 3 : 0;
+    for (int32_t q = 0; q + 4 <= length; q += 4) {
+        uint32_t v = GetLE32(block + q);
+        if (v == NullOffset) {
+            StoreRef(block + q, 0);
+            continue;
+        }
+        if (v >= limit || (v & misalign) != 0) throw DVectError(DVE_Corrupted);
+        StoreRef(block + q, base + v);
+    }
+}
+
+void DVectLevel::ReadLevel(uint32_t expectedTag, std::istream& is) {
+    ORB_ASSERT_TEXT("adynv", ROM_Data == nullptr && DBase_Len == 0, "ROM_Data==NULL && DBase_Len==0");
+    Flags |= ROM_Layout;
+    uint8_t head[8];
+    if (!ReadBytes(is, head, 8)) throw DVectError(DVE_Read_Error);
+    uint32_t tag = GetLE32(head);
+    int32_t p = static_cast<int32_t>(GetLE32(head + 4));
+    if (tag != expectedTag) throw DVectError(DVE_Corrupted);
+    // A payload of references is a whole number of 4-byte entries.
+    if (p < 0 || (Next != nullptr && p % 4 != 0)) throw DVectError(DVE_Corrupted);
+
+    if (Prev == nullptr) {
+        ORB_ASSERT_TEXT("adynv", Next != nullptr, "Next!=NULL");
+        if ((Flags & Static_Table) && p > New_Alloc) throw DVectError(DVE_Static_Size_Exceeded);
+        int64_t remaining = RemainingBytes(is);
+        if (remaining >= 0 && p > remaining) throw DVectError(DVE_Read_Error);
+        std::vector<uint8_t> unbounded;
+        if (remaining < 0) unbounded = ReadUnbounded(is, p);
+        if (p > New_Alloc) GrowNew(p);
+        New_Len = 0;
+        bool ok = remaining < 0 ? (std::memcpy(New_Table, unbounded.data(), static_cast<size_t>(p)), true)
+                                : ReadBytes(is, New_Table, p);
+        try {
+            if (!ok) throw DVectError(DVE_Read_Error);
+            RelocateRefs(New_Table, p);
+        } catch (...) {
+            // Nothing of a refused record stays in the top array.
+            if (p > 0) std::memset(New_Table, 0, static_cast<size_t>(p));
+            throw;
+        }
+        New_Len = p;
+        return;
+    }
+
+    ORB_ASSERT_TEXT("adynv", Next != nullptr || Prev != nullptr, "Prev!=NULL");
+    int64_t remaining = RemainingBytes(is);
+    if (remaining >= 0 && p > remaining) throw DVectError(DVE_Read_Error);
+    std::vector<uint8_t> unbounded;
+    if (remaining < 0) unbounded = ReadUnbounded(is, p);
+    if (p == 0) return;  // an empty level: no block
+    uint32_t block = ArenaAlloc(static_cast<size_t>(p));
+    uint8_t* data = ArenaBase + block;
+    bool ok = remaining < 0 ? (std::memcpy(data, unbounded.data(), static_cast<size_t>(p)), true)
+                            : ReadBytes(is, data, p);
+    try {
+        if (!ok) throw DVectError(DVE_Read_Error);
+        if (Next != nullptr) RelocateRefs(data, p);
+    } catch (...) {
+        ArenaFree(block);
+        throw;
+    }
+    ROM_Data = data;
+    ROM_Len = p;
+}
+
+}  // namespace orb
