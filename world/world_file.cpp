@@ -1,0 +1,94 @@
+// World files: loading, writing, and the conversion of built patterns for drawing.
+//
+// A world file is a 16-byte little-endian header (WorldFileHeader) followed by the four tables in the
+// vector store's stream format, Patterns, ZStarts, HStarts, HRefs. The patterns level is written with
+// a one-byte prefix holding each pattern's mask (length - 1), so that after reading the byte before
+// every pattern is its mask; the other deepest levels are written without prefixes, which keeps every
+// z list, start row and HRefs row aligned to its word size inside its block.
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "world/r3d.h"
+
+static_assert(std::endian::native == std::endian::little, "world files are read and written as stored");
+
+namespace {
+
+uint32_t LoadU32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+}  // namespace
+
+void r3D::Load(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    // The message comes before the result of opening is looked at.
+    std::cout << "### Restoring 3D structure from: " << name << std::endl;
+    if (!in.is_open()) throw WorldError(WorldError_CannotOpenFile);
+
+    uint8_t header[sizeof(WorldFileHeader)];
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (in.gcount() != static_cast<std::streamsize>(sizeof header)) throw WorldError(WorldError_CannotRead);
+    if (LoadU32(header + offsetof(WorldFileHeader, Magic)) != kWorldMagic) {
+        throw WorldError(WorldError_FileCorrupted);
+    }
+    SizeX = static_cast<int32_t>(LoadU32(header + offsetof(WorldFileHeader, SizeX)));
+    SizeY = static_cast<int32_t>(LoadU32(header + offsetof(WorldFileHeader, SizeY)));
+    MaxScale = static_cast<int32_t>(LoadU32(header + offsetof(WorldFileHeader, MaxScale)));
+    if (SizeX != kWorldSize || SizeX != SizeY) throw WorldError(WorldError_BaseArraySize);
+
+    Patterns.Read(in);
+    ZStarts.Read(in);
+    HStarts.Read(in);
+    HRefs.Read(in);
+
+    // The renderer walks the tables without a single check: a file whose tables break the world's
+    // invariants is refused here, and nothing of it stays reachable from the views.
+    if (!CheckTables().empty()) {
+        ClearTopArrays();
+        throw WorldError(WorldError_FileCorrupted);
+    }
+}
+
+void r3D::Save(const char* name) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) throw WorldError(WorldError_CannotCreateFile);
+    Save(out);
+    out.close();
+    if (out.fail()) throw WorldError(WorldError_CannotWrite);
+}
+
+void r3D::Save(std::ostream& os) {
+    const WorldFileHeader header{kWorldMagic, SizeX, SizeY, MaxScale};
+    os.write(reinterpret_cast<const char*>(&header), sizeof header);
+    if (!os) throw WorldError(WorldError_CannotWrite);
+    Patterns.SetLastFlags(orb::Prefix_1);
+    Patterns.SetLenCode(orb::LenToMask);
+    Patterns.Write(os);
+    ZStarts.Write(os);
+    HStarts.Write(os);
+    HRefs.Write(os);
+    os.flush();
+    if (!os) throw WorldError(WorldError_CannotWrite);
+}
+
+void r3D::ConvertPatterns(orb::DVect& patterns) {
+    orb::DVectLevel* level = patterns.First;
+    while (level->Next != nullptr) level = level->Next;
+    for (int32_t i = 0; i < level->DBase_Len; ++i) {
+        uint8_t* data = level->DBData(i);
+        const int32_t length = data != nullptr ? level->DBDataLen(i) : 0;
+        if (length == 0) throw WorldError(WorldError_PatternLenZero);
+        if (length > kMaxPatternLen) throw WorldError(WorldError_PatternLenTooLong);
+        const int t = std::countr_zero(static_cast<uint32_t>(length));
+        if ((length >> t) != 1) throw WorldError(WorldError_PatternLenNotPow2);
+        // The top byte of the length word is the byte just before the first texel.
+        data[-1] = static_cast<uint8_t>((1u << t) - 1);
+    }
+    std::cout << "\t*** Converted " << level->DBase_Len << " patterns\n";
+}
