@@ -1,0 +1,45 @@
+// A key script for the headless presenter: what the user's fingers do, counted in reads of the
+// program's key state.
+//
+// Text form (the host option --keys): a comma-separated list of presses NAME[:N]. Each one presses
+// the key, keeps it held for N service points (reads of the program's key latch, default 1), releases
+// it, and lets one more read pass with no key down before the next press. NAME is one of Up Down
+// Left Right PgUp PgDn S B F1 Esc Y N, or a decimal set-1 scan code (1..127).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orb::platform {
+
+struct ScriptStep {
+    enum class Kind : uint8_t { Press, Release, Hold };
+    Kind What = Kind::Hold;
+    uint8_t MakeCode = 0;   // Press, Release: set-1 make code
+    bool Extended = false;  // Press, Release: sent with the 0xE0 prefix
+    int Reads = 0;          // Hold: number of service points that pass
+};
+
+class KeyScript {
+  public:
+    // Parses the text form; on an error returns nothing and sets `error` to a one-line reason.
+    static std::optional<KeyScript> Parse(const std::string& text, std::string& error);
+
+    KeyScript& Press(uint8_t makeCode, bool extended = false);
+    KeyScript& Release(uint8_t makeCode, bool extended = false);
+    KeyScript& Hold(int reads);
+    // Press, hold for `reads`, release, one free read: one entry of the text form.
+    KeyScript& Tap(uint8_t makeCode, bool extended, int reads = 1);
+
+    const std::vector<ScriptStep>& Steps() const { return Steps_; }
+
+  private:
+    std::vector<ScriptStep> Steps_;
+};
+
+// The key of a script name: its make code and whether it is an extended key.
+std::optional<std::pair<uint8_t, bool>> ScriptKey(const std::string& name);
+
+}  // namespace orb::platform

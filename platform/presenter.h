@@ -1,0 +1,48 @@
+// The presenter: where the emulated display's picture goes and where the keyboard's keys come from.
+//
+// The emulated PC calls a presenter from the program's thread only. Two presenters exist: the SDL2
+// window (sdl_presenter.h) and its headless twin (headless_presenter.h), which takes its keys from a
+// script and shows nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace orb::platform {
+
+// One entry of the VGA DAC: 6-bit red, green and blue (0..63).
+struct DacColour {
+    uint8_t R = 0, G = 0, B = 0;
+};
+
+// Receives what the presenter gathered from the user.
+class InputSink {
+  public:
+    // A key went down (pressed) or up: its set-1 make code (1..127), with the 0xE0 prefix when
+    // extended is true (the arrow, page and other keys of the extended keypad).
+    virtual void Key(uint8_t makeCode, bool extended, bool pressed) = 0;
+    // The user closed the window, or the key script has run out: the program should end.
+    virtual void Quit() = 0;
+
+  protected:
+    ~InputSink() = default;
+};
+
+class Presenter {
+  public:
+    virtual ~Presenter() = default;
+
+    // Shows one frame of the emulated display: width x height palette indices, row-major, rows of
+    // `width` bytes, with the DAC's 256 colours. Called once per vertical retrace that the program
+    // waits for; the data is valid during the call only.
+    virtual void Show(const uint8_t* pixels, int width, int height, const DacColour* palette) = 0;
+
+    // A service point of the program (one read of its key state): hands every input that has arrived
+    // to `sink` without waiting.
+    virtual void Poll(InputSink& sink) = 0;
+
+    // The program has nothing to do until input arrives: sleeps until at least one event is there and
+    // hands it to `sink`. Uses no CPU while it waits.
+    virtual void Wait(InputSink& sink) = 0;
+};
+
+}  // namespace orb::platform

@@ -1,0 +1,345 @@
+#include "platform/sdl_presenter.h"
+
+#include <SDL.h>
+
+#include <sys/stat.h>
+#include <cstdio>
+
+#include "platform/png_writer.h"
+
+namespace orb::platform {
+
+namespace {
+
+struct Set1Key {
+    uint8_t Code;
+    bool Extended;
+};
+
+// The set-1 make code of a key by its physical position (SDL scancode); {0, false} for none.
+Set1Key Set1OfScancode(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) {
+        // QWERTY positions of the letter keys: a..z.
+        static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+        return {letters[s - SDL_SCANCODE_A], false};
+    }
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0)
+        return {static_cast<uint8_t>(0x02 + (s - SDL_SCANCODE_1)), false};
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10)
+        return {static_cast<uint8_t>(0x3B + (s - SDL_SCANCODE_F1)), false};
+    switch (s) {
+        case SDL_SCANCODE_ESCAPE:
+            return {0x01, false};
+        case SDL_SCANCODE_MINUS:
+            return {0x0C, false};
+        case SDL_SCANCODE_EQUALS:
+            return {0x0D, false};
+        case SDL_SCANCODE_BACKSPACE:
+            return {0x0E, false};
+        case SDL_SCANCODE_TAB:
+            return {0x0F, false};
+        case SDL_SCANCODE_LEFTBRACKET:
+            return {0x1A, false};
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return {0x1B, false};
+        case SDL_SCANCODE_RETURN:
+            return {0x1C, false};
+        case SDL_SCANCODE_LCTRL:
+            return {0x1D, false};
+        case SDL_SCANCODE_SEMICOLON:
+            return {0x27, false};
+        case SDL_SCANCODE_APOSTROPHE:
+            return {0x28, false};
+        case SDL_SCANCODE_GRAVE:
+            return {0x29, false};
+        case SDL_SCANCODE_LSHIFT:
+            return {0x2A, false};
+        case SDL_SCANCODE_BACKSLASH:
+            return {0x2B, false};
+        case SDL_SCANCODE_NONUSBACKSLASH:
+            return {0x56, false};
+        case SDL_SCANCODE_COMMA:
+            return {0x33, false};
+        case SDL_SCANCODE_PERIOD:
+            return {0x34, false};
+        case SDL_SCANCODE_SLASH:
+            return {0x35, false};
+        case SDL_SCANCODE_RSHIFT:
+            return {0x36, false};
+        case SDL_SCANCODE_KP_MULTIPLY:
+            return {0x37, false};
+        case SDL_SCANCODE_LALT:
+            return {0x38, false};
+        case SDL_SCANCODE_SPACE:
+            return {0x39, false};
+        case SDL_SCANCODE_CAPSLOCK:
+            return {0x3A, false};
+        case SDL_SCANCODE_NUMLOCKCLEAR:
+            return {0x45, false};
+        case SDL_SCANCODE_SCROLLLOCK:
+            return {0x46, false};
+        case SDL_SCANCODE_KP_7:
+            return {0x47, false};
+        case SDL_SCANCODE_KP_8:
+            return {0x48, false};
+        case SDL_SCANCODE_KP_9:
+            return {0x49, false};
+        case SDL_SCANCODE_KP_MINUS:
+            return {0x4A, false};
+        case SDL_SCANCODE_KP_4:
+            return {0x4B, false};
+        case SDL_SCANCODE_KP_5:
+            return {0x4C, false};
+        case SDL_SCANCODE_KP_6:
+            return {0x4D, false};
+        case SDL_SCANCODE_KP_PLUS:
+            return {0x4E, false};
+        case SDL_SCANCODE_KP_1:
+            return {0x4F, false};
+        case SDL_SCANCODE_KP_2:
+            return {0x50, false};
+        case SDL_SCANCODE_KP_3:
+            return {0x51, false};
+        case SDL_SCANCODE_KP_0:
+            return {0x52, false};
+        case SDL_SCANCODE_KP_PERIOD:
+            return {0x53, false};
+        case SDL_SCANCODE_F11:
+            return {0x57, false};
+        case SDL_SCANCODE_KP_ENTER:
+            return {0x1C, true};
+        case SDL_SCANCODE_RCTRL:
+            return {0x1D, true};
+        case SDL_SCANCODE_KP_DIVIDE:
+            return {0x35, true};
+        case SDL_SCANCODE_RALT:
+            return {0x38, true};
+        case SDL_SCANCODE_HOME:
+            return {0x47, true};
+        case SDL_SCANCODE_UP:
+            return {0x48, true};
+        case SDL_SCANCODE_PAGEUP:
+            return {0x49, true};
+        case SDL_SCANCODE_LEFT:
+            return {0x4B, true};
+        case SDL_SCANCODE_RIGHT:
+            return {0x4D, true};
+        case SDL_SCANCODE_END:
+            return {0x4F, true};
+        case SDL_SCANCODE_DOWN:
+            return {0x50, true};
+        case SDL_SCANCODE_PAGEDOWN:
+            return {0x51, true};
+        case SDL_SCANCODE_INSERT:
+            return {0x52, true};
+        case SDL_SCANCODE_DELETE:
+            return {0x53, true};
+        case SDL_SCANCODE_LGUI:
+            return {0x5B, true};
+        case SDL_SCANCODE_RGUI:
+            return {0x5C, true};
+        case SDL_SCANCODE_APPLICATION:
+            return {0x5D, true};
+        default:
+            return {0, false};
+    }
+}
+
+// The set-1 code of a key press: letters by the letter the layout puts on the key, everything else
+// by position.
+Set1Key Set1OfKey(const SDL_Keysym& key) {
+    if (key.sym >= SDLK_a && key.sym <= SDLK_z) {
+        return Set1OfScancode(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key.sym - SDLK_a)));
+    }
+    return Set1OfScancode(key.scancode);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlPresenter> SdlPresenter::Open(const SdlOptions& options, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlPresenter> p(new SdlPresenter());
+    int scale = options.Scale;
+    if (scale <= 0) {
+        SDL_Rect usable{0, 0, 1280, 960};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        scale = (usable.w >= 1280 && usable.h >= 1000) ? 2 : 1;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    p->Window_ = SDL_CreateWindow("Orb", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+                                  480 * scale, flags);
+    if (p->Window_ == nullptr) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    p->Renderer_ = SDL_CreateRenderer(p->Window_, -1, 0);
+    if (p->Renderer_ == nullptr) {
+        error = std::string("cannot create the renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RenderSetIntegerScale(p->Renderer_, SDL_TRUE);
+    SDL_SetRenderDrawColor(p->Renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(p->Renderer_);
+    SDL_RenderPresent(p->Renderer_);
+    p->FpsStart_ = SDL_GetTicks64();
+    return p;
+}
+
+SdlPresenter::~SdlPresenter() {
+    if (Texture_ != nullptr) SDL_DestroyTexture(Texture_);
+    if (Renderer_ != nullptr) SDL_DestroyRenderer(Renderer_);
+    if (Window_ != nullptr) SDL_DestroyWindow(Window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlPresenter::Show(const uint8_t* pixels, int width, int height, const DacColour* palette) {
+    const size_t n = static_cast<size_t>(width) * height;
+    LastFrame_.assign(pixels, pixels + n);
+    std::copy(palette, palette + 256, LastPalette_);
+    FrameWidth_ = width;
+    FrameHeight_ = height;
+    ++FpsFrames_;
+    UpdateTitle();
+    Draw();
+}
+
+void SdlPresenter::Draw() {
+    if (FrameWidth_ == 0 || (SDL_GetWindowFlags(Window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0)
+        return;
+    if (Texture_ == nullptr || TextureWidth_ != FrameWidth_ || TextureHeight_ != FrameHeight_) {
+        if (Texture_ != nullptr) SDL_DestroyTexture(Texture_);
+        Texture_ = SDL_CreateTexture(Renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     FrameWidth_, FrameHeight_);
+        if (Texture_ == nullptr) return;
+        TextureWidth_ = FrameWidth_;
+        TextureHeight_ = FrameHeight_;
+        // Shown at 4:3: the logical size is the frame's width by three quarters of it.
+        SDL_RenderSetLogicalSize(Renderer_, FrameWidth_, FrameWidth_ * 3 / 4);
+    }
+    uint32_t argb[256];
+    for (int i = 0; i < 256; ++i) {
+        argb[i] = 0xFF000000u | (uint32_t{DacTo8Bit(LastPalette_[i].R)} << 16) |
+                  (uint32_t{DacTo8Bit(LastPalette_[i].G)} << 8) | DacTo8Bit(LastPalette_[i].B);
+    }
+    void* target = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(Texture_, nullptr, &target, &pitch) != 0) return;
+    for (int y = 0; y < FrameHeight_; ++y) {
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + static_cast<size_t>(y) * pitch);
+        const uint8_t* src = LastFrame_.data() + static_cast<size_t>(y) * FrameWidth_;
+        for (int x = 0; x < FrameWidth_; ++x) row[x] = argb[src[x]];
+    }
+    SDL_UnlockTexture(Texture_);
+    SDL_RenderClear(Renderer_);
+    const SDL_Rect dest{0, 0, FrameWidth_, FrameWidth_ * 3 / 4};
+    SDL_RenderCopy(Renderer_, Texture_, nullptr, &dest);
+    SDL_RenderPresent(Renderer_);
+}
+
+void SdlPresenter::UpdateTitle() {
+    const uint64_t now = SDL_GetTicks64();
+    if (now - FpsStart_ < 1000 && Fps_ >= 0) return;
+    if (now - FpsStart_ >= 1000) {
+        Fps_ = static_cast<int>(FpsFrames_ * 1000 / (now - FpsStart_));
+        FpsStart_ = now;
+        FpsFrames_ = 0;
+    }
+    char title[64];
+    std::snprintf(title, sizeof title, "Orb - %dx%d - %d fps", FrameWidth_, FrameHeight_,
+                  Fps_ < 0 ? 0 : Fps_);
+    SDL_SetWindowTitle(Window_, title);
+}
+
+void SdlPresenter::Screenshot() {
+    if (FrameWidth_ == 0) return;
+    for (int n = 1; n < 10000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "orb-shot-%04d.png", n);
+        if (FileExists(name)) continue;
+        if (WriteIndexedPng(name, LastFrame_.data(), FrameWidth_, FrameHeight_, LastPalette_)) {
+            std::fprintf(stderr, "orb: screenshot %s\n", name);
+        } else {
+            std::fprintf(stderr, "orb: cannot write %s\n", name);
+        }
+        return;
+    }
+}
+
+void SdlPresenter::Handle(const SDL_Event& event, InputSink& sink) {
+    switch (event.type) {
+        case SDL_QUIT:
+            sink.Quit();
+            return;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) sink.Quit();
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                Draw();
+            }
+            return;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const SDL_Keysym& key = event.key.keysym;
+            const bool down = event.type == SDL_KEYDOWN;
+            // Host keys: handled here, never sent to the program.
+            if (key.scancode == SDL_SCANCODE_RETURN && (key.mod & KMOD_ALT) != 0) {
+                if (down && event.key.repeat == 0) {
+                    const bool full = (SDL_GetWindowFlags(Window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                    SDL_SetWindowFullscreen(Window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                }
+                return;
+            }
+            if (key.scancode == SDL_SCANCODE_PRINTSCREEN || key.scancode == SDL_SCANCODE_F12) {
+                if (down && event.key.repeat == 0) Screenshot();
+                return;
+            }
+            if (key.scancode >= 512 || event.key.repeat != 0) return;
+            uint16_t& sent = SentCode_[key.scancode];
+            if (down) {
+                const Set1Key k = Set1OfKey(key);
+                if (k.Code == 0) return;
+                sent = static_cast<uint16_t>(0x8000 | (k.Extended ? 0x100 : 0) | k.Code);
+                sink.Key(k.Code, k.Extended, true);
+            } else if (sent != 0) {
+                // Released with the code it was pressed with, whatever the layout says now.
+                sink.Key(static_cast<uint8_t>(sent & 0x7F), (sent & 0x100) != 0, false);
+                sent = 0;
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void SdlPresenter::Poll(InputSink& sink) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event, sink);
+}
+
+void SdlPresenter::Wait(InputSink& sink) {
+    SDL_Event event;
+    // Wakes at least every half second so that the title's frame rate can fall to 0.
+    if (SDL_WaitEventTimeout(&event, 500)) {
+        Handle(event, sink);
+        Poll(sink);
+    } else {
+        UpdateTitle();
+    }
+}
+
+}  // namespace orb::platform
