@@ -160,6 +160,10 @@ RgbPicture ColoursOf(const BMP& bmp) {
     return p;
 }
 
+std::string Fixture(const std::string& name) {
+    return std::string(ORB_BMP_FIXTURES) + "/" + name;
+}
+
 bool HaveConvert() {
     return std::system("convert -version >/dev/null 2>&1") == 0;
 }

@@ -59,6 +59,9 @@ bool ReadPpm(const std::string& path, RgbPicture& out);
 // The colours of a loaded BMP (top row first): 1/4/8-bit through the palette, 24-bit as stored.
 RgbPicture ColoursOf(const BMP& bmp);
 
+// Path of a committed fixture file (tests/bmp/fixtures/<name>).
+std::string Fixture(const std::string& name);
+
 // True when ImageMagick's convert runs here.
 bool HaveConvert();
 // Runs `convert IN ppm:OUT` and reads the result; false when convert fails.
