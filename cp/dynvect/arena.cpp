@@ -238,7 +238,8 @@ bool ArenaContains(const void* p, size_t bytes) {
 
 ArenaStats GetArenaStats() {
     ArenaState& s = State();
-    return ArenaStats{s.Reserved, size_t{s.CommittedPages} << PageShift, s.InUse};
+    return ArenaStats{s.Reserved, size_t{s.CommittedPages} << PageShift, size_t{s.TopPage} << PageShift,
+                      s.InUse};
 }
 
 }  // namespace orb

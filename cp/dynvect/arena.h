@@ -59,6 +59,7 @@ bool ArenaContains(const void* p, size_t bytes);
 struct ArenaStats {
     size_t Reserved;   // address space reserved
     size_t Committed;  // address space made accessible so far
+    size_t HighWater;  // address space handed out at least once (from the start of the region)
     size_t InUse;      // sum of the sizes of the blocks currently allocated (after rounding)
 };
 ArenaStats GetArenaStats();
