@@ -11,33 +11,53 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 // The widest frame has 640 columns; the ray array is sized for it.
 inline constexpr int kMaxColumns = 640;
 
+// A 64-bit value stored at 4-byte alignment, read and written by value. The record below has 8-byte
+// fields at offsets 4 + 8k, so plain int64_t or double members would be misaligned; this keeps every
+// access well-defined (one unaligned load or store on x86) and lets callers bind references to values.
+template <typename T>
+class Unaligned64 {
+    static_assert(sizeof(T) == 8 && std::is_trivially_copyable_v<T>);
+
+  public:
+    Unaligned64() = default;
+    Unaligned64(T value) { std::memcpy(Words, &value, sizeof value); }
+    operator T() const {
+        T value;
+        std::memcpy(&value, Words, sizeof value);
+        return value;
+    }
+
+  private:
+    uint32_t Words[2] = {0, 0};
+};
+
 // 52 bytes, no padding: the record is laid out as the column routines' tables expect.
-#pragma pack(push, 4)
 struct ColumnRay {
     // Index of the chosen column routine entry: ColumnRoutineIndex(dom, sD, sN, slopeClass) of
     // render/column_routine_id.h (0..39). Written by ComputeRay.
-    uint32_t Func;
+    uint32_t Func = 0;
     // 32.32 |DOM| / |NDO|: dominant-axis cells per non-dominant row crossed, plus 2^-32 in the odd
     // octants; 65536.0 for a ray along an axis.
-    int64_t xpyRatio;
+    Unaligned64<int64_t> xpyRatio;
     // 32.32 L / |DOM| / vVideo_Half: sight-line height change per screen row and per dominant cell.
     // Integer part always 0 (the view set-up's Z-range check keeps it below 1).
-    int64_t zShort_Inc;
+    Unaligned64<int64_t> zShort_Inc;
     // 32.32 zShort_Inc * vVideo_Half (exact fixed-point product, modulo 2^64).
-    int64_t zShort_Step;
+    Unaligned64<int64_t> zShort_Step;
     // 32.32 L / |NDO| / vVideo_Half: the same per non-dominant row crossed; 16.0 for an axis ray.
-    int64_t zLong_Inc;
+    Unaligned64<int64_t> zLong_Inc;
     // 32.32 zLong_Inc * vVideo_Half (exact fixed-point product, modulo 2^64).
-    int64_t zLong_Step;
+    Unaligned64<int64_t> zLong_Step;
     // Vertical projection factor of this column: vScale * vVideo_Half / sqrt(Distance^2 + (c -
     // hVideo_Half)^2). Written by ViewSetup only; UpdateRays reads it.
-    double dHSqrt;
+    Unaligned64<double> dHSqrt;
 };
-#pragma pack(pop)
 
 static_assert(sizeof(ColumnRay) == 52, "a ColumnRay is 52 bytes");
 static_assert(offsetof(ColumnRay, Func) == 0);

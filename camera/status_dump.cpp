@@ -52,7 +52,7 @@ void Orb::StatusDump(std::FILE* log) const {
                      static_cast<unsigned>(i), static_cast<unsigned>(ray.Func),
                      Fixed32_32ToReal(ray.xpyRatio), Fixed32_32ToReal(ray.zShort_Inc),
                      Fixed32_32ToReal(ray.zShort_Step), Fixed32_32ToReal(ray.zLong_Inc),
-                     Fixed32_32ToReal(ray.zLong_Step), ray.dHSqrt);
+                     Fixed32_32ToReal(ray.zLong_Step), static_cast<double>(ray.dHSqrt));
     }
 
     std::fprintf(log, "\n\n\n");
