@@ -1,0 +1,256 @@
+// orb-bench: how fast Orb draws the demo world.
+//
+// For each of the four views it renders every camera of the fixed path as a benchmark case of its own,
+// beside two baselines on the same frame and window: memset of the window rows, and a column-order
+// fill that writes every window pixel once from a 256-byte texel table, bottom to top, the least any
+// column renderer must do. It also times UpdateRays, loading, checking and building the demo world.
+// At the end it prints one summary line per view for scripts:
+//   view=N median_ms=... fps=... ns_per_pixel=... fill_ratio=... worst_ratio=...
+// measured in the same run (each camera's median over repeated frames after a warm-up).
+//
+// Options: --world=FILE (default SWORLD1.DAT), --summary-only, and every Google Benchmark option.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "camera/orb.h"
+#include "camera/view_mode_table.h"
+#include "render/render_frame.h"
+#include "tools/bench_path.h"
+#include "world/demo/demo_world.h"
+
+namespace {
+
+alignas(64) uint8_t Frame[640 * 480];
+std::optional<Orb> World;
+std::string WorldFile = "SWORLD1.DAT";
+const std::vector<BenchCamera> Path = BenchPath();
+
+void SetUpView(int view) {
+    const ViewMode& v = ViewModeTable[view];
+    World->ViewSetup(Frame, ViewModeWidth(v), ViewModeHeight(v), v.hVideo_Start, v.hVideo_End, v.vVideo_Start,
+                     v.vVideo_End, v.Distance, v.vScale);
+}
+
+void SetUpCamera(const BenchCamera& c) {
+    World->Place(c.X, c.Y, c.Z, 4);
+    World->SetDirection(c.XAng, c.YAng, 0);
+    if (c.Turn != 0) World->Turn(c.Turn);
+}
+
+double WindowPixels() {
+    return double(World->hVideo_Range) * double(World->vVideo_Range);
+}
+
+// Writes every window pixel once, column by column, bottom to top, from a 256-byte texel table: the
+// same stores a column renderer makes, with none of its work.
+void ColumnFill(uint32_t seed) {
+    static uint8_t texels[256];
+    for (int i = 0; i < 256; ++i) texels[i] = static_cast<uint8_t>(40 + (i * 7 + seed) % 216);
+    const int32_t pitch = World->hVideo_Size;
+    uint8_t* bottom = World->Video_Origin;
+    for (int32_t c = 0; c < World->hVideo_Range; ++c) {
+        uint8_t* p = bottom + c;
+        uint32_t t = seed + static_cast<uint32_t>(c);
+        for (int32_t r = 0; r < World->vVideo_Range; ++r, p -= pitch) *p = texels[(t + r) & 255];
+    }
+}
+
+void MemsetWindow(uint8_t value) {
+    uint8_t* bottom = World->Video_Origin;
+    for (int32_t r = 0; r < World->vVideo_Range; ++r)
+        std::memset(bottom - r * World->hVideo_Size, value, World->hVideo_Range);
+}
+
+void SetFrameCounters(benchmark::State& state) {
+    using benchmark::Counter;
+    state.counters["fps"] = Counter(1.0, Counter::kIsIterationInvariantRate);
+    state.counters["s_per_frame"] = Counter(1.0, Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters["s_per_pixel"] =
+        Counter(WindowPixels(), Counter::kIsIterationInvariantRate | Counter::kInvert);
+}
+
+void BM_Frame(benchmark::State& state) {
+    SetUpView(static_cast<int>(state.range(0)));
+    SetUpCamera(Path[static_cast<size_t>(state.range(1))]);
+    RenderFrame(*World);  // warm-up
+    for (auto _ : state) {
+        RenderFrame(*World);
+        benchmark::ClobberMemory();
+    }
+    SetFrameCounters(state);
+}
+
+void BM_ColumnFill(benchmark::State& state) {
+    SetUpView(static_cast<int>(state.range(0)));
+    uint32_t seed = 0;
+    for (auto _ : state) {
+        ColumnFill(seed++);
+        benchmark::ClobberMemory();
+    }
+    SetFrameCounters(state);
+}
+
+void BM_Memset(benchmark::State& state) {
+    SetUpView(static_cast<int>(state.range(0)));
+    uint8_t value = 0;
+    for (auto _ : state) {
+        MemsetWindow(value++);
+        benchmark::ClobberMemory();
+    }
+    SetFrameCounters(state);
+}
+
+void BM_UpdateRays(benchmark::State& state) {
+    SetUpView(0);
+    SetUpCamera(Path[0]);
+    int32_t turn = 8;
+    for (auto _ : state) {
+        World->Turn(turn);  // one turn: the direction step and a full UpdateRays
+        turn = -turn;
+    }
+}
+
+void ReloadWorld() {
+    World.reset();
+    World.emplace();
+    World->Load(WorldFile.c_str());
+}
+
+void BM_LoadWorld(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        World.reset();
+        World.emplace();
+        state.ResumeTiming();
+        World->Load(WorldFile.c_str());
+    }
+}
+
+void BM_CheckWorld(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(World->CheckTables());
+}
+
+void BM_BuildDemoWorld(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        World.reset();
+        state.ResumeTiming();
+        {
+            r3D built;
+            orb::demo::DemoWorldFigures figures;
+            const std::string error = orb::demo::BuildDemoWorld(built, ORB_TEXTURE_DIR, figures);
+            if (!error.empty()) state.SkipWithError(error.c_str());
+        }
+    }
+    ReloadWorld();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename F>
+double MedianSeconds(int repetitions, F&& f) {
+    std::vector<double> times;
+    for (int i = 0; i < repetitions; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        const auto t1 = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double>(t1 - t0).count());
+    }
+    return Median(times);
+}
+
+// The per-view figures of the summary lines: each camera's median frame after two warm-up frames.
+std::string Summary() {
+    std::string lines;
+    for (int view = 0; view < kViewModeCount; ++view) {
+        SetUpView(view);
+        uint32_t seed = 0;
+        ColumnFill(seed);
+        const double fill = MedianSeconds(201, [&] { ColumnFill(++seed); });
+        std::vector<double> frames;
+        for (const BenchCamera& camera : Path) {
+            SetUpCamera(camera);
+            RenderFrame(*World);
+            RenderFrame(*World);
+            frames.push_back(MedianSeconds(21, [] { RenderFrame(*World); }));
+        }
+        const double median = Median(frames);
+        const double worst = *std::max_element(frames.begin(), frames.end());
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "view=%d median_ms=%.4f fps=%.0f ns_per_pixel=%.3f fill_ratio=%.2f worst_ratio=%.2f\n",
+                      view, median * 1e3, 1.0 / median, median * 1e9 / WindowPixels(), median / fill,
+                      worst / median);
+        lines += line;
+    }
+    return lines;
+}
+
+void RegisterBenchmarks() {
+    for (int view = 0; view < kViewModeCount; ++view) {
+        benchmark::RegisterBenchmark("Memset", BM_Memset)->ArgNames({"view"})->Arg(view);
+        benchmark::RegisterBenchmark("ColumnFill", BM_ColumnFill)->ArgNames({"view"})->Arg(view);
+        for (size_t camera = 0; camera < Path.size(); ++camera)
+            benchmark::RegisterBenchmark("Frame", BM_Frame)
+                ->ArgNames({"view", "camera"})
+                ->Args({view, static_cast<int64_t>(camera)})
+                ->MinTime(0.02);
+    }
+    benchmark::RegisterBenchmark("UpdateRays", BM_UpdateRays);
+    benchmark::RegisterBenchmark("CheckWorld", BM_CheckWorld)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LoadWorld", BM_LoadWorld)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BuildDemoWorld", BM_BuildDemoWorld)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool summaryOnly = false;
+    bool json = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--world=", 0) == 0) {
+            WorldFile = arg.substr(8);
+        } else if (arg == "--summary-only") {
+            summaryOnly = true;
+        } else {
+            if (arg == "--benchmark_format=json") json = true;
+            args.push_back(argv[i]);
+        }
+    }
+    int benchArgc = static_cast<int>(args.size());
+    benchmark::Initialize(&benchArgc, args.data());
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
+    try {
+        ReloadWorld();
+        const std::string summary = Summary();
+        if (!summaryOnly) {
+            RegisterBenchmarks();
+            benchmark::RunSpecifiedBenchmarks();
+        }
+        // With JSON on standard output the summary goes to standard error, so both stay readable.
+        std::fputs(summary.c_str(), json ? stderr : stdout);
+    } catch (const WorldError& e) {
+        std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), WorldErrorName(e.Code));
+        return 1;
+    } catch (const orb::DVectError& e) {
+        std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), orb::DVectErrorName(e.Code));
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
