@@ -2,6 +2,7 @@
 orb_add_test(orb_bmp_tests
     ${CMAKE_CURRENT_LIST_DIR}/access_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/bmp_test_support.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/damaged_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dump_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/interop_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/read_write_test.cpp
