@@ -1,0 +1,179 @@
+// orb-world: inspects world files.
+//
+//   orb-world info FILE                       header, rows and clusters per scale, table levels
+//   orb-world cluster FILE S K                DumpCluster(S, K)
+//   orb-world position FILE DC DK NC NK       DumpPosition(DC, DK, NC, NK)
+//   orb-world check FILE                      every invariant of the world, defect by defect
+//
+// A file that cannot be loaded gives the error's text and exit status 1; bad slot or cluster
+// arguments likewise.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "cp/dynvect/dvect_error.h"
+#include "world/demo/world_invariants.h"
+#include "world/r3d.h"
+
+namespace {
+
+void Usage(std::FILE* out) {
+    std::fprintf(out,
+                 "Usage: orb-world info FILE\n"
+                 "       orb-world cluster FILE S K\n"
+                 "       orb-world position FILE DC DK NC NK\n"
+                 "       orb-world check FILE\n"
+                 "\n"
+                 "  info      the header, the filled rows and clusters per scale and orientation, and the\n"
+                 "            elements and bytes of every table level\n"
+                 "  cluster   every table entry of cluster K of the row in slot S\n"
+                 "  position  a ray position: the clusters DK of row NC and NK of row DC (row slots)\n"
+                 "  check     the world against every invariant the renderer relies on\n");
+}
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "orb-world: %s\n", text.c_str());
+    return 1;
+}
+
+bool ParseInt(const char* text, int32_t& value) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+// Distinct elements reachable per level, walking the rows by the world's own conventions.
+struct Reach {
+    std::unordered_set<uint32_t> PatternRows, PatternLists, Patterns, ZRows, ZLists, StartRows, RefRows;
+};
+
+void Info(const r3D& world) {
+    std::printf("\nHeader\n");
+    std::printf("\t %-20s = %d\n", "SizeX", world.SizeX);
+    std::printf("\t %-20s = %d\n", "SizeY", world.SizeY);
+    std::printf("\t %-20s = %d\n", "MaxScale", world.MaxScale);
+
+    Reach reach;
+    std::printf("\nRows and clusters\n\t %5s %12s %8s %10s %12s %8s %10s\n", "scale", "x-rows", "",
+                "clusters", "y-rows", "", "clusters");
+    int64_t totalClusters = 0;
+    for (int32_t d = 0; d <= world.MaxScale; ++d) {
+        int32_t filled[2] = {0, 0};
+        int64_t clusters[2] = {0, 0};
+        for (int32_t o : {XRows, YRows}) {
+            for (int32_t r = 0; r < ScaleRowsOf(d); ++r) {
+                const int32_t s = RowSlot(o, d, r);
+                if (HStarts[s] == 0) continue;
+                const int32_t n = world.RowClusterCount(s);
+                ++filled[o];
+                clusters[o] += n;
+                reach.PatternRows.insert(VerPatterns[s]);
+                reach.PatternRows.insert(FlatPatterns[s]);
+                reach.ZRows.insert(VerZStarts[s]);
+                reach.ZRows.insert(FlatZStarts[s]);
+                reach.StartRows.insert(HStarts[s]);
+                reach.RefRows.insert(HRefsUp[s]);
+                reach.RefRows.insert(HRefsDown[s]);
+                for (int32_t k = 0; k < n; ++k) {
+                    for (int flat = 0; flat < 2; ++flat) {
+                        if (flat && k == n - 1) break;
+                        const uint32_t zl = RowRefs(flat ? FlatZStarts[s] : VerZStarts[s])[k];
+                        const uint32_t pl = RowRefs(flat ? FlatPatterns[s] : VerPatterns[s])[k];
+                        reach.ZLists.insert(zl);
+                        reach.PatternLists.insert(pl);
+                        for (int32_t i = 0; ZList(zl)[i] != kHeightEnd; ++i) {
+                            if (PatternList(pl)[i] != 0) reach.Patterns.insert(PatternList(pl)[i]);
+                        }
+                    }
+                }
+            }
+        }
+        totalClusters += clusters[0] + clusters[1];
+        std::printf("\t %5d %5d of %4d %10lld %12d of %4d %10lld\n", d, filled[0], ScaleRowsOf(d),
+                    static_cast<long long>(clusters[0]), filled[1], ScaleRowsOf(d),
+                    static_cast<long long>(clusters[1]));
+    }
+    std::printf("\t %-20s = %lld\n", "clusters", static_cast<long long>(totalClusters));
+
+    std::printf("\nTable levels (level 0 is the top array)\n\t %-10s %5s %10s %12s\n", "table", "level",
+                "elements", "bytes");
+    struct Row {
+        const char* Table;
+        const orb::DVect* Store;
+        std::vector<size_t> Elements;
+    };
+    const Row rows[] = {
+        {"Patterns",
+         &world.Patterns,
+         {1, reach.PatternRows.size(), reach.PatternLists.size(), reach.Patterns.size()}},
+        {"ZStarts", &world.ZStarts, {1, reach.ZRows.size(), reach.ZLists.size()}},
+        {"HStarts", &world.HStarts, {1, reach.StartRows.size()}},
+        {"HRefs", &world.HRefs, {1, reach.RefRows.size()}},
+    };
+    int64_t totalBytes = 0;
+    for (const Row& row : rows) {
+        for (int32_t l = 0; l < row.Store->LevelCount(); ++l) {
+            const orb::DVectLevel* level = row.Store->Level(l);
+            const int64_t bytes = l == 0 ? level->New_Len : level->ROM_Len;
+            totalBytes += bytes;
+            std::printf("\t %-10s %5d %10zu %12lld\n", row.Table, l, row.Elements[l],
+                        static_cast<long long>(bytes));
+        }
+    }
+    std::printf("\t %-20s = %lld\n", "table bytes", static_cast<long long>(totalBytes));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        Usage(stdout);
+        return 0;
+    }
+    if (argc < 3) {
+        Usage(stderr);
+        return 1;
+    }
+    const std::string command = argv[1];
+    const char* file = argv[2];
+    std::vector<int32_t> args;
+    for (int i = 3; i < argc; ++i) {
+        int32_t v = 0;
+        if (!ParseInt(argv[i], v)) return Fail(std::string("not a number: '") + argv[i] + "'");
+        args.push_back(v);
+    }
+    const size_t wanted = command == "cluster" ? 2 : command == "position" ? 4 : 0;
+    if ((command != "info" && command != "cluster" && command != "position" && command != "check") ||
+        args.size() != wanted) {
+        Usage(stderr);
+        return 1;
+    }
+    try {
+        r3D world;
+        world.Load(file);
+        if (command == "info") {
+            Info(world);
+        } else if (command == "cluster") {
+            world.DumpCluster(args[0], args[1]);
+        } else if (command == "position") {
+            world.DumpPosition(args[0], args[1], args[2], args[3]);
+        } else {
+            const std::vector<std::string> defects = orb::demo::CheckWorld(world, 50);
+            for (const std::string& d : defects) std::printf("%s\n", d.c_str());
+            std::printf("%s: %s\n", file, defects.empty() ? "every invariant holds" : "DEFECTS FOUND");
+            return defects.empty() ? 0 : 2;
+        }
+    } catch (const WorldError& e) {
+        return Fail(std::string(file) + ": world error " + std::to_string(e.Code) + ": " + e.what());
+    } catch (const orb::DVectError& e) {
+        return Fail(std::string(file) + ": vector store error " + std::to_string(e.Code) + ": " + e.what());
+    } catch (const std::exception& e) {
+        return Fail(std::string(file) + ": " + e.what());
+    }
+    return 0;
+}
