@@ -49,10 +49,9 @@ constexpr int32_t IntegerPart(int64_t v) {
 int64_t To32_32(long double v) {
     ORB_ASSERT_TEXT("3d_pos", v >= 0.0L && v < 2147483648.0L,
                     "ray value outside 0..2^31 (direction too long or window too wide for Distance)");
-    const long double integer = std::trunc(v);
-    const uint32_t fraction = static_cast<uint32_t>(static_cast<int64_t>((v - integer) * kFractionScale));
-    return static_cast<int64_t>(
-        (static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int32_t>(integer))) << 32) | fraction);
+    // For v >= 0, truncating v * 2^32 once gives exactly the truncated integer part followed by the
+    // truncated fraction * 2^32: the scaling is exact, and so is v minus its integer part.
+    return static_cast<int64_t>(v * kFractionScale);
 }
 
 int64_t Fixed32_32Times(int64_t v, int32_t n) {
