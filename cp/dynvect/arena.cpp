@@ -183,8 +183,10 @@ uint32_t ArenaAlloc(size_t bytes) {
             }
             block = cls.BumpCur;
             cls.BumpCur += static_cast<uint32_t>(size);
-            ARENA_UNPOISON(ArenaBase + block, size);
         }
+        // Under AddressSanitizer only the bytes asked for are addressable, not the class rounding.
+        ARENA_POISON(ArenaBase + block, size);
+        ARENA_UNPOISON(ArenaBase + block, bytes);
         s.InUse += size;
         return block;
     } catch (const std::bad_alloc&) {
@@ -211,6 +213,7 @@ void ArenaFree(uint32_t block) {
     size_t size = ClassSize(c);
     ORB_ASSERT_TEXT("adynv", (block - (page << PageShift)) % size == 0, "block starts a block of its class");
     SizeClass& cls = s.Classes[c];
+    ARENA_UNPOISON(ArenaBase + block, 4);  // the link word of the free list
     std::memcpy(ArenaBase + block, &cls.FreeHead, 4);
     ARENA_POISON(ArenaBase + block, size);
     cls.FreeHead = block;
