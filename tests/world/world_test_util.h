@@ -1,0 +1,149 @@
+// Helpers of the world tests: small worlds, world files in memory, and a snapshot of a world taken
+// through the renderer views.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "world/r3d.h"
+
+namespace world_test {
+
+// A file name in the temporary directory, unique to this process.
+inline std::string TempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("orb_world_" + std::to_string(getpid()) + "_" + name))
+        .string();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Sets the 2048 x 2048 world frame with scales 0..10.
+inline void SetWorldFrame(r3D& world) {
+    world.SizeX = kWorldSize;
+    world.SizeY = kWorldSize;
+    world.MaxScale = kWorldMaxScale;
+}
+
+// The grid world in both orientations with HRefs: a loadable world.
+inline void BuildGrid(r3D& world, int32_t gridSize) {
+    SetWorldFrame(world);
+    world.BuildGridWorld(0, gridSize, 40, 41, 42, 43);
+    world.BuildGridWorld(1, gridSize, 40, 41, 42, 43);
+    world.ComputeHRefs();
+}
+
+inline std::string SaveToBytes(r3D& world) {
+    std::ostringstream out(std::ios::binary);
+    world.Save(out);
+    return out.str();
+}
+
+inline uint32_t GetU32(const std::string& bytes, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+inline void PutU32(std::string& bytes, size_t at, uint32_t v) {
+    std::memcpy(bytes.data() + at, &v, 4);
+}
+
+// One level record of a world file: its tag, and where its payload lies in the file.
+struct Record {
+    uint32_t Tag;
+    size_t Header;   // file offset of the tag
+    size_t Payload;  // file offset of the first payload byte
+    uint32_t Length;
+};
+
+// The eleven level records behind the header: Patterns (4), ZStarts (3), HStarts (2), HRefs (2).
+inline std::vector<Record> Records(const std::string& file) {
+    std::vector<Record> records;
+    size_t at = sizeof(WorldFileHeader);
+    while (at + 8 <= file.size()) {
+        const Record r{GetU32(file, at), at, at + 8, GetU32(file, at + 4)};
+        records.push_back(r);
+        at = r.Payload + r.Length;
+    }
+    return records;
+}
+
+// A record by tag.
+inline Record RecordOf(const std::string& file, uint32_t tag) {
+    for (const Record& r : Records(file)) {
+        if (r.Tag == tag) return r;
+    }
+    return Record{0, 0, 0, 0};
+}
+
+// Everything the renderer can see of one cluster. A pattern is its texels; an open run is empty.
+struct ClusterSnap {
+    uint32_t Start = 0;
+    std::vector<uint16_t> WallZ;
+    std::vector<std::vector<uint8_t>> WallP;
+    std::vector<uint16_t> FlatZ;
+    std::vector<std::vector<uint8_t>> FlatP;
+    int32_t Up = -1;    // HRefsUp entry, -1 without an HRefsUp row
+    int32_t Down = -1;  // HRefsDown entry, -1 without an HRefsDown row
+    bool operator==(const ClusterSnap&) const = default;
+};
+using RowSnap = std::vector<ClusterSnap>;
+using WorldSnap = std::map<int32_t, RowSnap>;
+
+// The texels of a pattern: in a packed world mask + 1 of them, in a world built in memory (not
+// converted) as many as its length word says.
+inline std::vector<uint8_t> PatternBytes(const r3D& world, uint32_t ref) {
+    if (ref == 0) return {};
+    const uint8_t* p = PatternTexels(ref);
+    const bool packed = (world.Patterns.Last->Flags & orb::ROM_Layout) != 0;
+    const int32_t length = packed ? PatternMask(p) + 1 : world.Patterns.Last->DataLen(ref);
+    return std::vector<uint8_t>(p, p + length);
+}
+
+inline std::vector<uint16_t> ZBytes(const uint16_t* z) {
+    std::vector<uint16_t> out;
+    for (int32_t i = 0;; ++i) {
+        out.push_back(z[i]);
+        if (z[i] == kHeightEnd) return out;
+    }
+}
+
+// Walks every filled slot through the views.
+inline WorldSnap Snapshot(const r3D& world) {
+    WorldSnap snap;
+    for (int32_t s = 0; s < kRowSlots; ++s) {
+        const int32_t n = world.RowClusterCount(s);
+        if (n == 0) continue;
+        RowSnap row(n);
+        for (int32_t k = 0; k < n; ++k) {
+            ClusterSnap& c = row[k];
+            c.Start = ClusterStartValue(s, k);
+            c.WallZ = ZBytes(WallZs(s, k));
+            for (size_t i = 0; i + 1 < c.WallZ.size(); ++i)
+                c.WallP.push_back(PatternBytes(world, WallPatterns(s, k)[i]));
+            if (k + 1 < n) {
+                c.FlatZ = ZBytes(FlatZs(s, k));
+                for (size_t i = 0; i + 1 < c.FlatZ.size(); ++i) {
+                    c.FlatP.push_back(PatternBytes(world, FlatSurfacePatterns(s, k)[i]));
+                }
+            }
+            if (HRefsUp[s] != 0) c.Up = ClusterRefUp(s, k);
+            if (HRefsDown[s] != 0) c.Down = ClusterRefDown(s, k);
+        }
+        snap[s] = std::move(row);
+    }
+    return snap;
+}
+
+}  // namespace world_test
