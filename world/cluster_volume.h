@@ -50,8 +50,10 @@ enum VolumeErrorCode : uint32_t {
 
 inline constexpr uint32_t kMaxVolumeSlices = 1u << 24;  // largest SizeW that PrepareVolume accepts
 
-// A line of voxels handed out by VolumeLine / VolumeMappedLine. Voxels[i] is the voxel at the line's
-// start + i (modulo Length); Rotation is the start reduced modulo Length. Valid until the next line call.
+// A line of voxels handed out by VolumeLine / VolumeMappedLine: Voxels[i] is the voxel at the line's
+// start + i. Rotation is the rotation applied to the bitmap line: the start plus the record's offset
+// (and shear) along that axis, modulo Length; along W it is the start modulo SizeW. Valid until the
+// next line operation.
 struct VolumeLineResult {
     const uint8_t* Voxels;
     uint32_t Rotation;

@@ -4,6 +4,8 @@
 // (run this program under AddressSanitizer: cmake -DORB_SANITIZE=ON).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -48,7 +50,8 @@ void Exercise(BMP& bmp) {
     bmp.DumpPalette(null);
     ASSERT_LE(bmp.Alloc_Pallete, kPaletteCapacity);
     const int32_t width = bmp.Info_Header.biWidth;
-    const int32_t rows = std::abs(bmp.Info_Header.biHeight);
+    const int64_t height = bmp.Info_Header.biHeight;  // may be INT32_MIN after a failed read
+    const int32_t rows = static_cast<int32_t>(std::min<int64_t>(height < 0 ? -height : height, INT32_MAX));
     const bool kept = bmp.BMP_Flags & Rle_Kept;
     if (kept) {
         ASSERT_NE(bmp.Data, nullptr);
