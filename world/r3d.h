@@ -99,8 +99,8 @@ class r3D : private WorldClaim {
     // WorldError 10 (cannot open), 11 (header shorter than 16 bytes), 13 (wrong magic, or tables that
     // break the world's invariants: see CheckTables), 5 (SizeX not 2048 or SizeY not SizeX; the sizes
     // are stored before the check); DVectError 16, 13, 6, 1 from the tables. A failure while reading
-    // the tables leaves the tables read so far in place; tables that fail CheckTables are cleared from
-    // the top arrays, so nothing walks them.
+    // the tables, or tables that fail CheckTables, leave the levels read so far in place but clear the
+    // top arrays, so that nothing walks unchecked data. Call it on a freshly constructed r3D.
     // (The renderer object's Load calls this, then places its camera.)
     void Load(const char* name);
 

@@ -42,13 +42,18 @@ void r3D::Load(const char* name) {
     MaxScale = static_cast<int32_t>(LoadU32(header + offsetof(WorldFileHeader, MaxScale)));
     if (SizeX != kWorldSize || SizeX != SizeY) throw WorldError(WorldError_BaseArraySize);
 
-    Patterns.Read(in);
-    ZStarts.Read(in);
-    HStarts.Read(in);
-    HRefs.Read(in);
-
-    // The renderer walks the tables without a single check: a file whose tables break the world's
-    // invariants is refused here, and nothing of it stays reachable from the views.
+    // The renderer walks the tables without a single check: a file whose tables cannot be read, or
+    // break the world's invariants, is refused, and nothing of it stays reachable from the views. The
+    // levels read so far keep their blocks until the world is destroyed.
+    try {
+        Patterns.Read(in);
+        ZStarts.Read(in);
+        HStarts.Read(in);
+        HRefs.Read(in);
+    } catch (...) {
+        ClearTopArrays();
+        throw;
+    }
     if (!CheckTables().empty()) {
         ClearTopArrays();
         throw WorldError(WorldError_FileCorrupted);

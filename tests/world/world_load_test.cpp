@@ -160,6 +160,30 @@ TEST(WorldLoad, DamagedTablesAreDVectErrors) {
     EXPECT_TRUE(result == "D16" || result == "W13") << result;
 }
 
+TEST(WorldLoad, FailedLoadLeavesNothingReachable) {
+    // The file ends inside the last table: the first three were read, and are not handed out.
+    const std::string& file = GridFile();
+    const Record refs = RecordOf(file, kHRefsID);
+    const std::string path = TempPath("partial.dat");
+    WriteFile(path, file.substr(0, refs.Payload + 2));
+    testing::internal::CaptureStdout();
+    r3D world;
+    try {
+        world.Load(path.c_str());
+        FAIL() << "no error";
+    } catch (const orb::DVectError& e) {
+        EXPECT_EQ(e.Code, 13u);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(world.Patterns.Last->ROM_Data, nullptr);  // the levels read keep their blocks
+    for (int32_t s = 0; s < kRowSlots; ++s) {
+        ASSERT_EQ(VerPatterns[s] | FlatPatterns[s] | VerZStarts[s] | FlatZStarts[s] | HStarts[s], 0u) << s;
+    }
+    EXPECT_EQ(world.RowClusterCount(0), 0);
+    EXPECT_THROW(world.DumpCluster(0, 0), WorldError);
+    std::remove(path.c_str());
+}
+
 TEST(WorldLoad, ContentThatBreaksTheInvariantsIsRefused) {
     const std::string& file = GridFile();
     // Every z list loses its terminator.

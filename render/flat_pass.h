@@ -1,0 +1,211 @@
+// FlatPass: paints the floors and ceilings of one portion of a step.
+//
+// A portion is a run of n cells of one cluster (DomCluster of NdoRow) that the ray crosses in one step;
+// CellTable holds, for each of its cells, the per-row height change at the cell's far boundary. Every
+// open span is visited from the bottom of the column up. A descending bottom end looks for the highest
+// surface at or below its sight line (the floor candidate F) and paints upwards, cell by cell, the rows
+// whose sight lines go under F; an ascending top end does the same downwards with the lowest surface
+// above it (the ceiling candidate C). The surface index runs upwards for the whole pass, because the
+// ends are visited in the order of their heights.
+//
+// All per-row changes are below one unit here, so a painting loop that starts one unit below F ends
+// exactly when the integer part of the height reaches F again: the same row at which the fraction
+// carries. Heights are compared as signed 32-bit integers with the surface heights (0..32766).
+#pragma once
+
+#include <cstdint>
+
+#include "render/fixed_point.h"
+#include "render/span_ops.h"
+#include "render/walk_world.h"
+
+namespace walk {
+
+// Fills CellTable for up to n cells, cell i getting the fraction of AccShort after it, as long as
+// AccShort stays below one unit, and leaves AccShort after the last cell filled. Returns the number of
+// cells filled: n, or fewer when AccShort would reach 1 (the ray must change scale there) or the table
+// is full.
+inline int32_t FillCellTable(int32_t n) {
+    ColumnStateRecord& cs = ColumnState;
+    const uint32_t inc = cs.ShortInc;
+    uint32_t acc = FracPart(cs.AccShort);  // AccShort < 1 while the table is in use
+    const int32_t limit = n < kCellTableSize ? n : kCellTableSize;
+    int32_t i = 0;
+    for (; i < limit; ++i) {
+        const uint32_t next = acc + inc;
+        if (next < acc) break;  // the carry: AccShort would reach 1
+        acc = next;
+        cs.CellTable[i] = acc;
+    }
+    cs.AccShort = static_cast<int64_t>(acc);
+    return i;
+}
+
+// The flat pass over a portion of n cells whose first cell has row-slot position `first` (the texel
+// index moves by SD per cell). First: the portion is the first of its step, so each end's zL first
+// advances by sL to the row crossing that ends the step, and the floor/ceiling candidates come from zL
+// (the height at the crossing just passed) instead of zS. Tail: the step ends in this portion, so the
+// rows whose sight lines meet the surface between the last cell boundary and the row crossing are
+// painted too. Returns true when the last span closed.
+template <int SD, bool First, bool Tail>
+bool FlatPass(int32_t n, int32_t first) {
+    const ColumnStateRecord& cs = ColumnState;
+    const uint16_t* z = FlatZs(cs.NdoRow, cs.DomCluster);
+    const uint32_t* pats = FlatPats(cs.NdoRow, cs.DomCluster);
+    const uint32_t* table = cs.CellTable;
+    const int64_t accLong = cs.AccLong;
+    const int64_t longInc = cs.LongInc;
+    const int64_t accShort = cs.AccShort;
+    const int64_t shortInc = cs.ShortInc;
+    const int32_t pitch = Pitch;
+    int32_t i = 0;  // surface index, rising through the pass
+    RenderSpan* s = RenderListHead->Next;
+    while (s != nullptr) {
+        RenderSpan* const next = s->Next;
+
+        // ---- bottom end
+        if (s->First_zHShort_Step < 0) {
+            const int32_t h = SearchHeight(IntPart(First ? s->First_zLong : s->First_zShort));
+            while (h >= z[i + 1]) ++i;
+            const int32_t floor = z[i];
+            int64_t zL = s->First_zLong;
+            if (First) zL += s->First_zHLong_Step;
+            if (IntPart(zL) >= floor) {
+                // Still above F at the step's row crossing: above it through the whole portion.
+                s->First_zLong = zL;
+                s->First_zShort += n * s->First_zHShort_Step;
+            } else {
+                const uint8_t* tex = Texels(pats[i]);
+                const uint32_t mask = tex[-1];
+                uint8_t* P = s->First_Pixel;
+                uint8_t* const top = s->Last_Pixel;
+                int64_t zS = s->First_zShort;
+                int64_t sS = s->First_zHShort_Step;
+                int64_t sL = s->First_zHLong_Step;
+                uint32_t t = static_cast<uint32_t>(first);
+                for (int32_t k = 0; k < n; ++k, t += SD) {
+                    zS += sS;  // the height at the far boundary of cell k
+                    if (IntPart(zS) < floor) {
+                        // The sight line goes under F inside cell k: paint rows until one stays above.
+                        const uint8_t texel = tex[t & mask];
+                        const int64_t perRow = table[k];
+                        do {
+                            *P = texel;
+                            if (P == top) {
+                                if (CloseSpan(s)) return true;
+                                goto next_span;
+                            }
+                            P -= pitch;
+                            sL += longInc;
+                            zL += accLong;
+                            sS += shortInc;
+                            zS += perRow;
+                        } while (IntPart(zS) < floor);
+                    }
+                }
+                if (Tail && IntPart(zL) < floor) {
+                    // Under F between the last cell boundary and the row crossing.
+                    const uint8_t texel = tex[t & mask];
+                    do {
+                        *P = texel;
+                        if (P == top) {
+                            if (CloseSpan(s)) return true;
+                            goto next_span;
+                        }
+                        P -= pitch;
+                        sL += longInc;
+                        sS += shortInc;
+                        zS += accShort;
+                        zL += accLong;
+                    } while (IntPart(zL) < floor);
+                }
+                s->First_Pixel = P;
+                s->First_zShort = zS;
+                s->First_zHShort_Step = sS;
+                s->First_zLong = zL;
+                s->First_zHLong_Step = sL;
+            }
+        } else {
+            if (First) s->First_zLong += s->First_zHLong_Step;
+            s->First_zShort += n * s->First_zHShort_Step;
+        }
+
+        // ---- top end
+        if (s->Last_zHShort_Step >= 0) {
+            const int32_t h = SearchHeight(IntPart(First ? s->Last_zLong : s->Last_zShort));
+            while (h >= z[i]) ++i;
+            const int32_t ceiling = z[i];  // the terminator 0x7FFF is no surface
+            int64_t zL = s->Last_zLong;
+            if (First) zL += s->Last_zHLong_Step;
+            if (ceiling == kHeightEnd || IntPart(zL) < ceiling) {
+                s->Last_zLong = zL;
+                s->Last_zShort += n * s->Last_zHShort_Step;
+            } else {
+                const uint8_t* tex = Texels(pats[i]);
+                const uint32_t mask = tex[-1];
+                uint8_t* P = s->Last_Pixel;
+                uint8_t* const bottom = s->First_Pixel;
+                int64_t zS = s->Last_zShort;
+                int64_t sS = s->Last_zHShort_Step;
+                int64_t sL = s->Last_zHLong_Step;
+                uint32_t t = static_cast<uint32_t>(first);
+                for (int32_t k = 0; k < n; ++k, t += SD) {
+                    zS += sS;
+                    if (IntPart(zS) >= ceiling) {
+                        const uint8_t texel = tex[t & mask];
+                        const int64_t perRow = table[k];
+                        do {
+                            *P = texel;
+                            if (P == bottom) {
+                                if (CloseSpan(s)) return true;
+                                goto next_span;
+                            }
+                            P += pitch;
+                            sL -= longInc;
+                            zL -= accLong;
+                            sS -= shortInc;
+                            zS -= perRow;
+                        } while (IntPart(zS) >= ceiling);
+                    }
+                }
+                if (Tail && IntPart(zL) >= ceiling) {
+                    const uint8_t texel = tex[t & mask];
+                    do {
+                        *P = texel;
+                        if (P == bottom) {
+                            if (CloseSpan(s)) return true;
+                            goto next_span;
+                        }
+                        P += pitch;
+                        sL -= longInc;
+                        sS -= shortInc;
+                        zS -= accShort;
+                        zL -= accLong;
+                    } while (IntPart(zL) >= ceiling);
+                }
+                s->Last_Pixel = P;
+                s->Last_zShort = zS;
+                s->Last_zHShort_Step = sS;
+                s->Last_zLong = zL;
+                s->Last_zHLong_Step = sL;
+            }
+        } else {
+            if (First) s->Last_zLong += s->Last_zHLong_Step;
+            s->Last_zShort += n * s->Last_zHShort_Step;
+        }
+    next_span:
+        s = next;
+    }
+    return false;
+}
+
+// Every span's zL advances by its sL to the row crossing that ends the step: what the first portion of
+// a far step does when not even its first cell fits at this scale.
+inline void AdvanceToCrossing() {
+    for (RenderSpan* s = RenderListHead->Next; s != nullptr; s = s->Next) {
+        s->First_zLong += s->First_zHLong_Step;
+        s->Last_zLong += s->Last_zHLong_Step;
+    }
+}
+
+}  // namespace walk

@@ -1,0 +1,101 @@
+// The frame driver: RenderFrame, LocateCamera, StartColumn.
+#include "render/render_frame.h"
+
+#include "cp/assert.h"
+#include "render/fixed_point.h"
+#include "render/scale_switch.h"
+#include "render/span_ops.h"
+#include "render/walk_world.h"
+
+namespace {
+
+// The cluster of the row with start values `starts` that holds position b, searching forwards from
+// cluster i, with its Before cluster (one less when b is exactly that cluster's start).
+struct AtBefore {
+    int32_t At;
+    int32_t Before;
+};
+AtBefore FindAtBefore(const uint32_t* starts, uint32_t b, int32_t i) {
+    while (b >= starts[i + 1]) ++i;
+    return AtBefore{i, b == starts[i] ? i - 1 : i};
+}
+
+}  // namespace
+
+void LocateCamera(const Orb& orb) {
+    CameraCellRecord& cam = CameraCell;
+    const int32_t a = orb.xOrg >> Orb_Position_Shift;
+    const int32_t b = (orb.yOrg >> Orb_Position_Shift) + 4096;
+    cam.CamX = a;
+    cam.CamYSlot = b;
+    cam.CamZ = orb.zOrg >> Orb_Position_Shift;
+    const uint32_t ua = static_cast<uint32_t>(a);
+    const uint32_t ub = static_cast<uint32_t>(b);
+
+    const AtBefore x = FindAtBefore(walk::Starts(a), ub, 0);
+    cam.XClusterAt = x.At;
+    cam.XClusterBefore = x.Before;
+    const AtBefore xPrev = FindAtBefore(walk::Starts(a - 1), ub, walk::RefsDown(a)[x.At]);
+    cam.XPrevClusterAt = xPrev.At;
+    cam.XPrevClusterBefore = xPrev.Before;
+
+    const AtBefore y = FindAtBefore(walk::Starts(b), ua, 0);
+    cam.YClusterAt = y.At;
+    cam.YClusterBefore = y.Before;
+    const AtBefore yPrev = FindAtBefore(walk::Starts(b - 1), ua, walk::RefsDown(b)[y.At]);
+    cam.YPrevClusterAt = yPrev.At;
+    cam.YPrevClusterBefore = yPrev.Before;
+}
+
+RenderSpan* StartColumn(const ColumnRay& ray, uint8_t* bottomPixel) {
+    ColumnStateRecord& cs = ColumnState;
+    ORB_ASSERT_TEXT("render", !FreeListEmpty(), "the span pool is not linked (ViewSetup links it)");
+    cs.ScaleHalf = 2048;
+    cs.AccShort = 0;
+    cs.AccLong = 0;
+    const int64_t zLongStep = static_cast<int64_t>(ray.zLong_Step);
+    const int64_t zShortStep = static_cast<int64_t>(ray.zShort_Step);
+    cs.LongInc = static_cast<int64_t>(ray.zLong_Inc);
+    cs.ShortInc = FracPart(static_cast<int64_t>(ray.zShort_Inc));
+    cs.DomStep = static_cast<int64_t>(ray.xpyRatio);
+    // A portion holds at most 1 / ShortInc cells, and CellTable must hold every one of them.
+    ORB_ASSERT_TEXT("render", cs.ShortInc > 0xFFFFFFFFu / kCellTableSize,
+                    "the view's per-row height change is too small for CellTable");
+
+    RenderSpan* s = FreeList;
+    FreeList = s->Next;
+    RenderListHead->Next = s;
+    s->Prev = RenderListHead;
+    s->Next = nullptr;
+
+    const int64_t z = MakeFixed(CameraCell.CamZ, 0x7FFFFFFFu);
+    s->First_zLong = z;
+    s->First_zShort = z;
+    s->Last_zLong = z;
+    s->Last_zShort = z;
+    s->First_zHLong_Step = -zLongStep;
+    s->First_zHShort_Step = -zShortStep;
+    s->Last_zHLong_Step = zLongStep;
+    s->Last_zHShort_Step = zShortStep;
+    s->First_Pixel = bottomPixel;
+    s->Last_Pixel = bottomPixel - ColumnSpan;
+    return s;
+}
+
+void RenderFrame(const Orb& orb) {
+    ORB_ASSERT_TEXT("render", orb.SizeX == 2048 && orb.SizeY == 2048,
+                    "RenderFrame needs a 2048 x 2048 world");
+    ORB_ASSERT_TEXT("render", orb.Video_Origin != nullptr && Pitch == orb.hVideo_Size,
+                    "RenderFrame before ViewSetup");
+    const int32_t maxScale = orb.MaxScale < 0 ? 0 : (orb.MaxScale > 11 ? 11 : orb.MaxScale);
+    walk::CoarsestScaleHalf = 2048 >> maxScale;
+    LocateCamera(orb);
+    uint8_t* const origin = orb.Video_Origin;
+    for (int32_t c = 0; c < orb.hVideo_Range; ++c) {
+        const ColumnRay& ray = orb.ColumnRays[c];
+        ORB_ASSERT_TEXT("render", ray.Func < static_cast<uint32_t>(kColumnRoutineCount),
+                        "ColumnRay::Func names no column routine");
+        StartColumn(ray, origin + c);
+        ColumnRoutines[ray.Func]();
+    }
+}

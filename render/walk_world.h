@@ -1,0 +1,65 @@
+// The world views as the column walk reads them: row slot s, cluster k, run or surface i.
+//
+// These follow the references of world/world_views.h without the null test of ArenaPtr, because every
+// row, list and pattern the walk reaches exists (the border invariant and the table check of a loaded
+// world guarantee it). Only wall patterns may be 0 (an open run); callers test them before following.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "cp/dynvect/arena.h"
+#include "world/world_views.h"
+
+namespace walk {
+
+template <typename T>
+inline const T* Follow(uint32_t ref) {
+    return reinterpret_cast<const T*>(orb::ArenaBase + ref);
+}
+// HStarts[s]: one rising start value per cluster.
+inline const uint32_t* Starts(int32_t s) {
+    return Follow<uint32_t>(::HStarts[s]);
+}
+// HRefsUp[s] / HRefsDown[s]: per cluster, the index of a cluster of row s+1 / s-1.
+inline const uint16_t* RefsUp(int32_t s) {
+    return Follow<uint16_t>(::HRefsUp[s]);
+}
+inline const uint16_t* RefsDown(int32_t s) {
+    return Follow<uint16_t>(::HRefsDown[s]);
+}
+// VerZStarts[s][k] and VerPatterns[s][k]: the wall profile of cluster k.
+inline const uint16_t* WallZs(int32_t s, int32_t k) {
+    return Follow<uint16_t>(Follow<uint32_t>(VerZStarts[s])[k]);
+}
+inline const uint32_t* WallPats(int32_t s, int32_t k) {
+    return Follow<uint32_t>(Follow<uint32_t>(VerPatterns[s])[k]);
+}
+// FlatZStarts[s][k] and FlatPatterns[s][k]: the flat profile of cluster k (not the row's last).
+inline const uint16_t* FlatZs(int32_t s, int32_t k) {
+    return Follow<uint16_t>(Follow<uint32_t>(FlatZStarts[s])[k]);
+}
+inline const uint32_t* FlatPats(int32_t s, int32_t k) {
+    return Follow<uint32_t>(Follow<uint32_t>(FlatPatterns[s])[k]);
+}
+// A pattern's texels; texels[-1] is its mask (length - 1).
+inline const uint8_t* Texels(uint32_t pattern) {
+    return orb::ArenaBase + pattern;
+}
+
+// Heights above the highest storable one are searched as 32766, so that every run or surface search
+// stops at the 0x7FFF terminator; the texel of a wall still follows the true height.
+inline int32_t SearchHeight(int32_t h) {
+    return std::min<int32_t>(h, kMaxHeight);
+}
+
+// The cluster of the row with start values `starts` that holds position value v, searching forwards
+// from cluster k (which must not lie past the answer), and never past the row's last cluster, whose
+// start value is `lastStart`: the search reads the entry after a cluster only when that cluster is not
+// the last. Signed compares: a ray position can lie outside the world.
+inline int32_t ClusterForward(const uint32_t* starts, int32_t v, int32_t k, uint32_t lastStart) {
+    while (starts[k] != lastStart && v >= static_cast<int32_t>(starts[k + 1])) ++k;
+    return k;
+}
+
+}  // namespace walk
