@@ -10,3 +10,9 @@ orb_add_test(orb_bmp_tests
     ${CMAKE_CURRENT_LIST_DIR}/rle_test.cpp
     LIBS orb_bmp)
 target_compile_definitions(orb_bmp_tests PRIVATE ORB_BMP_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
+
+# orb-bmp on the fixtures, through a script that checks exit codes, outputs and written files.
+if(TARGET orb-bmp)
+    add_test(NAME orb_bmp_tool COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/orb_bmp_tool_test.sh $<TARGET_FILE:orb-bmp>
+                                       ${CMAKE_CURRENT_LIST_DIR}/fixtures)
+endif()
