@@ -77,7 +77,7 @@ void BMP::AttachPixels(uint8_t* rows, int32_t a, int32_t width, int32_t bitCount
     if (BMP_Flags & Shared_Data) {
         Stream_Buffer = nullptr;
     } else {
-        if (!(BMP_Flags & External_Data)) std::free(Data);
+        if (!(BMP_Flags & External_Data) && Data != rows) std::free(Data);
         std::free(Row_Index);
     }
     Row_Index = nullptr;
