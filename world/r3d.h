@@ -22,6 +22,7 @@
 // state behind these fields. Its own Load calls r3D::Load and then places the camera.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -53,8 +54,9 @@ struct WorldFileHeader {
     int32_t MaxScale;  // scales 0..MaxScale are stored
 };
 static_assert(sizeof(WorldFileHeader) == 16);
+static_assert(offsetof(WorldFileHeader, MaxScale) == 12);
 
-// Heights and patterns given to the builder.
+// Longest pattern, in texels: its mask must fit the one byte before its first texel.
 inline constexpr int32_t kMaxPatternLen = 256;
 
 // Claims the process-wide top arrays for the lifetime of one world: constructed before the tables,
