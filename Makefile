@@ -4,12 +4,14 @@
 # and a few more:
 #   make bench          release build, then the benchmarks (orb-bench)
 #   make test-sanitize  the test suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+#   make fuzz           the libFuzzer targets, each for FUZZ_SECONDS (default 60)
 BUILD    ?= build
 RELEASE  ?= build-release
 SANITIZE ?= build-sanitize
+FUZZ_SECONDS ?= 60
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test bench test-sanitize clean
+.PHONY: all deps configure build run test bench test-sanitize fuzz clean
 
 all: build
 
@@ -40,5 +42,8 @@ test-sanitize: deps
 	@cmake --build $(SANITIZE) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
 
+fuzz: deps
+	@scripts/fuzz.sh $(FUZZ_SECONDS)
+
 clean:
-	@rm -rf $(BUILD) $(RELEASE) $(SANITIZE)
+	@rm -rf $(BUILD) $(RELEASE) $(SANITIZE) build-fuzz
