@@ -160,27 +160,38 @@ class RowCompiler {
 
 }  // namespace
 
-CompiledFigures CompileWorld(r3D& world, const std::vector<ProfileGrid>& grids,
-                             const std::vector<BlockType>& blocks, uint8_t borderTexture,
-                             TextureSet& textures, const CompileProgress& progress) {
+CompiledFigures CompileOrientation(r3D& world, int32_t orientation, const std::vector<ProfileGrid>& grids,
+                                   const std::vector<BlockType>& blocks, uint8_t borderTexture,
+                                   TextureSet& textures, const CompileProgress& progress) {
     ORB_ASSERT("3d_coord", !grids.empty());
     CompiledFigures figures;
     FaceCache faces(grids[0].Table(), blocks);
-    for (int32_t orientation : {XRows, YRows}) {
-        for (int32_t scale = 0; scale < static_cast<int32_t>(grids.size()); ++scale) {
-            const ProfileGrid& grid = grids[scale];
-            ORB_ASSERT_TEXT("3d_coord", grid.Size() == ScaleRowsOf(scale),
-                            "grid.Size() == ScaleRowsOf(scale) (grids[d] must have 2048 >> d cells a side)");
-            world.BeginScale(orientation, scale);
-            RowCompiler rows(world, grid, orientation, scale, borderTexture, textures, faces);
-            for (int32_t r = 0; r < grid.Size(); ++r) {
-                figures.Clusters += rows.Row(r);
-                ++figures.Rows;
-                if (progress && (r % 64 == 63 || r + 1 == grid.Size()))
-                    progress(orientation, scale, r + 1, grid.Size());
-            }
-            world.CheckScaleDone();
+    for (int32_t scale = 0; scale < static_cast<int32_t>(grids.size()); ++scale) {
+        const ProfileGrid& grid = grids[scale];
+        ORB_ASSERT_TEXT("3d_coord", grid.Size() == ScaleRowsOf(scale),
+                        "grid.Size() == ScaleRowsOf(scale) (grids[d] must have 2048 >> d cells a side)");
+        world.BeginScale(orientation, scale);
+        RowCompiler rows(world, grid, orientation, scale, borderTexture, textures, faces);
+        for (int32_t r = 0; r < grid.Size(); ++r) {
+            figures.Clusters += rows.Row(r);
+            ++figures.Rows;
+            if (progress && (r % 64 == 63 || r + 1 == grid.Size()))
+                progress(orientation, scale, r + 1, grid.Size());
         }
+        world.CheckScaleDone();
+    }
+    return figures;
+}
+
+CompiledFigures CompileWorld(r3D& world, const std::vector<ProfileGrid>& grids,
+                             const std::vector<BlockType>& blocks, uint8_t borderTexture,
+                             TextureSet& textures, const CompileProgress& progress) {
+    CompiledFigures figures;
+    for (int32_t orientation : {XRows, YRows}) {
+        const CompiledFigures f =
+            CompileOrientation(world, orientation, grids, blocks, borderTexture, textures, progress);
+        figures.Clusters += f.Clusters;
+        figures.Rows += f.Rows;
     }
     return figures;
 }

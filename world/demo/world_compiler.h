@@ -71,4 +71,9 @@ CompiledFigures CompileWorld(r3D& world, const std::vector<ProfileGrid>& grids,
                              const std::vector<BlockType>& blocks, uint8_t borderTexture,
                              TextureSet& textures, const CompileProgress& progress = {});
 
+// The same for the rows of one orientation (XRows or YRows) only.
+CompiledFigures CompileOrientation(r3D& world, int32_t orientation, const std::vector<ProfileGrid>& grids,
+                                   const std::vector<BlockType>& blocks, uint8_t borderTexture,
+                                   TextureSet& textures, const CompileProgress& progress = {});
+
 }  // namespace orb::demo

@@ -289,7 +289,47 @@ class Checker {
     std::unordered_set<uint32_t> CheckedPatterns;
 };
 
+// Length of a pattern of a sound world, loaded or built in memory.
+int32_t SoundPatternLength(const r3D& world, uint32_t ref) {
+    if ((world.Patterns.Last->Flags & ROM_Layout) != 0) return PatternTexels(ref)[-1] + 1;
+    return world.Patterns.Last->DataLen(ref);
+}
+
 }  // namespace
+
+uint64_t DigestWorld(const r3D& world) {
+    uint64_t h = kFnvBasis;
+    for (int32_t o : {XRows, YRows}) {
+        for (int32_t d = 0; d <= world.MaxScale; ++d) {
+            for (int32_t r = 0; r < ScaleRowsOf(d); ++r) {
+                const int32_t s = RowSlot(o, d, r);
+                if (HStarts[s] == 0) continue;
+                const uint32_t last = PositionValue(o, d, ScaleRowsOf(d) - 1);
+                int32_t n = 0;
+                while (StartRow(HStarts[s])[n] != last) ++n;
+                ++n;
+                h = Mix(h, static_cast<uint32_t>(s));
+                for (int32_t k = 0; k < n; ++k) {
+                    h = Mix(h, StartRow(HStarts[s])[k]);
+                    h = Mix(h, ClusterRefUp(s, k));
+                    h = Mix(h, ClusterRefDown(s, k));
+                    for (int flat = 0; flat < 2; ++flat) {
+                        if (flat && k == n - 1) break;
+                        const uint16_t* z = flat ? FlatZs(s, k) : WallZs(s, k);
+                        const uint32_t* p = flat ? FlatSurfacePatterns(s, k) : WallPatterns(s, k);
+                        for (int32_t i = 0; z[i] != kHeightEnd; ++i) {
+                            h = Mix(h, z[i]);
+                            const int32_t len = p[i] == 0 ? 0 : SoundPatternLength(world, p[i]);
+                            h = Mix(h, static_cast<uint32_t>(len));
+                            for (int32_t j = 0; j < len; ++j) h = Mix(h, PatternTexels(p[i])[j]);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return h;
+}
 
 std::vector<std::string> CheckWorld(const r3D& world, size_t maxReports) {
     return Checker(world, maxReports).Run();

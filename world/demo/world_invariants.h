@@ -31,4 +31,10 @@ namespace orb::demo {
 // (the check stops there). Empty when the world is sound.
 std::vector<std::string> CheckWorld(const r3D& world, size_t maxReports = 20);
 
+// A 64-bit digest of everything a ray can read: per filled slot of every stored scale, the cluster
+// starts, every z list, the texels of every pattern (its length and bytes; 0 for an open run) and
+// the HRefs. A world built in memory and the same world written and loaded have the same digest.
+// The world must pass CheckWorld.
+uint64_t DigestWorld(const r3D& world);
+
 }  // namespace orb::demo
