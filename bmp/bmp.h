@@ -130,7 +130,8 @@ class BMP {
     void ReadBMP(const char* fileName, uint32_t options = 0);
 
     // Saves the bitmap to `fileName`, plain or RLE8-encoded (options bit 2, kWriteRle8; needs 8 bits per
-    // pixel). Writes biSize 40, bfOffBits 54 + 4 * Alloc_Pallete and bfSize = the file's length in bytes.
+    // pixel). Writes bfType "BM", biPlanes 1, biSize 40, bfOffBits 54 + 4 * Alloc_Pallete and bfSize = the
+    // file's length in bytes.
     // Data kept compressed cannot be saved (error 8; the file then holds headers and palette only).
     void WriteBMP(const char* fileName, uint32_t options = 0);
 
