@@ -10,15 +10,12 @@
 
 namespace orb {
 
-namespace {
-
-DBElement* AllocRecords(int32_t n) {
-    void* p = std::malloc(static_cast<size_t>(n) * sizeof(DBElement));
+DBTable::Chunk DBTable::NewChunk(int32_t alloc) {
+    void* p = std::malloc(static_cast<size_t>(alloc) * (sizeof(DBElement) + sizeof(uint64_t)));
     if (p == nullptr) throw DVectError(DVE_Out_Of_RAM);
-    return static_cast<DBElement*>(p);
+    DBElement* r = static_cast<DBElement*>(p);
+    return Chunk{r, reinterpret_cast<uint64_t*>(r + alloc), 0, alloc};
 }
-
-}  // namespace
 
 DBTable::~DBTable() {
     Clear();
@@ -28,8 +25,10 @@ void DBTable::Clear() {
     for (Chunk& c : Chunks) std::free(c.Records);
     Chunks.clear();
     Starts.clear();
+    LastKeys.clear();
     Chunks.shrink_to_fit();
     Starts.shrink_to_fit();
+    LastKeys.shrink_to_fit();
     Count = 0;
     Capacity = 0;
 }
@@ -47,18 +46,36 @@ DBElement* DBTable::Locate(int32_t i) const {
     return Chunks[c].Records + (i - Starts[c]);
 }
 
+uint64_t DBTable::Key(int32_t i) const {
+    int32_t c = ChunkOf(i);
+    return Chunks[c].Keys[i - Starts[c]];
+}
+
+void DBTable::SetKey(int32_t i, uint64_t key) {
+    int32_t c = ChunkOf(i);
+    Chunks[c].Keys[i - Starts[c]] = key;
+    SyncLast(c);
+}
+
+void DBTable::SyncLast(int32_t c) {
+    const Chunk& k = Chunks[c];
+    LastKeys[c] = k.Len > 0 ? k.Keys[k.Len - 1] : 0;
+}
+
 void DBTable::Insert(int32_t i, int32_t step) {
     ORB_ASSERT("adynv", i >= 0 && i <= Count && step > 0);
     try {
         // Room for one more chunk first, so that nothing below can fail halfway.
         Chunks.reserve(Chunks.size() + 1);
         Starts.reserve(Chunks.size() + 1);
+        LastKeys.reserve(Chunks.size() + 1);
     } catch (const std::bad_alloc&) {
         throw DVectError(DVE_Out_Of_RAM);
     }
     if (Chunks.empty()) {
-        Chunks.push_back(Chunk{AllocRecords(step), 0, step});
+        Chunks.push_back(NewChunk(step));
         Starts.push_back(0);
+        LastKeys.push_back(0);
         Capacity = step;
     }
     // The chunk that receives index i: the one holding i, or the last one for i == Count.
@@ -66,13 +83,14 @@ void DBTable::Insert(int32_t i, int32_t step) {
     if (Chunks[c].Len == Chunks[c].Alloc) {
         if (Chunks.size() == 1 && Chunks[0].Alloc < ChunkMax) {
             // A small table grows by `step` records, up to one full chunk.
-            int32_t grown = std::min(Chunks[0].Alloc + step, ChunkMax);
-            DBElement* r = AllocRecords(grown);
-            std::memcpy(r, Chunks[0].Records, sizeof(DBElement) * Chunks[0].Len);
-            std::free(Chunks[0].Records);
-            Capacity += grown - Chunks[0].Alloc;
-            Chunks[0].Records = r;
-            Chunks[0].Alloc = grown;
+            Chunk grown = NewChunk(std::min(Chunks[0].Alloc + step, ChunkMax));
+            Chunk& old = Chunks[0];
+            grown.Len = old.Len;
+            std::memcpy(grown.Records, old.Records, sizeof(DBElement) * old.Len);
+            std::memcpy(grown.Keys, old.Keys, sizeof(uint64_t) * old.Len);
+            std::free(old.Records);
+            Capacity += grown.Alloc - old.Alloc;
+            old = grown;
         } else {
             SplitChunk(c);
             if (i - Starts[c] > Chunks[c].Len) ++c;
@@ -81,22 +99,30 @@ void DBTable::Insert(int32_t i, int32_t step) {
     Chunk& k = Chunks[c];
     int32_t at = i - Starts[c];
     std::memmove(k.Records + at + 1, k.Records + at, sizeof(DBElement) * (k.Len - at));
+    std::memmove(k.Keys + at + 1, k.Keys + at, sizeof(uint64_t) * (k.Len - at));
     k.Records[at] = DBElement{0, 0, 0, 0};
+    k.Keys[at] = 0;
     ++k.Len;
+    SyncLast(c);
     for (size_t j = c + 1; j < Starts.size(); ++j) ++Starts[j];
     ++Count;
 }
 
-// Splits full chunk c into two halves; the new chunk follows it. Chunks and Starts have room.
+// Splits full chunk c into two halves; the new chunk follows it. The vectors have room.
 void DBTable::SplitChunk(int32_t c) {
-    DBElement* r = AllocRecords(ChunkMax);
+    Chunk n = NewChunk(ChunkMax);
     Chunk& k = Chunks[c];
     int32_t keep = k.Len / 2;
-    int32_t moved = k.Len - keep;
-    std::memcpy(r, k.Records + keep, sizeof(DBElement) * moved);
+    n.Len = k.Len - keep;
+    std::memcpy(n.Records, k.Records + keep, sizeof(DBElement) * n.Len);
+    std::memcpy(n.Keys, k.Keys + keep, sizeof(uint64_t) * n.Len);
     k.Len = keep;
-    Chunks.insert(Chunks.begin() + c + 1, Chunk{r, moved, ChunkMax});
-    Starts.insert(Starts.begin() + c + 1, Starts[c] + keep);
+    int32_t start = Starts[c] + keep;
+    Chunks.insert(Chunks.begin() + c + 1, n);
+    Starts.insert(Starts.begin() + c + 1, start);
+    LastKeys.insert(LastKeys.begin() + c + 1, 0);
+    SyncLast(c);
+    SyncLast(c + 1);
     Capacity += ChunkMax;
 }
 
@@ -105,6 +131,7 @@ void DBTable::RemoveChunk(int32_t c) {
     std::free(Chunks[c].Records);
     Chunks.erase(Chunks.begin() + c);
     Starts.erase(Starts.begin() + c);
+    LastKeys.erase(LastKeys.begin() + c);
 }
 
 void DBTable::Erase(int32_t i) {
@@ -112,7 +139,9 @@ void DBTable::Erase(int32_t i) {
     Chunk& k = Chunks[c];
     int32_t at = i - Starts[c];
     std::memmove(k.Records + at, k.Records + at + 1, sizeof(DBElement) * (k.Len - at - 1));
+    std::memmove(k.Keys + at, k.Keys + at + 1, sizeof(uint64_t) * (k.Len - at - 1));
     --k.Len;
+    SyncLast(c);
     for (size_t j = c + 1; j < Starts.size(); ++j) --Starts[j];
     --Count;
     if (Chunks.size() == 1) return;  // the only chunk keeps its records even when empty
@@ -121,10 +150,12 @@ void DBTable::Erase(int32_t i) {
         return;
     }
     // Keep chunks at least a quarter full: merge a small chunk into its successor when both fit.
-    if (k.Len < ChunkMax / 4 && c + 1 < ChunkCount() && k.Len + Chunks[c + 1].Len <= ChunkMax) {
+    if (k.Len < ChunkMax / 4 && c + 1 < ChunkCount() && k.Len + Chunks[c + 1].Len <= Chunks[c + 1].Alloc) {
         Chunk& n = Chunks[c + 1];
         std::memmove(n.Records + k.Len, n.Records, sizeof(DBElement) * n.Len);
+        std::memmove(n.Keys + k.Len, n.Keys, sizeof(uint64_t) * n.Len);
         std::memcpy(n.Records, k.Records, sizeof(DBElement) * k.Len);
+        std::memcpy(n.Keys, k.Keys, sizeof(uint64_t) * k.Len);
         n.Len += k.Len;
         Starts[c + 1] = Starts[c];
         RemoveChunk(c);
@@ -136,45 +167,50 @@ void DBTable::Move(int32_t from, int32_t to) {
     if (from == to) return;
     int32_t cf = ChunkOf(from);
     int32_t ct = ChunkOf(to);
-    if (cf == ct) {
-        DBElement* r = Chunks[cf].Records - Starts[cf];
-        DBElement moving = r[from];
-        if (from < to)
-            std::memmove(r + from, r + from + 1, sizeof(DBElement) * (to - from));
-        else
-            std::memmove(r + to + 1, r + to, sizeof(DBElement) * (from - to));
-        r[to] = moving;
-        return;
-    }
-    // Across chunks: every chunk keeps its length, so nothing allocates. One record crosses each
-    // chunk boundary between the two chunks.
-    DBElement moving = *Locate(from);
+    DBElement moving = Chunks[cf].Records[from - Starts[cf]];
+    uint64_t movingKey = Chunks[cf].Keys[from - Starts[cf]];
+    // Every chunk keeps its length, so nothing allocates: between the two chunks one record
+    // crosses each chunk boundary.
     if (from < to) {
         Chunk* k = &Chunks[cf];
         int32_t at = from - Starts[cf];
-        std::memmove(k->Records + at, k->Records + at + 1, sizeof(DBElement) * (k->Len - at - 1));
+        int32_t upTo = (cf == ct) ? to - Starts[cf] : k->Len - 1;
+        std::memmove(k->Records + at, k->Records + at + 1, sizeof(DBElement) * (upTo - at));
+        std::memmove(k->Keys + at, k->Keys + at + 1, sizeof(uint64_t) * (upTo - at));
         for (int32_t j = cf + 1; j <= ct; ++j) {
             Chunk* prev = &Chunks[j - 1];
             k = &Chunks[j];
             prev->Records[prev->Len - 1] = k->Records[0];
-            int32_t upTo = (j == ct) ? to - Starts[ct] : k->Len - 1;
-            std::memmove(k->Records, k->Records + 1, sizeof(DBElement) * upTo);
+            prev->Keys[prev->Len - 1] = k->Keys[0];
+            SyncLast(j - 1);
+            int32_t n = (j == ct) ? to - Starts[ct] : k->Len - 1;
+            std::memmove(k->Records, k->Records + 1, sizeof(DBElement) * n);
+            std::memmove(k->Keys, k->Keys + 1, sizeof(uint64_t) * n);
         }
         k->Records[to - Starts[ct]] = moving;
+        k->Keys[to - Starts[ct]] = movingKey;
     } else {
         Chunk* k = &Chunks[cf];
         int32_t at = from - Starts[cf];
-        std::memmove(k->Records + 1, k->Records, sizeof(DBElement) * at);
+        int32_t downTo = (cf == ct) ? to - Starts[cf] : 0;
+        std::memmove(k->Records + downTo + 1, k->Records + downTo, sizeof(DBElement) * (at - downTo));
+        std::memmove(k->Keys + downTo + 1, k->Keys + downTo, sizeof(uint64_t) * (at - downTo));
+        SyncLast(cf);
         for (int32_t j = cf - 1; j >= ct; --j) {
             Chunk* next = &Chunks[j + 1];
             k = &Chunks[j];
             next->Records[0] = k->Records[k->Len - 1];
-            int32_t from_at = (j == ct) ? to - Starts[ct] : 0;
-            std::memmove(k->Records + from_at + 1, k->Records + from_at,
-                         sizeof(DBElement) * (k->Len - 1 - from_at));
+            next->Keys[0] = k->Keys[k->Len - 1];
+            int32_t lo = (j == ct) ? to - Starts[ct] : 0;
+            std::memmove(k->Records + lo + 1, k->Records + lo, sizeof(DBElement) * (k->Len - 1 - lo));
+            std::memmove(k->Keys + lo + 1, k->Keys + lo, sizeof(uint64_t) * (k->Len - 1 - lo));
+            SyncLast(j);
         }
         k->Records[to - Starts[ct]] = moving;
+        k->Keys[to - Starts[ct]] = movingKey;
     }
+    SyncLast(ct);
+    SyncLast(cf);
 }
 
 }  // namespace orb

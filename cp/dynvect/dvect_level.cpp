@@ -12,6 +12,7 @@
 namespace orb {
 
 using dvect_detail::CompareContent;
+using dvect_detail::ElementKey;
 using dvect_detail::ElemLen;
 using dvect_detail::LoadRef;
 using dvect_detail::StoreRef;
@@ -120,9 +121,12 @@ int DVectLevel::DBFind(const uint8_t* data, int32_t len, int32_t& iElem) const {
         return 0;
     }
     ORB_ASSERT_TEXT("adynv", (Flags & ROM_Layout) == 0, "(Flags & ROM_Layout)==0");
-    // Bisection in two steps: the first chunk whose last element is not below the candidate, then
-    // inside that chunk. The table is sorted, so this is the bisection over the whole table.
-    auto cmp = [&](const DBElement& e) {
+    // Bisection in two steps, on the search keys first and on the data only where keys are equal:
+    // the first chunk whose last element is not below the candidate, then inside that chunk. The
+    // table is sorted, so this is the bisection over the whole table.
+    const uint64_t key = ElementKey(data, len);
+    auto compare = [&](uint64_t k, const DBElement& e) {
+        if (key != k) return key < k ? -1 : 1;
         return CompareContent(data, len, ArenaBase + e.Data_Pointer, ElemLen(e.Data_Pointer));
     };
     int32_t lo = 0;
@@ -130,17 +134,18 @@ int DVectLevel::DBFind(const uint8_t* data, int32_t len, int32_t& iElem) const {
     while (lo < hi) {
         int32_t mid = (lo + hi) / 2;
         const DBElement& last = DBase.ChunkRecords(mid)[DBase.ChunkLen(mid) - 1];
-        if (cmp(last) <= 0)
+        if (compare(DBase.ChunkLastKey(mid), last) <= 0)
             hi = mid;
         else
             lo = mid + 1;
     }
     const DBElement* r = DBase.ChunkRecords(lo);
+    const uint64_t* keys = DBase.ChunkKeys(lo);
     int32_t a = 0;
     int32_t b = DBase.ChunkLen(lo);
-    while (a < b) {  // invariant: records below a compare below the candidate, from b on above or equal
+    while (a < b) {  // invariant: records below a compare below the candidate, from b on above it
         int32_t mid = (a + b) / 2;
-        int c = cmp(r[mid]);
+        int c = compare(keys[mid], r[mid]);
         if (c == 0) {
             iElem = DBase.ChunkStart(lo) + mid;
             return 1;
@@ -368,6 +373,7 @@ void DVectLevel::InsertElement(int32_t i, const uint8_t* data, int32_t length) {
     DBElement& e = DBase[i];
     e.Data_Pointer = block + 4;
     e.Ref_Count = 0;
+    DBase.SetKey(i, ElementKey(data, length));
 }
 
 int32_t DVectLevel::StoreContent(const uint8_t* data, int32_t len, bool& inserted) {

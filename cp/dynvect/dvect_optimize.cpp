@@ -130,6 +130,7 @@ void DVectLevel::Resort(int32_t iElem) {
     uint32_t ref = DBase[iElem].Data_Pointer;
     const uint8_t* data = ArenaBase + ref;
     int32_t len = ElemLen(ref);
+    DBase.SetKey(iElem, dvect_detail::ElementKey(data, len));  // the data has changed
     // The rest of the table is sorted. Down: the record goes after every earlier record it does not
     // compare below. Up: it goes after every later record it compares above. Equal neighbours stay.
     int32_t a = 0;

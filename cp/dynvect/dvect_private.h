@@ -33,4 +33,14 @@ inline int CompareContent(const uint8_t* a, int32_t an, const uint8_t* b, int32_
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// Search key of an element: its length in the high 32 bits, its first four bytes (big-endian, zero
+// padded) in the low 32 bits. If one element compares below another, its key is not above the
+// other's; equal keys need the full comparison.
+inline uint64_t ElementKey(const uint8_t* data, int32_t len) {
+    uint32_t head = 0;
+    int32_t n = len < 4 ? len : 4;
+    for (int32_t k = 0; k < n; ++k) head |= uint32_t{data[k]} << (24 - 8 * k);
+    return uint64_t{static_cast<uint32_t>(len)} << 32 | head;
+}
+
 }  // namespace orb::dvect_detail

@@ -48,6 +48,7 @@ TEST(DBTable, InsertEraseMoveMatchAPlainArray) {
             int32_t i = static_cast<int32_t>(rng() % (ref.size() + 1));
             t.Insert(i, 32);
             t[i].Data_Pointer = tag;
+            t.SetKey(i, uint64_t{tag} * 3);
             ref.insert(ref.begin() + i, tag++);
             if (k % 7 == 0) {
                 int32_t from = static_cast<int32_t>(rng() % ref.size());
@@ -82,6 +83,7 @@ TEST(DBTable, MoveAcrossManyChunksBothWays) {
     for (uint32_t k = 0; k < 5000; ++k) {
         t.Insert(static_cast<int32_t>(k), 32);
         t[static_cast<int32_t>(k)].Data_Pointer = k + 1;
+        t.SetKey(static_cast<int32_t>(k), uint64_t{k + 1} * 3);
         ref.push_back(k + 1);
     }
     const std::pair<int32_t, int32_t> moves[] = {{0, 4999},  {4999, 0},    {10, 3000},
