@@ -1,0 +1,164 @@
+// orb-mkworld and orb-world from the command line: arguments, outputs, exit codes, and damaged
+// world files, which must give an error and never a crash.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ProgramRun {
+    int Status = -1;  // exit status, or -1 when the program did not exit normally
+    bool Crashed = false;
+    std::string Output;  // standard output and standard error
+};
+
+ProgramRun Execute(const std::string& command) {
+    ProgramRun run;
+    std::FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (p == nullptr) return run;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) run.Output.append(buffer, n);
+    const int status = pclose(p);
+    if (WIFEXITED(status)) {
+        run.Status = WEXITSTATUS(status);
+    } else {
+        run.Crashed = true;
+    }
+    return run;
+}
+
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
+
+class WorldToolsTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        Dir = std::filesystem::temp_directory_path() / ("orb_world_tools_" + std::to_string(getpid()));
+        std::filesystem::create_directories(Dir);
+        Grid = (Dir / "grid16.dat").string();
+        const ProgramRun made = Execute(std::string(ORB_MKWORLD) + " --grid 16 -o " + Quote(Grid));
+        ASSERT_EQ(made.Status, 0) << made.Output;
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(Dir); }
+
+    static ProgramRun World(const std::string& args) { return Execute(std::string(ORB_WORLD) + " " + args); }
+    static ProgramRun MkWorld(const std::string& args) {
+        return Execute(std::string(ORB_MKWORLD) + " " + args);
+    }
+
+    static std::vector<char> Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    }
+    static std::string Write(const std::string& name, const std::vector<char>& bytes) {
+        const std::string path = (Dir / name).string();
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    static inline std::filesystem::path Dir;
+    static inline std::string Grid;
+};
+
+TEST_F(WorldToolsTest, MkWorldExplainsItselfAndRefusesBadArguments) {
+    const ProgramRun help = MkWorld("--help");
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Output.find("--grid G"), std::string::npos) << help.Output;
+    EXPECT_NE(help.Output.find("-o FILE"), std::string::npos);
+    for (const char* args : {"--grid 0", "--grid 129", "--grid x", "--grid", "-o", "--bogus"}) {
+        const ProgramRun run = MkWorld(args);
+        EXPECT_EQ(run.Status, 1) << args << ": " << run.Output;
+        EXPECT_NE(run.Output.find("orb-mkworld: "), std::string::npos) << args;
+    }
+    // A period that is not a power of two leaves patterns that no world file can carry.
+    const std::string odd = (Dir / "grid12.dat").string();
+    const ProgramRun twelve = MkWorld("--grid 12 -o " + Quote(odd));
+    EXPECT_EQ(twelve.Status, 1) << twelve.Output;
+    EXPECT_NE(twelve.Output.find("error"), std::string::npos) << twelve.Output;
+}
+
+TEST_F(WorldToolsTest, WorldInfoCheckAndDumpsOfAGridWorld) {
+    const ProgramRun info = World("info " + Quote(Grid));
+    ASSERT_EQ(info.Status, 0) << info.Output;
+    EXPECT_NE(info.Output.find("MaxScale             = 10"), std::string::npos) << info.Output;
+    EXPECT_NE(info.Output.find("2048 of 2048"), std::string::npos);
+    EXPECT_NE(info.Output.find("    2 of    2"), std::string::npos) << "scale 10 rows";
+    EXPECT_NE(info.Output.find("Patterns       3"), std::string::npos) << "the patterns level";
+
+    const ProgramRun check = World("check " + Quote(Grid));
+    EXPECT_EQ(check.Status, 0) << check.Output;
+    EXPECT_NE(check.Output.find("every invariant holds"), std::string::npos);
+
+    const ProgramRun cluster = World("cluster " + Quote(Grid) + " 5 0");
+    EXPECT_EQ(cluster.Status, 0) << cluster.Output;
+    EXPECT_NE(cluster.Output.find("HStarts leading to Cluster:\n0:4096 1:6143 "), std::string::npos)
+        << cluster.Output;
+    const ProgramRun position = World("position " + Quote(Grid) + " 5 0 4101 0");
+    EXPECT_EQ(position.Status, 0) << position.Output;
+    EXPECT_NE(position.Output.find("**** Position Dump"), std::string::npos);
+    EXPECT_NE(position.Output.find("DOM_Coord=5   DOM_Cluster=0   NDO_Coord=4101   NDO_Cluster=0"),
+              std::string::npos);
+}
+
+TEST_F(WorldToolsTest, WorldRefusesBadArgumentsAndFiles) {
+    struct Case {
+        std::string Args;
+        const char* Says;
+    };
+    const std::string missing = (Dir / "missing.dat").string();
+    const std::string shortFile = Write("short.dat", std::vector<char>(15, 0));
+    std::vector<char> wrongMagic = Bytes(Grid);
+    wrongMagic[0] ^= 1;
+    const std::string magic = Write("magic.dat", wrongMagic);
+    const Case cases[] = {
+        {"info " + Quote(missing), "Cannot Open File"},
+        {"info " + Quote(shortFile), "Cannot Read from File"},
+        {"info " + Quote(magic), "File Corrupted or Wrong Type"},
+        {"cluster " + Quote(Grid) + " 8190 0", "world error 7"},
+        {"cluster " + Quote(Grid) + " 5 7", "world error 8"},
+        {"cluster " + Quote(Grid) + " 5", "Usage"},
+        {"cluster " + Quote(Grid) + " five 0", "not a number"},
+        {"frobnicate " + Quote(Grid), "Usage"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = World(c.Args);
+        EXPECT_EQ(run.Status, 1) << c.Args << ": " << run.Output;
+        EXPECT_NE(run.Output.find(c.Says), std::string::npos) << c.Args << ": " << run.Output;
+    }
+}
+
+TEST_F(WorldToolsTest, DamagedWorldFilesNeverCrash) {
+    const std::vector<char> good = Bytes(Grid);
+    ASSERT_GT(good.size(), 1000u);
+    uint64_t state = 12345;
+    auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<size_t>(state >> 33);
+    };
+    for (int i = 0; i < 24; ++i) {
+        std::vector<char> bad = good;
+        if (i < 8) {
+            bad.resize(16 + next() % (good.size() - 16));  // cut short
+        } else {
+            for (int flips = 0; flips < 1 + i % 5; ++flips)
+                bad[16 + next() % (bad.size() - 16)] ^= static_cast<char>(1 + next() % 255);
+        }
+        const std::string path = Write("damaged" + std::to_string(i) + ".dat", bad);
+        for (const char* command : {"info", "check"}) {
+            const ProgramRun run = World(std::string(command) + " " + Quote(path));
+            EXPECT_FALSE(run.Crashed) << command << " on damaged file " << i << ": " << run.Output;
+            EXPECT_TRUE(run.Status == 0 || run.Status == 1 || run.Status == 2)
+                << command << " " << i << run.Output;
+        }
+    }
+}
+
+}  // namespace
