@@ -1,0 +1,309 @@
+#include "shell/demo_program.h"
+
+#include <cstring>
+#include <iostream>
+
+#include "cp/assert.h"
+#include "cp/dynvect/dvect.h"
+#include "display/interrupt_hook.h"
+#include "platform/machine.h"
+#include "render/render_frame.h"
+#include "shell/keyboard_handler.h"
+#include "world/world_error.h"
+
+namespace orb {
+
+uint8_t FrameBuffer[kFrameBufferBytes];
+
+const char* const kExitBanner[14] = {
+    "*****************************************************************",
+    "*                                                               *",
+    "*                            O R B                              *",
+    "*      a real-time column renderer of a 2048 x 2048 world       *",
+    "*                                                               *",
+    "*   walls, floors, ceilings and floating blocks, drawn column   *",
+    "*        by column into an 8-bit palettised picture             *",
+    "*                                                               *",
+    "*       running on an emulated PC: DPMI host, VESA BIOS,        *",
+    "*       keyboard and interrupt controllers, serial port         *",
+    "*                                                               *",
+    "*                Thank you for walking around.                  *",
+    "*                                                               *",
+    "*****************************************************************",
+};
+
+namespace {
+
+constexpr uint8_t kKeyUp = 72, kKeyDown = 80, kKeyPgUp = 73, kKeyPgDn = 81, kKeyLeft = 75, kKeyRight = 77;
+constexpr uint8_t kKeyS = 31, kKeyB = 48, kKeyEsc = 1, kKeyY = 21;
+constexpr const char* kStars64 = "****************************************************************\n";
+
+void PrintFramedError(const char* first, const char* name) {
+    std::cout << "\n\n\n" << kStars64 << first << name << "\n" << kStars64;
+    std::cout.flush();
+}
+
+}  // namespace
+
+DemoProgram::DemoProgram() {
+    // The latch is part of the program's data: 0 whenever the program starts.
+    KeyLatch = 0;
+}
+
+DemoProgram::~DemoProgram() = default;
+
+void DemoProgram::Present() {
+    Video.Present(std::span<const uint8_t>(FrameBuffer, kFrameBufferBytes));
+}
+
+void DemoProgram::RenderAndPresent() {
+    RenderFrame(World);
+    Present();
+}
+
+bool DemoProgram::ReadKey(Loop& s) {
+    s.Before = s.Previous;
+    s.Previous = s.Current;
+    platform::Pc().ServicePoint();
+    s.Current = KeyLatch;
+    return !platform::Pc().QuitRequested();
+}
+
+bool DemoProgram::ReadMovement(Loop& s) {
+    if (!ReadKey(s)) return false;
+    while (s.Current == 0) {
+        // Nothing is held: sleep until the keyboard has something, then read again.
+        platform::Pc().Halt();
+        if (!ReadKey(s)) return false;
+    }
+    return true;
+}
+
+bool DemoProgram::WaitForNewKey(Loop& s) {
+    for (;;) {
+        if (!ReadKey(s)) return false;
+        if (s.Current != 0 && s.Current != s.Previous) return true;
+        platform::Pc().Halt();
+    }
+}
+
+void DemoProgram::SetUpConsole(const Loop& s, int32_t homeRow) {
+    Console.Reset(FrameBuffer, s.Width, s.Height);
+    Console.Highlight_Colour = 255;
+    Console.Shadow_Colour = 40;
+    Console.Text_Colour = 220;
+    Console.Alignment = 1;
+    Console.Length = 0;
+    Console.Home = Console.Cursor = FrameBuffer + homeRow * s.Width;
+}
+
+void DemoProgram::WriteHelp(const ViewMode& row) {
+    std::cout << '\x18' << ',' << '\x19' << ',' << '\x1A' << ',' << '\x1B'
+              << ",PgUp,PgDn - GO AROUND, UP, DOWN" << '\n';
+    std::cout << "S,B - SMALLER, BIGGER VIEW, NOW:" << (row.hVideo_End - row.hVideo_Start + 1) << "x"
+              << (row.vVideo_End - row.vVideo_Start + 1) << "\n";
+    std::cout << "F1 - RE-DISPLAYS THIS HELP\n";
+    std::cout << "ESC - EXIT\n   \n";
+    std::cout << "IF DEMO RUNS TOO SLOWLY\nUSE SMALLER VIEW SIZE";
+    std::cout << "\f";
+}
+
+int DemoProgram::Run() {
+    InterruptHook hook(Video, 9);                       // 1
+    std::streambuf* const console = std::cout.rdbuf();  // 2
+    std::FILE* log = nullptr;
+    Loop s;
+    try {
+        std::cout << "### Initializing r3D from: " << kWorldFileName << "\n";
+        World.Load(kWorldFileName);  // 3
+        std::cout << "### After r3D Init\n";
+        std::cout << "### Opening LOG FILE: " << kLogFileName << "\n";  // 4
+        std::cout.flush();
+        log = std::fopen(kLogFileName, "w");
+        if (log == nullptr) {
+            std::cout << "###### Cannot Create LOG FILE:" << kLogFileName << "\n";
+            std::cout.flush();
+            return 0;
+        }
+        const platform::FarPointer handler = platform::Pc().CodeAddress(&KeyboardHandler);
+        hook.Install(handler.Offset, handler.Selector);  // 5
+        s.Mode = ViewModeTable[0].Mode;                  // 6
+        Video.QueryController(log);                      // 7
+        Video.QueryMode(static_cast<uint16_t>(s.Mode), log);
+        std::fprintf(log, "\n\n### T_B3D : Setting Video Mode\n");  // 8
+        Video.SetMode(static_cast<uint16_t>(s.Mode), true, false);
+        Video.LogStatus(log);
+        std::fprintf(log, "\t ERROR Returned = 0x%X\n", Video.ErrorCode);
+        if (Video.ErrorCode != 0) {  // 9
+            std::cout << "\n"
+                      << "*********************************************************************\n"
+                      << "* Orb ERROR: You need VESA 640x480 256 Color mode to run this demo  *\n"
+                      << "*********************************************************************\n";
+            std::cout.flush();
+            std::fclose(log);
+            return 0;
+        }
+        std::fprintf(log, "\n\n### T_B3D : Programming Palette\n");  // 10
+        Video.ProgramPalette();
+        std::fprintf(log, "\t ERROR Returned = 0x%X\n", Video.ErrorCode);
+        s.Width = Video.XResolution();  // 11
+        s.Height = Video.YResolution();
+        if (s.Width * s.Height > kFrameBufferBytes) {
+            std::fprintf(log, "\t ERROR - Too Small Screen\n");
+            std::fclose(log);
+            return 0;
+        }
+        SetUpConsole(s, s.Height / 2 - 30);                                    // 12
+        std::memset(FrameBuffer, 0, static_cast<size_t>(s.Width) * s.Height);  // 13
+        Video.LogStatus(log);
+        std::fprintf(log, "### T_B3D: About to Prepare Video\n");
+        std::fflush(log);
+        const ViewMode& row = ViewModeTable[0];  // 14
+        World.ViewSetup(FrameBuffer, s.Width, s.Height, row.hVideo_Start, row.hVideo_End, row.vVideo_Start,
+                        row.vVideo_End, row.Distance, row.vScale);
+        World.Place(1259, 1229, 340, 4);
+        World.SetDirection(1048576, 186244, 0);
+        std::cout.rdbuf(&Console);  // 15
+        RenderFrame(World);         // 16
+        WriteHelp(row);
+        Present();
+        // 17: the first key only dismisses the help.
+        bool quit = false;
+        for (;;) {
+            platform::Pc().ServicePoint();
+            if (platform::Pc().QuitRequested()) {
+                quit = true;
+                break;
+            }
+            if (KeyLatch != 0) break;
+            platform::Pc().Halt();
+        }
+        s.Current = KeyLatch;
+        if (!quit) RunLoop(s);  // 18
+        std::fclose(log);
+        log = nullptr;
+        Video.RestoreMode();
+        std::cout.rdbuf(console);
+        for (const char* line : kExitBanner) std::cout << line << "\n";
+        std::cout << "\n\n";
+        std::cout.flush();
+    } catch (const WorldError& e) {
+        Video.RestoreMode();
+        std::cout.rdbuf(console);
+        PrintFramedError("* Orb ERROR: ", WorldErrorName(e.Code));
+    } catch (const DVectError& e) {
+        Video.RestoreMode();
+        std::cout.rdbuf(console);
+        PrintFramedError("* DVect ERROR: ", DVectErrorName(e.Code));
+    } catch (...) {
+        Video.RestoreMode();
+        std::cout.rdbuf(console);
+        PrintFramedError("* Unknown Exception", "");
+    }
+    if (log != nullptr) std::fclose(log);
+    return 0;  // 19: the hook puts the previous handler of interrupt 9 back
+}
+
+void DemoProgram::RunLoop(Loop& s) {
+    Step next = Step::Frame;
+    for (;;) {
+        switch (next) {
+            case Step::Frame:
+                RenderAndPresent();
+                if (!ReadMovement(s)) return;
+                s.StepSize = s.Current != s.Previous ? 8 : s.Current != s.Before ? 16 : 32;
+                next = Step::Dispatch;
+                break;
+            case Step::Dispatch:
+                next = Dispatch(s);
+                break;
+            case Step::ViewChange:
+                next = ViewChange(s);
+                break;
+            case Step::HelpPause:
+                next = HelpPause(s);
+                break;
+            case Step::ExitPrompt:
+                next = ExitPrompt(s);
+                break;
+            case Step::Leave:
+                return;
+        }
+    }
+}
+
+DemoProgram::Step DemoProgram::Dispatch(Loop& s) {
+    if (Observer_ != nullptr) Observer_(ObserverContext_, s.Current, s.StepSize);
+    const int32_t step = s.StepSize, half = step / 2;
+    switch (s.Current) {
+        case kKeyUp:
+            World.Move(step + half);
+            return Step::Frame;
+        case kKeyDown:
+            World.Move(-(step + half));
+            return Step::Frame;
+        case kKeyPgUp:
+            World.Raise(step);
+            return Step::Frame;
+        case kKeyPgDn:
+            World.Raise(-step);
+            return Step::Frame;
+        case kKeyLeft:
+            World.Turn(step);
+            return Step::Frame;
+        case kKeyRight:
+            World.Turn(-step);
+            return Step::Frame;
+        case kKeyS:
+            s.ViewIndex = ViewModeTable[s.ViewIndex + 1].Mode == 0 ? 0 : s.ViewIndex + 1;
+            return Step::ViewChange;
+        case kKeyB:
+            s.ViewIndex = s.ViewIndex == 0 ? kViewModeCount - 1 : s.ViewIndex - 1;
+            return Step::ViewChange;
+        case kKeyEsc:
+            return Step::ExitPrompt;
+        default:
+            return Step::HelpPause;
+    }
+}
+
+DemoProgram::Step DemoProgram::ViewChange(Loop& s) {
+    const ViewMode& row = ViewModeTable[s.ViewIndex];
+    if (row.Mode != s.Mode) {
+        s.Mode = row.Mode;
+        Video.SetMode(static_cast<uint16_t>(s.Mode), true, false);
+        Video.ProgramPalette();
+        s.Width = Video.XResolution();
+        s.Height = Video.YResolution();
+        // The table's modes all fit; a mode that did not would be a programming error.
+        ORB_ASSERT_TEXT("T_B3D", s.Width * s.Height <= kFrameBufferBytes,
+                        "view mode larger than the FrameBuffer");
+        SetUpConsole(s, s.Height / 2 - 15);
+    }
+    std::memset(FrameBuffer, 0, static_cast<size_t>(s.Width) * s.Height);
+    World.ViewSetup(FrameBuffer, s.Width, s.Height, row.hVideo_Start, row.hVideo_End, row.vVideo_Start,
+                    row.vVideo_End, row.Distance, row.vScale);
+    RenderFrame(World);
+    return Step::HelpPause;
+}
+
+DemoProgram::Step DemoProgram::HelpPause(Loop& s) {
+    WriteHelp(ViewModeTable[s.ViewIndex]);
+    Present();
+    if (!WaitForNewKey(s)) return Step::Leave;
+    // In the 320 x 200 views the overlay is wider than row 3's window, which is all the renderer paints.
+    if (s.Mode < 0x100) std::memset(FrameBuffer, 0, static_cast<size_t>(s.Width) * s.Height);
+    RenderAndPresent();
+    return Step::Dispatch;  // with the step left from before the pause
+}
+
+DemoProgram::Step DemoProgram::ExitPrompt(Loop& s) {
+    RenderAndPresent();
+    std::cout << "DO YOU REALLY WANT TO EXIT? (Y/N)\n"
+              << "\f";
+    Present();
+    if (!WaitForNewKey(s)) return Step::Leave;
+    return s.Current == kKeyY ? Step::Leave : Step::Frame;
+}
+
+}  // namespace orb

@@ -1,0 +1,91 @@
+// The demo program T_B3D: its long-lived objects and its entry point.
+//
+// A DemoProgram is what the DOS run-time would set up before the entry point runs: constructing it
+// constructs the program's static objects in their order (the VideoDriver, the TextConsole, the
+// renderer object Orb with the world, the serial diagnostic channel, D0.TXT), destroying it destroys
+// them in reverse (the VideoDriver restoring the display mode found at start). It runs on the
+// emulated PC that is current (platform::Machine), in the current directory, where it loads
+// SWORLD1.DAT and writes SWORLD1.LOG and D0.TXT.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "camera/orb.h"
+#include "camera/view_mode_table.h"
+#include "display/diagnostic_file.h"
+#include "display/serial_channel.h"
+#include "display/video_driver.h"
+#include "shell/text_console.h"
+
+namespace orb {
+
+inline constexpr int kFrameBufferBytes = 640 * 480;
+// The picture: palette indices, a mode of W x H pixels using the first W x H bytes, rows of W.
+extern uint8_t FrameBuffer[kFrameBufferBytes];
+
+inline constexpr const char* kWorldFileName = "SWORLD1.DAT";
+inline constexpr const char* kLogFileName = "SWORLD1.LOG";
+
+// The exit banner: 14 lines of 65 characters.
+extern const char* const kExitBanner[14];
+
+class DemoProgram {
+  public:
+    DemoProgram();
+    ~DemoProgram();
+    DemoProgram(const DemoProgram&) = delete;
+    DemoProgram& operator=(const DemoProgram&) = delete;
+
+    // The entry point: start-up, the frame loop until the exit is confirmed (or the host asks the
+    // program to quit: the window was closed or the key script ran out), and the way out. Takes no
+    // arguments; its result carries no information.
+    int Run();
+
+    // Called before each dispatch of a key with the key and the step (8, 16 or 32) it is dispatched
+    // with; for diagnostics and tests. Not called while a frame is drawn.
+    using DispatchObserver = void (*)(void* context, uint8_t key, int32_t step);
+    void ObserveDispatch(DispatchObserver observer, void* context) {
+        Observer_ = observer;
+        ObserverContext_ = context;
+    }
+
+    // The static objects, in construction order.
+    VideoDriver Video;
+    TextConsole Console;
+    Orb World;
+    SerialChannel Serial;
+    DiagnosticFile D0;
+
+  private:
+    enum class Step { Frame, Dispatch, ViewChange, HelpPause, ExitPrompt, Leave };
+
+    // Loop state: the locals of the entry point.
+    struct Loop {
+        int ViewIndex = 0;
+        int32_t Mode = 0;
+        int32_t Width = 0, Height = 0;
+        uint8_t Before = 0, Previous = 0, Current = 0;  // the last three reads of the KeyLatch
+        int32_t StepSize = 8;
+    };
+
+    void RunLoop(Loop& s);
+    // One read of the KeyLatch into the history. False when the host asks the program to quit.
+    bool ReadKey(Loop& s);
+    // Reads until the read is not 0 (frame step) / not 0 and new (help pause and exit prompt).
+    bool ReadMovement(Loop& s);
+    bool WaitForNewKey(Loop& s);
+    Step Dispatch(Loop& s);
+    Step ViewChange(Loop& s);
+    Step HelpPause(Loop& s);
+    Step ExitPrompt(Loop& s);
+    void SetUpConsole(const Loop& s, int32_t homeRow);
+    void RenderAndPresent();
+    void Present();
+    void WriteHelp(const ViewMode& row);
+
+    DispatchObserver Observer_ = nullptr;
+    void* ObserverContext_ = nullptr;
+};
+
+}  // namespace orb

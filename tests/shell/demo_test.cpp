@@ -1,0 +1,357 @@
+// The whole demo on the headless emulated PC: key scripts in, what a user would see out (camera,
+// frames, console text, the log).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cp/dynvect/dvect.h"
+#include "platform/dpmi_host.h"
+#include "platform/headless_presenter.h"
+#include "platform/machine.h"
+#include "platform/video_bios.h"
+#include "shell/demo_program.h"
+#include "shell/font_8x8.h"
+#include "world/r3d.h"
+
+using namespace orb;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The headless presenter that also keeps every shown frame.
+class CapturingPresenter final : public platform::Presenter {
+  public:
+    struct Frame {
+        int Width, Height;
+        std::vector<uint8_t> Pixels;
+        uint8_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
+    };
+    explicit CapturingPresenter(platform::KeyScript script) : Keys_(std::move(script)) {}
+    void Show(const uint8_t* pixels, int width, int height, const platform::DacColour*) override {
+        Frames.push_back(Frame{width, height, std::vector<uint8_t>(pixels, pixels + width * height)});
+    }
+    void Poll(platform::InputSink& sink) override { Keys_.Poll(sink); }
+    void Wait(platform::InputSink& sink) override { Keys_.Wait(sink); }
+    bool ScriptDone() const { return Keys_.ScriptDone(); }
+
+    std::vector<Frame> Frames;
+
+  private:
+    platform::HeadlessPresenter Keys_;
+};
+
+struct Dispatch {
+    uint8_t Key;
+    int32_t Step;
+    bool operator==(const Dispatch&) const = default;
+};
+
+struct Outcome {
+    std::string Stdout;
+    std::vector<Dispatch> Dispatches;
+    std::vector<CapturingPresenter::Frame> Frames;
+    int ModeAfterRun = -1;  // the display mode when the entry point returned
+    int ModeSets = 0;       // 4F02h calls of the whole run
+    int32_t X = 0, Y = 0, Z = 0, XAng = 0, YAng = 0;
+    bool ScriptDone = false;
+    uint16_t Vector9Selector = 0;  // interrupt 9 after the run
+    uint32_t Vector9Offset = 0;
+};
+
+class Demo : public ::testing::Test {
+  protected:
+    static fs::path Dir;
+    static std::string GridWorld;  // the bytes of a small grid world file
+
+    static void SetUpTestSuite() {
+        Dir = fs::temp_directory_path() / "orb-demo-test";
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        r3D world;
+        world.SizeX = kWorldSize;
+        world.SizeY = kWorldSize;
+        world.MaxScale = kWorldMaxScale;
+        world.BuildGridWorld(0, 16, 60, 100, 150, 200);
+        world.BuildGridWorld(1, 16, 60, 100, 150, 200);
+        world.ComputeHRefs();
+        std::ostringstream bytes;
+        world.Save(bytes);
+        GridWorld = bytes.str();
+    }
+    static void TearDownTestSuite() { fs::remove_all(Dir); }
+
+    void SetUp() override {
+        Cwd_ = fs::current_path();
+        for (const auto& e : fs::directory_iterator(Dir)) fs::remove_all(e.path());
+        fs::current_path(Dir);
+    }
+    void TearDown() override { fs::current_path(Cwd_); }
+
+    static void WriteWorld(const std::string& bytes) {
+        std::ofstream(kWorldFileName, std::ios::binary) << bytes;
+    }
+    static std::string ReadFile(const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static Outcome Run(const platform::KeyScript& script) {
+        Outcome out;
+        auto* screen = new CapturingPresenter(script);
+        platform::Machine pc{std::unique_ptr<platform::Presenter>(screen)};
+        {
+            DemoProgram program;
+            program.ObserveDispatch(
+                [](void* context, uint8_t key, int32_t step) {
+                    static_cast<Outcome*>(context)->Dispatches.push_back(Dispatch{key, step});
+                },
+                &out);
+            ::testing::internal::CaptureStdout();
+            program.Run();
+            out.Stdout = ::testing::internal::GetCapturedStdout();
+            out.ModeAfterRun = pc.Vga().Mode().Number;
+            out.X = program.World.xOrg, out.Y = program.World.yOrg, out.Z = program.World.zOrg;
+            out.XAng = program.World.xAng, out.YAng = program.World.yAng;
+        }
+        out.ModeSets = pc.VideoRom().SetModeCalls();
+        out.Frames = std::move(screen->Frames);
+        out.ScriptDone = screen->ScriptDone();
+        out.Vector9Selector = pc.Dpmi().VectorSelector(9);
+        out.Vector9Offset = pc.Dpmi().VectorOffset(9);
+        return out;
+    }
+    static Outcome Run(const char* keys) {
+        std::string error;
+        const auto script = platform::KeyScript::Parse(keys, error);
+        EXPECT_TRUE(script) << error;
+        return Run(*script);
+    }
+
+    // The text colour's pixels of `text` as the console draws it centred at pixel row `row`.
+    static bool TextAt(const CapturingPresenter::Frame& f, const std::string& text, int row) {
+        const int x0 = f.Width / 2 - static_cast<int>(text.size()) * 4 + 1;
+        for (size_t i = 0; i < text.size(); ++i)
+            for (int r = 0; r < 8; ++r)
+                for (int b = 0; b < 8; ++b)
+                    if ((kFont8x8[static_cast<uint8_t>(text[i]) * 8 + r] >> (7 - b)) & 1 &&
+                        f.At(x0 + static_cast<int>(i) * 8 + b, row + 1 + r) != 220)
+                        return false;
+        return true;
+    }
+
+    static constexpr uint8_t Up = 72, Left = 75, F1 = 59, Esc = 1, Y = 21, S = 31, B = 48;
+    static constexpr const char* kHelpLine1 = "\x18,\x19,\x1A,\x1B,PgUp,PgDn - GO AROUND, UP, DOWN";
+
+  private:
+    fs::path Cwd_;
+};
+
+fs::path Demo::Dir;
+std::string Demo::GridWorld;
+
+TEST_F(Demo, HeldUpRampsTheStepAndMovesTheCamera) {
+    WriteWorld(GridWorld);
+    const Outcome o = Run("F1,Up:5");
+    EXPECT_EQ(o.Dispatches, (std::vector<Dispatch>{{Up, 8}, {Up, 16}, {Up, 32}, {Up, 32}, {Up, 32}}));
+    // Move(12), Move(24) and three Move(48) along (1048576, 186244) from (1259, 1229) in 24.8.
+    EXPECT_EQ(o.X, 1259 * 256 + 256 * (12 + 24 + 3 * 48));
+    EXPECT_EQ(o.Y, 1229 * 256 + 186244 * 12 / 4096 + 186244 * 24 / 4096 + 3 * (186244 * 48 / 4096));
+    EXPECT_EQ(o.Z, 340 * 256);
+    EXPECT_TRUE(o.ScriptDone);  // ended because the script ran out, like a closed window
+    EXPECT_NE(o.Stdout.find(kExitBanner[0]), std::string::npos);
+    EXPECT_EQ(o.ModeAfterRun, 0x03);
+}
+
+TEST_F(Demo, ASecondKeyReplacesTheLatchAndTheFirstReleaseDoesNotClearIt) {
+    WriteWorld(GridWorld);
+    platform::KeyScript script;
+    script.Tap(F1, false).Press(Up, true).Hold(2).Press(Left, true).Hold(2).Release(Up, true).Hold(2);
+    script.Release(Left, true).Hold(1);
+    const Outcome o = Run(script);
+    EXPECT_EQ(o.Dispatches,
+              (std::vector<Dispatch>{{Up, 8}, {Up, 16}, {Left, 8}, {Left, 16}, {Left, 32}, {Left, 32}}));
+    // Turn(8), Turn(16), Turn(32), Turn(32) counter-clockwise from (1048576, 186244): y rises by
+    // 93206, 186413, 372827 and 372827, passing the diagonal on the last turn by 162941.
+    EXPECT_EQ(o.XAng, 1048576 - 162941);
+    EXPECT_EQ(o.YAng, 1048576);
+}
+
+TEST_F(Demo, TheKeyThatDismissesTheFirstHelpIsNotActedOnByItself) {
+    WriteWorld(GridWorld);
+    EXPECT_TRUE(Run("Up").Dispatches.empty());
+    const Outcome held = Run("Up:3");
+    EXPECT_EQ(held.Dispatches, (std::vector<Dispatch>{{Up, 16}, {Up, 32}}));
+}
+
+TEST_F(Demo, SAndBWrapAndSetAModeOnlyBetweenTheTwoModes) {
+    WriteWorld(GridWorld);
+    const Outcome o = Run("N,B,S,S,B,B");
+    EXPECT_EQ(o.Dispatches, (std::vector<Dispatch>{{B, 8}, {S, 8}, {S, 8}, {B, 8}, {B, 8}}));
+    // Row 0 -> 3 (320x200) -> 0 -> 1 -> 0 -> 3: mode sets at start, at the two changes into and out of
+    // 320x200 and once more into it; none between rows 0 and 1; and the restore at the end.
+    EXPECT_EQ(o.ModeSets, 1 + 3 + 1);
+    std::vector<int> widths;
+    for (const auto& f : o.Frames)
+        if (widths.empty() || widths.back() != f.Width) widths.push_back(f.Width);
+    EXPECT_EQ(widths, (std::vector<int>{640, 320, 640, 320}));
+    // The help of each view change names its window.
+    const CapturingPresenter::Frame* row3 = nullptr;
+    for (const auto& f : o.Frames) {
+        if (f.Width == 320 && row3 == nullptr) row3 = &f;
+    }
+    ASSERT_NE(row3, nullptr);
+    EXPECT_TRUE(TextAt(*row3, "S,B - SMALLER, BIGGER VIEW, NOW:240x120", 200 / 2 - 15 + 10));
+}
+
+TEST_F(Demo, UnknownKeysShowTheHelpOnceWhileHeld) {
+    WriteWorld(GridWorld);
+    const Outcome o = Run("N,F1:4,Y,59:3");
+    // F1 shows the help; held, it does not repeat; Y (outside the prompt) is an unknown key too, and the
+    // key that ends a help pause is dispatched at once with the step from before it.
+    EXPECT_EQ(o.Dispatches, (std::vector<Dispatch>{{F1, 8}, {Y, 8}, {F1, 8}}));
+    int helps = 0;
+    for (const auto& f : o.Frames) helps += TextAt(f, "F1 - RE-DISPLAYS THIS HELP", 480 / 2 - 30 + 20);
+    EXPECT_EQ(helps, 1 + 3);  // the first help and one per pause
+}
+
+TEST_F(Demo, EscThenNReturnsToRendering) {
+    WriteWorld(GridWorld);
+    const Outcome o = Run("N,Esc,N,Up");
+    EXPECT_EQ(o.Dispatches, (std::vector<Dispatch>{{Esc, 8}, {Up, 8}}));
+    EXPECT_EQ(o.X, 1259 * 256 + 256 * 12);
+    int prompts = 0;
+    for (const auto& f : o.Frames) prompts += TextAt(f, "DO YOU REALLY WANT TO EXIT? (Y/N)", 480 / 2 - 30);
+    EXPECT_EQ(prompts, 1);
+}
+
+TEST_F(Demo, EscThenYLeavesWithTheBanner) {
+    WriteWorld(GridWorld);
+    const Outcome o = Run("N,Esc,Y,Up");
+    EXPECT_EQ(o.Dispatches, (std::vector<Dispatch>{{Esc, 8}}));
+    EXPECT_FALSE(o.ScriptDone);  // left on Y, before the script's end
+    EXPECT_EQ(o.ModeAfterRun, 0x03);
+    // The banner: 14 lines of 65 characters framed by asterisks, then two empty lines.
+    const std::string tail = o.Stdout.substr(o.Stdout.find("### Opening LOG FILE: SWORLD1.LOG\n") + 34);
+    std::istringstream lines(tail);
+    std::string line;
+    for (int i = 0; i < 14; ++i) {
+        ASSERT_TRUE(std::getline(lines, line));
+        ASSERT_EQ(line.size(), 65u) << i;
+        EXPECT_EQ(line.front(), '*');
+        EXPECT_EQ(line.back(), '*');
+        if (i == 0 || i == 13) {
+            EXPECT_EQ(line, std::string(65, '*'));
+        }
+    }
+    EXPECT_EQ(tail.substr(tail.size() - 4), "*\n\n\n");
+    // The keyboard vector is the host's again.
+    EXPECT_EQ(o.Vector9Selector, platform::DescriptorTable::kHostCode);
+    EXPECT_EQ(o.Vector9Offset, platform::DpmiHost::HostHandlerOffset(9));
+}
+
+TEST_F(Demo, ConsoleLinesAndTheOverlaysInTheFrames) {
+    WriteWorld(GridWorld);
+    const Outcome o = Run("N,Esc,Y");
+    EXPECT_TRUE(
+        o.Stdout.starts_with("### Initializing r3D from: SWORLD1.DAT\n"
+                             "### Restoring 3D structure from: SWORLD1.DAT\n"
+                             "### After r3D Init\n"
+                             "### Opening LOG FILE: SWORLD1.LOG\n*****"))
+        << o.Stdout;
+    ASSERT_GE(o.Frames.size(), 1u);
+    const auto& first = o.Frames[0];
+    const int home = 480 / 2 - 30;
+    EXPECT_TRUE(TextAt(first, kHelpLine1, home));
+    EXPECT_TRUE(TextAt(first, "S,B - SMALLER, BIGGER VIEW, NOW:560x360", home + 10));
+    EXPECT_TRUE(TextAt(first, "ESC - EXIT", home + 30));
+    EXPECT_TRUE(TextAt(first, "USE SMALLER VIEW SIZE", home + 60));
+    // The embossed look: white rim up-left of the first arrow's top pixel, black shadow down-right.
+    const int x = 320 - 39 * 4;  // the first line has 39 characters
+    EXPECT_EQ(first.At(x + 3, home), 255);
+    EXPECT_EQ(first.At(x + 5, home + 2 + 6), 40);
+    // Outside the window and the text the frame stays black.
+    EXPECT_EQ(first.At(5, 5), 0);
+    EXPECT_EQ(first.At(620, 470), 0);
+}
+
+TEST_F(Demo, LogSectionsInOrder) {
+    WriteWorld(GridWorld);
+    Run("N,Esc,Y");
+    const std::string log = ReadFile(kLogFileName);
+    const char* sections[] = {
+        "\n\n### WDPMI: Reading DPMI Information\n\t ERROR Returned = 0x0\n\t DPMI Version: 0.90\n",
+        "\n\n### WDPMI: Reading Memory Information\n",
+        "\n\n### WDPMI: Allocating 0000:0000 Selector\n",
+        "\n\n### WDPMI: Setting 0000:0000 Selector Limit\n\t ERROR Returned = 0x0\n",
+        "\n\n### VESA: Allocating Real Mode Memory for VBE Info\n",
+        "\n\n### VESA: Obtaining VBE Info\n\t ERROR Returned = 0x0 0x0\n\t VBE Version  = 2.00\n",
+        "\n\n### VESA: Obtaining Current Mode\n\t ERROR Returned = 0x0 0x0\n\t Mode Returned = 0x3\n",
+        "\n\n### VESA: Allocating Real Mode Memory for Mode Info\n",
+        "\n\n### VESA: Obtaining VBE Mode 0x101 Info\n\t ERROR Returned = 0x0 0x0\n"
+        "\t ModeAttributes       = 0x9B\n",
+        "\t OffScreenMemSize     = 0x0\n\n\n### T_B3D : Setting Video Mode\n"
+        "### VESA: After Video Mode Set Status\n\t WinFunc_CS           = 0xC000\n",
+        "\t Window_Tail          = 45056\n",
+        "\t Data.Regs.ss         = 0x0\n\t ERROR Returned = 0x0\n"
+        "\n\n### T_B3D : Programming Palette\n\t ERROR Returned = 0x0\n"
+        "### VESA: After Video Mode Set Status\n",
+        "\t Data.Regs.ss         = 0x0\n### T_B3D: About to Prepare Video\n"};
+    size_t at = 0;
+    for (const char* s : sections) {
+        const size_t found = log.find(s, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order:\n" << s;
+        at = found + std::strlen(s);
+    }
+    EXPECT_EQ(at, log.size());  // nothing after the start-up
+    EXPECT_TRUE(fs::exists("D0.TXT"));
+    EXPECT_EQ(fs::file_size("D0.TXT"), 0u);
+}
+
+TEST_F(Demo, MissingWorldGivesTheFramedWorldErrorBeforeTheLog) {
+    const Outcome o = Run("Esc,Y");
+    const std::string stars(64, '*');
+    EXPECT_EQ(o.Stdout,
+              "### Initializing r3D from: SWORLD1.DAT\n### Restoring 3D structure from: SWORLD1.DAT\n\n\n\n" +
+                  stars + "\n* Orb ERROR: Cannot Open File\n" + stars + "\n");
+    EXPECT_FALSE(fs::exists(kLogFileName));
+    EXPECT_EQ(o.ModeSets, 0);
+    EXPECT_TRUE(o.Frames.empty());
+}
+
+TEST_F(Demo, DamagedTablesGiveTheFramedStoreError) {
+    std::string damaged = GridWorld;
+    damaged[16] ^= 0x55;  // the tag of the first level record
+    WriteWorld(damaged);
+    const Outcome o = Run("Esc,Y");
+    const std::string stars(64, '*');
+    EXPECT_TRUE(o.Stdout.ends_with("\n\n\n" + stars + "\n* DVect ERROR: " + DVectErrorName(DVE_Corrupted) +
+                                   "\n" + stars + "\n"))
+        << o.Stdout;
+    WriteWorld(GridWorld.substr(0, GridWorld.size() / 2));  // cut off in the middle of a table
+    EXPECT_NE(
+        Run("Esc,Y").Stdout.find("* DVect ERROR: " + std::string(DVectErrorName(DVE_Read_Error)) + "\n"),
+        std::string::npos);
+    WriteWorld(GridWorld.substr(0, 15));
+    EXPECT_NE(Run("Esc,Y").Stdout.find("* Orb ERROR: Cannot Read from File - File Corrupted\n"),
+              std::string::npos);
+}
+
+TEST_F(Demo, NoWritableLogLeavesTheDisplayAlone) {
+    WriteWorld(GridWorld);
+    fs::create_directory(kLogFileName);  // a directory of that name cannot be opened for writing
+    const Outcome o = Run("Esc,Y");
+    EXPECT_TRUE(
+        o.Stdout.ends_with("### Opening LOG FILE: SWORLD1.LOG\n###### Cannot Create LOG FILE:SWORLD1.LOG\n"))
+        << o.Stdout;
+    EXPECT_EQ(o.ModeSets, 0);
+    EXPECT_TRUE(o.Frames.empty());
+    EXPECT_EQ(o.Vector9Offset, platform::DpmiHost::HostHandlerOffset(9));
+}
+
+}  // namespace
