@@ -109,6 +109,24 @@ std::vector<uint8_t> ReadUnbounded(std::istream& is, int64_t p) {
     return bytes;
 }
 
+// Reads the p payload bytes of a record into the memory that place() provides. A stream that can
+// tell its size is checked first, so that a length larger than what it still holds is error 13
+// before anything is allocated, and is read with one call; one that cannot is read in bounded steps
+// before place() is called.
+template <typename Place>
+void ReadPayload(std::istream& is, int64_t p, Place place) {
+    int64_t remaining = RemainingBytes(is);
+    if (remaining >= 0) {
+        if (p > remaining) throw DVectError(DVE_Read_Error);
+        uint8_t* dest = place();
+        if (!ReadBytes(is, dest, p)) throw DVectError(DVE_Read_Error);
+        return;
+    }
+    std::vector<uint8_t> staged = ReadUnbounded(is, p);
+    uint8_t* dest = place();
+    if (p > 0) std::memcpy(dest, staged.data(), static_cast<size_t>(p));
+}
+
 }  // namespace
 
 void DVectLevel::ComputeRomOffsets() {
@@ -219,46 +237,40 @@ void DVectLevel::ReadLevel(uint32_t expectedTag, std::istream& is) {
     if (p < 0 || (Next != nullptr && p % 4 != 0)) throw DVectError(DVE_Corrupted);
 
     if (Prev == nullptr) {
+        // Level 0: the payload is read into the top array (the primary buffer).
         ORB_ASSERT_TEXT("adynv", Next != nullptr, "Next!=NULL");
         if ((Flags & Static_Table) && p > New_Alloc) throw DVectError(DVE_Static_Size_Exceeded);
-        int64_t remaining = RemainingBytes(is);
-        if (remaining >= 0 && p > remaining) throw DVectError(DVE_Read_Error);
-        std::vector<uint8_t> unbounded;
-        if (remaining < 0) unbounded = ReadUnbounded(is, p);
-        if (p > New_Alloc) GrowNew(p);
         New_Len = 0;
-        bool ok = remaining < 0 ? (std::memcpy(New_Table, unbounded.data(), static_cast<size_t>(p)), true)
-                                : ReadBytes(is, New_Table, p);
+        bool placed = false;
         try {
-            if (!ok) throw DVectError(DVE_Read_Error);
+            ReadPayload(is, p, [&] {
+                if (p > New_Alloc) GrowNew(p);
+                placed = true;
+                return New_Table;
+            });
             RelocateRefs(New_Table, p);
         } catch (...) {
             // Nothing of a refused record stays in the top array.
-            if (p > 0) std::memset(New_Table, 0, static_cast<size_t>(p));
+            if (placed && p > 0) std::memset(New_Table, 0, static_cast<size_t>(p));
             throw;
         }
         New_Len = p;
         return;
     }
 
-    ORB_ASSERT_TEXT("adynv", Next != nullptr || Prev != nullptr, "Prev!=NULL");
-    int64_t remaining = RemainingBytes(is);
-    if (remaining >= 0 && p > remaining) throw DVectError(DVE_Read_Error);
-    std::vector<uint8_t> unbounded;
-    if (remaining < 0) unbounded = ReadUnbounded(is, p);
-    if (p == 0) return;  // an empty level: no block
-    uint32_t block = ArenaAlloc(static_cast<size_t>(p));
-    uint8_t* data = ArenaBase + block;
-    bool ok = remaining < 0 ? (std::memcpy(data, unbounded.data(), static_cast<size_t>(p)), true)
-                            : ReadBytes(is, data, p);
+    // Last and middle levels: the payload becomes the level's packed block.
+    uint32_t block = 0;
     try {
-        if (!ok) throw DVectError(DVE_Read_Error);
-        if (Next != nullptr) RelocateRefs(data, p);
+        ReadPayload(is, p, [&] {
+            if (p > 0) block = ArenaAlloc(static_cast<size_t>(p));
+            return ArenaPtr(block);
+        });
+        if (Next != nullptr) RelocateRefs(ArenaPtr(block), p);
     } catch (...) {
         ArenaFree(block);
         throw;
     }
-    ROM_Data = data;
+    ROM_Data = ArenaPtr(block);
     ROM_Len = p;
 }
 

@@ -81,13 +81,17 @@ void ExpectReferencesInsideBlocks(const DVect& d, const uint32_t* top) {
     for (int32_t k = d.First->New_Len / 4; k < TopSlots; ++k) ASSERT_EQ(top[k], 0u);
 }
 
-// Reads s into a fresh store; returns the error code (-1 for success) after checking the result.
-int64_t ReadDamaged(const std::string& s) {
+// Reads s into a fresh store, from a file-like stream or from one that cannot seek; returns the
+// error code (-1 for success) after checking the result.
+int64_t ReadDamaged(const std::string& s, bool seekable = true) {
     uint32_t top[TopSlots] = {};
     int64_t code;
     {
         DVect r(Id, 3, 0, top, sizeof top);
-        std::istringstream in(s);
+        test::PipeSource pipe(s);
+        std::istringstream file(s);
+        std::istream piped(&pipe);
+        std::istream& in = seekable ? static_cast<std::istream&>(file) : piped;
         code = ErrorCode([&] { r.Read(in); });
         if (code >= 0) {
             for (uint32_t t : top) EXPECT_EQ(t, 0u) << "a refused top record leaves the array null";
@@ -107,7 +111,10 @@ TEST(DVectDamaged, TheSmallStreamReadsBack) {
 TEST(DVectDamaged, TruncatedAtEveryPosition) {
     std::string s = SmallStream();
     size_t inUse = GetArenaStats().InUse;
-    for (size_t n = 0; n < s.size(); ++n) EXPECT_EQ(ReadDamaged(s.substr(0, n)), 13) << "cut at " << n;
+    for (size_t n = 0; n < s.size(); ++n) {
+        EXPECT_EQ(ReadDamaged(s.substr(0, n)), 13) << "cut at " << n;
+        EXPECT_EQ(ReadDamaged(s.substr(0, n), false), 13) << "cut at " << n << ", not seekable";
+    }
     EXPECT_EQ(GetArenaStats().InUse, inUse);  // nothing leaked by the refused reads
 }
 

@@ -227,23 +227,12 @@ TEST(DVectStream, WriteErrors) {
     std::memset(x.First->New_Table, 0, 4);  // entry to nothing before the stores are destroyed
 }
 
-// Reads from memory through a buffer that cannot seek, as from a pipe.
-class PipeSource : public std::streambuf {
-  public:
-    explicit PipeSource(std::string data) : Data(std::move(data)) {
-        setg(Data.data(), Data.data(), Data.data() + Data.size());
-    }
-
-  private:
-    std::string Data;
-};
-
 TEST(DVectStream, ReadFromAStreamThatCannotSeek) {
     DVect d(100, 2);
     BuildExample(d);
     std::string s = Write(d);
     {
-        PipeSource src(s);
+        test::PipeSource src(s);
         std::istream in(&src);
         DVect r(100, 2);
         r.Read(in);
@@ -251,7 +240,7 @@ TEST(DVectStream, ReadFromAStreamThatCannotSeek) {
     }
     // A huge length in a stream of unknown size fails when the data runs out.
     std::string huge = s.substr(0, 4) + std::string("\xF0\xFF\xFF\x7F", 4) + s.substr(8);
-    PipeSource src(huge);
+    test::PipeSource src(huge);
     std::istream in(&src);
     DVect r(100, 2);
     EXPECT_EQ(ErrorCode([&] { r.Read(in); }), 13);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <iostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -77,5 +78,16 @@ inline Bytes Refs(std::initializer_list<uint32_t> refs) {
     for (uint32_t r : refs) std::memcpy(b.data() + 4 * k++, &r, 4);
     return b;
 }
+
+// A stream buffer over bytes in memory that cannot seek, as a pipe: its stream cannot tell its size.
+class PipeSource : public std::streambuf {
+  public:
+    explicit PipeSource(std::string data) : Data(std::move(data)) {
+        setg(Data.data(), Data.data(), Data.data() + Data.size());
+    }
+
+  private:
+    std::string Data;
+};
 
 }  // namespace orb::test
