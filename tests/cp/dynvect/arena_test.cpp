@@ -91,6 +91,7 @@ TEST(Arena, FreedPageRunsJoinAndServeALargerBlock) {
 }
 
 TEST(Arena, ExhaustionIsOutOfRam) {
+    ArenaFree(ArenaAlloc(1));  // the region is reserved at the first allocation
     try {
         ArenaAlloc(GetArenaStats().Reserved + 1);
         FAIL() << "no error";
