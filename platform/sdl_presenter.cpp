@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/png_writer.h"
@@ -189,7 +190,6 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Open(const SdlOptions& options, std:
         error = std::string("cannot create the renderer: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_RenderSetIntegerScale(p->Renderer_, SDL_TRUE);
     SDL_SetRenderDrawColor(p->Renderer_, 0, 0, 0, 255);
     SDL_RenderClear(p->Renderer_);
     SDL_RenderPresent(p->Renderer_);
@@ -225,8 +225,6 @@ void SdlPresenter::Draw() {
         if (Texture_ == nullptr) return;
         TextureWidth_ = FrameWidth_;
         TextureHeight_ = FrameHeight_;
-        // Shown at 4:3: the logical size is the frame's width by three quarters of it.
-        SDL_RenderSetLogicalSize(Renderer_, FrameWidth_, FrameWidth_ * 3 / 4);
     }
     uint32_t argb[256];
     for (int i = 0; i < 256; ++i) {
@@ -243,15 +241,34 @@ void SdlPresenter::Draw() {
         for (int x = 0; x < FrameWidth_; ++x) row[x] = argb[src[x]];
     }
     SDL_UnlockTexture(Texture_);
+    // Shown at 4:3 (a 320 x 200 frame as 320 x 240), scaled by the largest whole number that fits the
+    // window, centred; a window smaller than the frame gets the largest 4:3 rectangle that fits.
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(Renderer_, &outW, &outH);
+    const int shownW = FrameWidth_, shownH = FrameWidth_ * 3 / 4;
+    SDL_Rect dest{0, 0, shownW, shownH};
+    const int scale = std::min(outW / shownW, outH / shownH);
+    if (scale >= 1) {
+        dest.w = shownW * scale;
+        dest.h = shownH * scale;
+    } else {
+        dest.w = std::min(outW, outH * 4 / 3);
+        dest.h = dest.w * 3 / 4;
+    }
+    dest.x = (outW - dest.w) / 2;
+    dest.y = (outH - dest.h) / 2;
+    SDL_RenderSetViewport(Renderer_, nullptr);
     SDL_RenderClear(Renderer_);
-    const SDL_Rect dest{0, 0, FrameWidth_, FrameWidth_ * 3 / 4};
     SDL_RenderCopy(Renderer_, Texture_, nullptr, &dest);
     SDL_RenderPresent(Renderer_);
 }
 
 void SdlPresenter::UpdateTitle() {
     const uint64_t now = SDL_GetTicks64();
-    if (now - FpsStart_ < 1000 && Fps_ >= 0) return;
+    if (now - FpsStart_ < 1000 && Fps_ >= 0 && FrameWidth_ == TitleWidth_ && FrameHeight_ == TitleHeight_)
+        return;
+    TitleWidth_ = FrameWidth_;
+    TitleHeight_ = FrameHeight_;
     if (now - FpsStart_ >= 1000) {
         Fps_ = static_cast<int>(FpsFrames_ * 1000 / (now - FpsStart_));
         FpsStart_ = now;
@@ -278,6 +295,19 @@ void SdlPresenter::Screenshot() {
     }
 }
 
+void SdlPresenter::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(Window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) {
+        SDL_GetWindowSize(Window_, &WindowedWidth_, &WindowedHeight_);
+        SDL_SetWindowFullscreen(Window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(Window_, 0);
+        // Some window managers never confirm the way back; the size asked for is then set again.
+        if (WindowedWidth_ > 0) SDL_SetWindowSize(Window_, WindowedWidth_, WindowedHeight_);
+    }
+    Draw();
+}
+
 void SdlPresenter::Handle(const SDL_Event& event, InputSink& sink) {
     switch (event.type) {
         case SDL_QUIT:
@@ -297,10 +327,7 @@ void SdlPresenter::Handle(const SDL_Event& event, InputSink& sink) {
             const bool down = event.type == SDL_KEYDOWN;
             // Host keys: handled here, never sent to the program.
             if (key.scancode == SDL_SCANCODE_RETURN && (key.mod & KMOD_ALT) != 0) {
-                if (down && event.key.repeat == 0) {
-                    const bool full = (SDL_GetWindowFlags(Window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-                    SDL_SetWindowFullscreen(Window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                }
+                if (down && event.key.repeat == 0) ToggleFullscreen();
                 return;
             }
             if (key.scancode == SDL_SCANCODE_PRINTSCREEN || key.scancode == SDL_SCANCODE_F12) {

@@ -46,6 +46,7 @@ class SdlPresenter final : public Presenter {
     void Draw();
     void Screenshot();
     void UpdateTitle();
+    void ToggleFullscreen();
 
     SDL_Window* Window_ = nullptr;
     SDL_Renderer* Renderer_ = nullptr;
@@ -59,6 +60,8 @@ class SdlPresenter final : public Presenter {
     uint64_t FpsStart_ = 0;
     int FpsFrames_ = 0;
     int Fps_ = -1;
+    int TitleWidth_ = 0, TitleHeight_ = 0;        // the frame size the title shows
+    int WindowedWidth_ = 0, WindowedHeight_ = 0;  // the window's size before fullscreen
 };
 
 }  // namespace orb::platform
