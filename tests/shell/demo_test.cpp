@@ -1,6 +1,7 @@
 // The whole demo on the headless emulated PC: key scripts in, what a user would see out (camera,
 // frames, console text, the log).
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/video_bios.h"
 #include "shell/demo_program.h"
 #include "shell/font_8x8.h"
+#include "shell/host_options.h"
 #include "world/r3d.h"
 
 using namespace orb;
@@ -352,6 +354,44 @@ TEST_F(Demo, NoWritableLogLeavesTheDisplayAlone) {
     EXPECT_EQ(o.ModeSets, 0);
     EXPECT_TRUE(o.Frames.empty());
     EXPECT_EQ(o.Vector9Offset, platform::DpmiHost::HostHandlerOffset(9));
+}
+
+TEST_F(Demo, OrbRecordsEveryPresentedFrameAsIndexedPng) {
+    WriteWorld(GridWorld);
+    const char* argv[] = {"orb", "--keys", "N,Esc,Y", "--record", "frames"};
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(OrbMain(5, argv), 0);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(kExitBanner[2]), std::string::npos);
+    // The first help, the first frame step, the frame before the prompt and the prompt.
+    EXPECT_TRUE(fs::exists("frames/frame-00003.png"));
+    EXPECT_FALSE(fs::exists("frames/frame-00004.png"));
+    const auto read = [](const char* path) {
+        CapturingPresenter::Frame f{0, 0, {}};
+        std::FILE* file = std::fopen(path, "rb");
+        if (file == nullptr) return f;
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png)) == 0) {
+            png_init_io(png, file);
+            png_read_info(png, info);
+            f.Width = static_cast<int>(png_get_image_width(png, info));
+            f.Height = static_cast<int>(png_get_image_height(png, info));
+            EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
+            f.Pixels.resize(static_cast<size_t>(f.Width) * f.Height);
+            for (int y = 0; y < f.Height; ++y) png_read_row(png, f.Pixels.data() + y * f.Width, nullptr);
+        }
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return f;
+    };
+    const auto help = read("frames/frame-00000.png");
+    ASSERT_EQ(help.Width, 640);
+    EXPECT_TRUE(TextAt(help, "F1 - RE-DISPLAYS THIS HELP", 480 / 2 - 30 + 20));
+    const auto prompt = read("frames/frame-00003.png");
+    ASSERT_EQ(prompt.Height, 480);
+    EXPECT_TRUE(TextAt(prompt, "DO YOU REALLY WANT TO EXIT? (Y/N)", 480 / 2 - 30));
+    EXPECT_FALSE(TextAt(read("frames/frame-00002.png"), "DO YOU REALLY WANT TO EXIT? (Y/N)", 480 / 2 - 30));
 }
 
 }  // namespace
