@@ -1,6 +1,8 @@
 // The serial diagnostic channel and D0.TXT.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "display/diagnostic_file.h"
@@ -32,7 +34,7 @@ TEST_F(Serial, ProgramsTheFirstPortAndSendsThroughTheStream) {
 }
 
 TEST_F(Serial, DiagnosticFileIsCreatedEmpty) {
-    const auto dir = std::filesystem::temp_directory_path() / "orb-d0-test";
+    const auto dir = std::filesystem::temp_directory_path() / ("orb-d0-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir);

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <unistd.h>
 #include <cstdio>
+
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -47,7 +49,7 @@ Png ReadPng(const std::string& path) {
 }
 
 TEST(Recording, EveryRetraceBecomesANumberedIndexedPng) {
-    const auto dir = std::filesystem::temp_directory_path() / "orb-record-test";
+    const auto dir = std::filesystem::temp_directory_path() / ("orb-record-test-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <unistd.h>
 #include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -72,7 +74,8 @@ class Demo : public ::testing::Test {
     static std::string GridWorld;  // the bytes of a small grid world file
 
     static void SetUpTestSuite() {
-        Dir = fs::temp_directory_path() / "orb-demo-test";
+        Dir = fs::temp_directory_path() /
+              ("orb-demo-test-" + std::to_string(getpid()));  // tests run in parallel processes
         fs::remove_all(Dir);
         fs::create_directories(Dir);
         r3D world;

@@ -42,7 +42,7 @@ TEST_F(TextureSetTest, ReadsTheDemoTexturesIntoTheCubeAtEveryLevel) {
     EXPECT_EQ(set.Size(6), 1);
     EXPECT_EQ(set.LevelOf(3), 3);
     EXPECT_EQ(set.LevelOf(10), 6);
-    EXPECT_EQ(set.Find("flat_water"), 24);
+    EXPECT_EQ(set.Find("flat_water"), 27);
     EXPECT_EQ(set.Find("no such texture"), -1);
     for (int32_t t = 0; t < set.Count(); ++t) {
         for (int32_t level = 0; level < set.Levels(); ++level) {

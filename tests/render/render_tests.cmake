@@ -1,0 +1,27 @@
+# Tests of the column renderer and orb-render. The support library holds the synthetic test worlds,
+# the slow reference renderer and frame helpers.
+add_library(orb_render_test_support STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/test_world.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/reference_renderer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/render_test_support.cpp
+)
+target_include_directories(orb_render_test_support PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(orb_render_test_support PUBLIC orb_render orb_render_tool orb_camera orb_world)
+target_compile_definitions(orb_render_test_support PRIVATE ORB_DEMO_WORLD="${CMAKE_BINARY_DIR}/SWORLD1.DAT")
+
+orb_add_test(orb_render_tests
+    ${CMAKE_CURRENT_LIST_DIR}/render_list_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/column_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/reference_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sweep_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/span_pool_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/orb_render_tool_test.cpp
+    LIBS orb_render_test_support)
+
+# Counts heap allocations around RenderFrame: a program of its own, since it replaces operator new.
+orb_add_test(orb_render_alloc_tests ${CMAKE_CURRENT_LIST_DIR}/alloc_test.cpp LIBS orb_render_test_support)
+
+if(TARGET orb_demo_world_file)
+    add_dependencies(orb_render_tests orb_demo_world_file)
+    add_dependencies(orb_render_alloc_tests orb_demo_world_file)
+endif()
