@@ -43,9 +43,25 @@ def clamp01(v):
     return 0.0 if v < 0.0 else 1.0 if v > 1.0 else v
 
 
-def quantize(rgb, x, y, dither=True):
-    """A colour with components in 0..1 as a cube index, ordered-dithered on the texel grid."""
-    t = (BAYER[y % 4][x % 4] + 0.5) / 16.0 if dither else 0.5
+def texel_hash(x, y, salt):
+    """A repeatable value in [0, 1) per texel."""
+    h = (x * 374761393 + y * 668265263 + salt * 2246822519) & 0xFFFFFFFF
+    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
+    return ((h ^ (h >> 16)) & 0xFFFF) / 65536.0
+
+
+def quantize(rgb, x, y, dither):
+    """A colour with components in 0..1 as a cube index. The threshold is the same for the three
+    components of a texel, so that a colour between two cube levels mixes into lighter and darker
+    texels of itself instead of a checker of tints. dither "bayer": an ordered 4 x 4 pattern, for
+    smooth gradients seen from afar (the sky); "grain": a random threshold within +-0.3 of the
+    middle, for surfaces seen up close; None: plain rounding."""
+    if dither == "bayer":
+        t = (BAYER[y % 4][x % 4] + 0.5) / 16.0
+    elif dither == "grain":
+        t = 0.5 + (texel_hash(x, y, 7) - 0.5) * 0.6
+    else:
+        t = 0.5
     levels = [min(5, max(0, int(clamp01(c) * 5.0 + t))) for c in rgb]
     return cube_index(*levels)
 
@@ -92,7 +108,7 @@ def scale(c, f):
     return tuple(v * f for v in c)
 
 
-def paint(shader, dither=True):
+def paint(shader, dither="grain"):
     """Rows of cube indices, bottom row first, from shader(u, v) -> (r, g, b) in 0..1."""
     return [[quantize(shader(u, v), u, v, dither) for u in range(SIZE)] for v in range(SIZE)]
 
@@ -113,41 +129,47 @@ def write_bmp(path, rows):
 
 # ---------------------------------------------------------------------------------------------
 # Wall textures: u along the wall, v = height.
+#
+# Colours are chosen on or near the cube's levels (multiples of 0.2), so that a surface reads as a few
+# clean colours with some grain, and its detail comes from drawn features (joints, beams, veins).
 
 
 def wall_brick(rng):
     n = Fractal(rng)
-    tint = [[rng.uniform(-0.08, 0.08) for _ in range(8)] for _ in range(8)]
+    tint = [[rng.choice([-0.1, 0.0, 0.0, 0.1]) for _ in range(8)] for _ in range(8)]
 
     def shade(u, v):
         course = v // 8
         shift = 8 if course % 2 else 0
         bu = (u + shift) % 64
         brick = bu // 16
-        mortar = (v % 8 == 0) or (bu % 16 == 0)
-        if mortar:
-            return mix((0.72, 0.68, 0.6), (0.55, 0.52, 0.48), n.at(u, v))
-        t = tint[course % 8][brick % 4] + (n.at(u, v) - 0.5) * 0.25
-        return (0.68 + t, 0.3 + t * 0.6, 0.2 + t * 0.4)
+        if v % 8 == 0 or bu % 16 == 0:
+            return (0.8, 0.8, 0.6)  # mortar
+        t = tint[course % 8][brick % 4] + (n.at(u, v) - 0.5) * 0.15
+        if v % 8 == 1:
+            t -= 0.08  # shadow under the joint
+        return (0.8 + t, 0.4 + t * 0.5, 0.2 + t * 0.3)
 
     return paint(shade)
 
 
 def wall_stone(rng):
     n = Fractal(rng)
-    tint = [[rng.uniform(-0.1, 0.1) for _ in range(4)] for _ in range(4)]
+    tint = [[rng.choice([-0.1, 0.0, 0.05, 0.1]) for _ in range(4)] for _ in range(4)]
 
     def shade(u, v):
         course = v // 16
         shift = 16 if course % 2 else 0
         bu = (u + shift) % 64
         block = bu // 32
-        joint = (v % 16 in (0, 15)) or (bu % 32 in (0, 31))
-        base = 0.55 + tint[course % 4][block] + (n.at(u, v) - 0.5) * 0.3
-        if joint:
-            base -= 0.25
-        edge = 0.06 if (v % 16 == 14 or bu % 32 == 1) else 0.0
-        return (base + edge + 0.02, base + edge, base + edge - 0.04)
+        if v % 16 == 0 or bu % 32 == 0:
+            return (0.3, 0.3, 0.3)  # joint
+        c = 0.62 + tint[course % 4][block] + (n.at(u, v) - 0.5) * 0.16
+        if v % 16 == 15 or bu % 32 == 1:
+            c += 0.1  # lit upper and left edges
+        if v % 16 == 1 or bu % 32 == 31:
+            c -= 0.1  # shaded lower and right edges
+        return (c, c, c * 0.92)
 
     return paint(shade)
 
@@ -156,13 +178,13 @@ def wall_plaster(rng):
     n = Fractal(rng)
 
     def shade(u, v):
-        k = (n.at(u, v) - 0.5) * 0.12
+        k = (n.at(u, v) - 0.5) * 0.16
         if v < 5:  # plinth band at the foot of each storey
-            return (0.62 + k, 0.55 + k, 0.45 + k)
+            return (0.6 + k, 0.6 + k, 0.4 + k)
         if v >= 59:  # cornice under the next storey
-            c = 0.55 if v in (59, 63) else 0.82
-            return (c + k, c * 0.92 + k, c * 0.78 + k)
-        return (0.93 + k, 0.84 + k, 0.66 + k)
+            c = 0.6 if v in (59, 63) else 0.8
+            return (c + k, c + k, c * 0.75 + k)
+        return (1.0, 0.92 + k, 0.72 + k)
 
     return paint(shade)
 
@@ -172,29 +194,28 @@ def wall_timber(rng):
 
     def shade(u, v):
         k = (n.at(u, v) - 0.5) * 0.1
-        beam = (2.0 / 5 + k, 1.0 / 5 + k, 0.05)
+        beam = (0.4 + k, 0.2 + k * 0.5, 0.0)
         if v < 4 or v >= 60 or u % 32 < 4 or 30 <= v < 33:
             return beam
-        # diagonal braces in the lower half of each bay
         lu = u % 32
         if v < 30 and abs((lu - 4) - (v - 4) * 24 / 26) < 2.2:
-            return beam
-        return (0.96 + k, 0.94 + k, 0.86 + k)
+            return beam  # diagonal braces in the lower half of each bay
+        return (1.0, 1.0, 0.8 + k)
 
     return paint(shade)
 
 
 def wall_wood(rng):
     n = Fractal(rng, periods=(4, 8, 16, 64), gains=(0.4, 0.3, 0.2, 0.1))
-    tint = [rng.uniform(-0.07, 0.07) for _ in range(8)]
+    tint = [rng.choice([-0.08, 0.0, 0.08]) for _ in range(8)]
 
     def shade(u, v):
         plank = u // 8
-        grain = 0.5 + 0.5 * math.sin((v + plank * 13) * 0.7 + n.at(u, v) * 6.0)
-        t = tint[plank] + grain * 0.08
         if u % 8 == 0:
-            return (0.25, 0.13, 0.05)
-        return (0.55 + t, 0.34 + t, 0.16 + t * 0.5)
+            return (0.2, 0.0, 0.0)
+        grain = 0.5 + 0.5 * math.sin((v + plank * 13) * 0.7 + n.at(u, v) * 6.0)
+        t = tint[plank] + (grain - 0.5) * 0.12
+        return (0.6 + t, 0.4 + t, 0.2 + t * 0.5)
 
     return paint(shade)
 
@@ -204,13 +225,12 @@ def wall_marble(rng):
 
     def shade(u, v):
         vein = abs(math.sin((u + v * 0.6) * 0.2 + n.at(u, v) * 7.0))
-        c = 0.86 + (n.at(u, v) - 0.5) * 0.1
-        if vein < 0.08:
-            c -= 0.25
-        # fluting: a darker groove every 16 texels
+        c = 0.96 + (n.at(u, v) - 0.5) * 0.12
+        if vein < 0.07:
+            c = 0.72
         if u % 16 in (0, 1):
-            c -= 0.12
-        return (c, c * 0.97, c * 0.93)
+            c -= 0.16  # fluting: a groove every 16 texels
+        return (c, c, c * 0.95)
 
     return paint(shade)
 
@@ -222,12 +242,11 @@ def wall_rooftile(rng):
         row = v // 8
         lu = (u + (4 if row % 2 else 0)) % 8
         lv = v % 8
-        k = (n.at(u, v) - 0.5) * 0.2
-        edge = lv == 0 or (lu == 0 and lv > 2)
-        light = 0.15 * (lv / 7.0)
-        if edge:
-            return (0.35 + k, 0.12, 0.08)
-        return (0.62 + light + k, 0.22 + light * 0.5 + k * 0.5, 0.12 + k * 0.3)
+        k = (n.at(u, v) - 0.5) * 0.12
+        if lv == 0 or (lu == 0 and lv > 2):
+            return (0.4, 0.0, 0.0)
+        light = 0.24 * (lv / 7.0)
+        return (0.68 + light + k, 0.18 + light * 0.6 + k, 0.04)
 
     return paint(shade)
 
@@ -238,10 +257,11 @@ def wall_slate(rng):
     def shade(u, v):
         row = v // 6
         lu = (u + (4 if row % 2 else 0)) % 8
-        k = (n.at(u, v) - 0.5) * 0.15
+        k = (n.at(u, v) - 0.5) * 0.14
         if v % 6 == 0 or lu == 0:
-            return (0.12, 0.14, 0.2)
-        return (0.3 + k, 0.34 + k, 0.46 + k)
+            return (0.0, 0.0, 0.2)
+        light = 0.12 * ((v % 6) / 5.0)
+        return (0.2 + k + light, 0.2 + k + light, 0.4 + k + light)
 
     return paint(shade)
 
@@ -253,10 +273,10 @@ def wall_rock(rng):
     def shade(u, v):
         h = n.at(u, v)
         s = 0.5 + 0.5 * math.sin(v * 0.45 + strata.at(u, v) * 5.0)
-        c = 0.38 + (h - 0.5) * 0.45 + s * 0.08
+        c = 0.42 + (h - 0.5) * 0.4 + s * 0.1
         if h < 0.3:
-            c -= 0.12  # cracks and shadows
-        return (c + 0.04, c, c - 0.05)
+            c -= 0.15  # cracks and shadows
+        return (c + 0.05, c, c - 0.05)
 
     return paint(shade)
 
@@ -266,10 +286,9 @@ def wall_forest(rng):
 
     def shade(u, v):
         h = n.at(u, v)
-        # rounded crowns of trees, stacked up the slope
         crown = 0.5 + 0.5 * math.cos(u * 2 * math.pi / 8) * math.cos(v * 2 * math.pi / 8)
-        g = 0.22 + h * 0.3 + crown * 0.1
-        return (g * 0.35, g, g * 0.3)
+        g = 0.3 + h * 0.35 + crown * 0.15
+        return (g * 0.3, g, g * 0.15)
 
     return paint(shade)
 
@@ -279,38 +298,40 @@ def wall_snow(rng):
 
     def shade(u, v):
         h = n.at(u, v)
-        c = 0.86 + (h - 0.5) * 0.2
         if h < 0.28:
-            return (0.45, 0.47, 0.55)  # rock showing through
-        return (c, c, min(1.0, c + 0.1))
+            return (0.5, 0.5, 0.6)  # rock showing through
+        c = 0.94 + (h - 0.5) * 0.15
+        return (c, c, 1.0)
 
     return paint(shade)
 
 
-def sky(rng, colour, clouds):
-    """A band of sky of one colour with soft streaks of cloud. The world stacks the bands from the
-    horizon up, so the gradient of the sky is made by the bands, not inside one texture."""
+def sky(rng, colour, above, clouds):
+    """A band of sky. With `above` set, a vertical blend from `colour` (bottom) to `above` (top) over
+    the 64 texels, laid where the band meets the next one up; otherwise one colour. The world stacks
+    the bands from the horizon up at multiples of 64, so the blends line up with the texture."""
     n = Fractal(rng, periods=(4, 8, 16, 32), gains=(0.5, 0.3, 0.15, 0.05))
 
     def shade(u, v):
-        c = colour
+        c = mix(colour, above, (v + 0.5) / SIZE) if above else colour
         if clouds > 0:
             # clouds are flat streaks: stretch the noise along u
             w = n.at(u, (v * 2) % SIZE)
             a = clamp01((w - (1.0 - clouds)) * 3.0)
-            c = mix(c, (0.98, 0.98, 1.0), a * 0.8)
+            c = mix(c, (1.0, 1.0, 1.0), a * 0.8)
         return c
 
-    return paint(shade)
+    return paint(shade, "bayer")
 
 
 def wall_gold(rng):
     n = Fractal(rng)
 
     def shade(u, v):
-        k = (n.at(u, v) - 0.5) * 0.2
-        band = 0.12 if v % 16 < 2 else 0.0
-        return (0.95 + k - band, 0.75 + k - band, 0.2 + k * 0.5)
+        k = (n.at(u, v) - 0.5) * 0.16
+        if v % 16 < 2:
+            return (0.8, 0.6, 0.0)
+        return (1.0, 0.8 + k, 0.2 + k)
 
     return paint(shade)
 
@@ -320,8 +341,8 @@ def wall_bark(rng):
 
     def shade(u, v):
         streak = 0.5 + 0.5 * math.sin(u * 1.6 + n.at(u, v) * 4.0)
-        c = 0.22 + streak * 0.14
-        return (c * 1.5, c, c * 0.55)
+        c = 0.3 + streak * 0.14
+        return (c * 1.4, c * 0.9, c * 0.4)
 
     return paint(shade)
 
@@ -331,7 +352,7 @@ def wall_bark(rng):
 
 
 def flat_cobble(rng):
-    points = [(rng.uniform(0, 64), rng.uniform(0, 64), rng.uniform(-0.1, 0.1)) for _ in range(48)]
+    points = [(rng.uniform(0, 64), rng.uniform(0, 64), rng.choice([-0.1, 0.0, 0.05, 0.1])) for _ in range(48)]
     n = Fractal(rng)
 
     def shade(u, v):
@@ -347,25 +368,25 @@ def flat_cobble(rng):
             elif d < best[1]:
                 best[1] = d
         gap = math.sqrt(best[1]) - math.sqrt(best[0])
-        c = 0.5 + tint + (n.at(u, v) - 0.5) * 0.15
         if gap < 1.2:
-            c = 0.25
-        return (c + 0.02, c, c - 0.04)
+            return (0.2, 0.2, 0.2)
+        c = 0.56 + tint + (n.at(u, v) - 0.5) * 0.12
+        return (c, c, c * 0.9)
 
     return paint(shade)
 
 
 def flat_grass(rng):
     n = Fractal(rng)
-    flowers = {(rng.randrange(64), rng.randrange(64)): rng.choice([(1, 1, 0.4), (1, 0.5, 0.7), (1, 1, 1)])
+    flowers = {(rng.randrange(64), rng.randrange(64)): rng.choice([(1, 1, 0.4), (1, 0.6, 0.8), (1, 1, 1)])
                for _ in range(10)}
 
     def shade(u, v):
         if (u, v) in flowers:
             return flowers[(u, v)]
         h = n.at(u, v)
-        g = 0.42 + (h - 0.5) * 0.45
-        return (g * 0.45, g, g * 0.18)
+        g = 0.55 + (h - 0.5) * 0.4
+        return (g * 0.4, g, g * 0.1)
 
     return paint(shade)
 
@@ -377,15 +398,13 @@ def flat_tiles(rng):
         k = (n.at(u, v) - 0.5) * 0.1
         tu, tv = u % 16, v % 16
         if tu == 0 or tv == 0:
-            return (0.45, 0.42, 0.38)
-        # a square of cream tiles with terracotta diagonal insets
+            return (0.6, 0.6, 0.4)  # grout
         light = ((u // 16) + (v // 16)) % 2 == 0
-        cu, cv = abs(tu - 8), abs(tv - 8)
-        if cu + cv < 4:
-            return (0.3 + k, 0.4 + k, 0.6 + k)  # small blue lozenge in every tile
+        if abs(tu - 8) + abs(tv - 8) < 4:
+            return (0.2, 0.4, 0.8)  # a small blue lozenge in every tile
         if light:
-            return (0.95 + k, 0.9 + k, 0.76 + k)
-        return (0.78 + k, 0.42 + k, 0.25 + k)
+            return (1.0, 1.0, 0.8 + k)
+        return (0.8 + k, 0.4 + k, 0.2)
 
     return paint(shade)
 
@@ -396,11 +415,11 @@ def flat_rooftile(rng):
     def shade(u, v):
         lv = v % 8
         lu = (u + (4 if (v // 8) % 2 else 0)) % 8
-        k = (n.at(u, v) - 0.5) * 0.2
+        k = (n.at(u, v) - 0.5) * 0.12
         if lv == 0 or lu == 0:
-            return (0.38 + k, 0.13, 0.08)
-        light = 0.2 * (1.0 - abs(lu - 4) / 4.0)
-        return (0.68 + light + k, 0.26 + light * 0.5, 0.13)
+            return (0.4, 0.0, 0.0)
+        light = 0.24 * (1.0 - abs(lu - 4) / 4.0)
+        return (0.68 + light + k, 0.18 + light * 0.6 + k, 0.04)
 
     return paint(shade)
 
@@ -410,26 +429,26 @@ def flat_slate(rng):
 
     def shade(u, v):
         lu = (u + (4 if (v // 6) % 2 else 0)) % 8
-        k = (n.at(u, v) - 0.5) * 0.15
+        k = (n.at(u, v) - 0.5) * 0.14
         if v % 6 == 0 or lu == 0:
-            return (0.12, 0.14, 0.2)
-        return (0.32 + k, 0.36 + k, 0.48 + k)
+            return (0.0, 0.0, 0.2)
+        return (0.2 + k, 0.2 + k, 0.4 + k)
 
     return paint(shade)
 
 
 def flat_wood(rng):
     n = Fractal(rng, periods=(4, 8, 16, 64), gains=(0.4, 0.3, 0.2, 0.1))
-    tint = [rng.uniform(-0.06, 0.06) for _ in range(8)]
+    tint = [rng.choice([-0.08, 0.0, 0.08]) for _ in range(8)]
     joints = [rng.randrange(64) for _ in range(8)]
 
     def shade(u, v):
         board = v // 8
-        grain = 0.5 + 0.5 * math.sin((u + board * 17) * 0.5 + n.at(u, v) * 5.0)
         if v % 8 == 0 or u == joints[board]:
-            return (0.3, 0.17, 0.07)
-        t = tint[board] + grain * 0.07
-        return (0.66 + t, 0.44 + t, 0.22 + t * 0.5)
+            return (0.2, 0.0, 0.0)
+        grain = 0.5 + 0.5 * math.sin((u + board * 17) * 0.5 + n.at(u, v) * 5.0)
+        t = tint[board] + (grain - 0.5) * 0.12
+        return (0.8 + t, 0.6 + t, 0.2 + t * 0.5)
 
     return paint(shade)
 
@@ -440,8 +459,8 @@ def flat_ceiling(rng):
     def shade(u, v):
         k = (n.at(u, v) - 0.5) * 0.08
         if v % 32 < 5:  # beams across the room
-            return (0.4 + k, 0.22 + k, 0.1)
-        return (0.94 + k, 0.9 + k, 0.8 + k)
+            return (0.4 + k, 0.2 + k, 0.0)
+        return (1.0, 1.0, 0.8 + k)
 
     return paint(shade)
 
@@ -452,23 +471,22 @@ def flat_water(rng):
     def shade(u, v):
         h = n.at(u, v)
         ripple = 0.5 + 0.5 * math.sin((v + h * 12.0) * 2 * math.pi / 16)
-        c = (0.12 + ripple * 0.1, 0.3 + ripple * 0.15 + h * 0.1, 0.6 + ripple * 0.2)
         if ripple > 0.93 and h > 0.5:
-            c = (0.8, 0.9, 1.0)
-        return c
+            return (0.8, 1.0, 1.0)
+        return (0.0, 0.3 + ripple * 0.2, 0.7 + ripple * 0.25)
 
     return paint(shade)
 
 
 def flat_slab(rng):
     n = Fractal(rng)
-    tint = [[rng.uniform(-0.08, 0.08) for _ in range(2)] for _ in range(2)]
+    tint = [[rng.choice([-0.06, 0.0, 0.06]) for _ in range(2)] for _ in range(2)]
 
     def shade(u, v):
         if u % 32 == 0 or v % 32 == 0:
-            return (0.35, 0.34, 0.32)
-        k = tint[u // 32][v // 32] + (n.at(u, v) - 0.5) * 0.2
-        return (0.68 + k, 0.66 + k, 0.6 + k)
+            return (0.4, 0.4, 0.4)
+        c = 0.74 + tint[u // 32][v // 32] + (n.at(u, v) - 0.5) * 0.14
+        return (c, c, c * 0.9)
 
     return paint(shade)
 
@@ -477,9 +495,8 @@ def flat_sand(rng):
     n = Fractal(rng)
 
     def shade(u, v):
-        h = n.at(u, v)
-        c = 0.75 + (h - 0.5) * 0.3
-        return (c, c * 0.85, c * 0.55)
+        c = 0.85 + (n.at(u, v) - 0.5) * 0.24
+        return (c, c * 0.86, c * 0.56)
 
     return paint(shade)
 
@@ -490,8 +507,8 @@ def flat_foliage(rng):
     def shade(u, v):
         h = n.at(u, v)
         leaf = 0.5 + 0.5 * math.sin(u * 1.3 + v * 0.7 + h * 9.0)
-        g = 0.3 + h * 0.35 + leaf * 0.1
-        return (g * 0.4, g, g * 0.25)
+        g = 0.4 + h * 0.35 + leaf * 0.1
+        return (g * 0.35, g, g * 0.15)
 
     return paint(shade)
 
@@ -505,13 +522,21 @@ def flat_marble(rng):
         du = abs(((u + 16) % 32) - 16)
         dv = abs(((v + 16) % 32) - 16)
         if du + dv in (15, 16):
-            return (0.7, 0.6, 0.3)  # brass line
+            return (0.8, 0.6, 0.2)  # brass line
         if du + dv < 15:
-            return (0.92 + k, 0.92 + k, 0.88 + k)
-        return (0.12 + k, 0.38 + k, 0.28 + k)
+            return (1.0 + k, 1.0 + k, 1.0 + k)
+        return (0.0, 0.4 + k, 0.2 + k)
 
     return paint(shade)
 
+
+# The sky from the horizon up.
+# Each colour lies on cube levels, or halfway with red and green halfway together, so that a blend
+# between two of them dithers between sky blues only (never into a lavender of mixed levels).
+HAZE = (0.8, 1.0, 1.0)
+LOW = (0.6, 0.8, 1.0)
+MID = (0.4, 0.6, 1.0)
+HIGH = (0.3, 0.5, 1.0)
 
 TEXTURES = [
     ("wall_brick", wall_brick),
@@ -525,10 +550,13 @@ TEXTURES = [
     ("wall_rock", wall_rock),
     ("wall_forest", wall_forest),
     ("wall_snow", wall_snow),
-    ("sky_haze", lambda rng: sky(rng, (0.82, 0.88, 0.98), 0.0)),
-    ("sky_low", lambda rng: sky(rng, (0.66, 0.8, 0.98), 0.35)),
-    ("sky_mid", lambda rng: sky(rng, (0.5, 0.68, 0.98), 0.3)),
-    ("sky_high", lambda rng: sky(rng, (0.38, 0.56, 0.96), 0.2)),
+    ("sky_haze", lambda rng: sky(rng, HAZE, None, 0.0)),
+    ("sky_haze_low", lambda rng: sky(rng, HAZE, LOW, 0.0)),
+    ("sky_low", lambda rng: sky(rng, LOW, None, 0.35)),
+    ("sky_low_mid", lambda rng: sky(rng, LOW, MID, 0.2)),
+    ("sky_mid", lambda rng: sky(rng, MID, None, 0.3)),
+    ("sky_mid_high", lambda rng: sky(rng, MID, HIGH, 0.1)),
+    ("sky_high", lambda rng: sky(rng, HIGH, None, 0.15)),
     ("wall_gold", wall_gold),
     ("wall_bark", wall_bark),
     ("flat_cobble", flat_cobble),

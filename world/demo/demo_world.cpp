@@ -23,8 +23,11 @@ enum Texture : uint8_t {
     WallForest,
     WallSnow,
     SkyHaze,
+    SkyHazeLow,
     SkyLow,
+    SkyLowMid,
     SkyMid,
+    SkyMidHigh,
     SkyHigh,
     WallGold,
     WallBark,
@@ -47,9 +50,12 @@ enum Block : uint8_t {
     Forest,    // wooded hills and mountain feet
     Rock,      // bare mountain sides
     Snow,      // mountain caps
-    HazeBand,  // the sky, in bands from the horizon up
+    HazeBand,  // the sky, in bands from the horizon up, blended where they meet
+    HazeLowBand,
     LowSkyBand,
+    LowMidBand,
     MidSkyBand,
+    MidHighBand,
     HighSkyBand,
     Castle,   // ashlar: city wall, towers, plateau sides, bridge
     Plaza,    // the plateau: stone sides, tiled top
@@ -75,8 +81,11 @@ const std::vector<BlockType> kBlocks = {
     {WallRock, FlatSlab, FlatSlab},             // Rock
     {WallSnow, FlatSlab, FlatSlab},             // Snow
     {SkyHaze, FlatSlab, FlatSlab},              // HazeBand
+    {SkyHazeLow, FlatSlab, FlatSlab},           // HazeLowBand
     {SkyLow, FlatSlab, FlatSlab},               // LowSkyBand
+    {SkyLowMid, FlatSlab, FlatSlab},            // LowMidBand
     {SkyMid, FlatSlab, FlatSlab},               // MidSkyBand
+    {SkyMidHigh, FlatSlab, FlatSlab},           // MidHighBand
     {SkyHigh, FlatSlab, FlatSlab},              // HighSkyBand
     {WallStone, FlatSlab, FlatSlab},            // Castle
     {WallStone, FlatTiles, FlatSlab},           // Plaza
@@ -149,10 +158,14 @@ class Designer {
     struct Openings {
         int32_t Width = 16, Height = 28, Sill = 22, Pitch = 40;
     };
+    // The innermost cell of the walls is `lining` (the rooms' wall covering), unless it is b itself.
     void Building(const Rect& r, int32_t base, int32_t storeys, int32_t storey, Block b, const Openings& o,
-                  int32_t doorSide, Block floorBlock = Slab, int32_t wall = 4) {
+                  int32_t doorSide, Block floorBlock = Slab, int32_t wall = 4, Block lining = Plaster) {
         const int32_t top = base + storeys * storey;
         Box(r.X0, r.Y0, r.X1, r.Y1, base, top, b);
+        if (lining != b) {
+            Box(r.X0 + wall - 1, r.Y0 + wall - 1, r.X1 - wall + 1, r.Y1 - wall + 1, base, top - 8, lining);
+        }
         Hole(r.X0 + wall, r.Y0 + wall, r.X1 - wall, r.Y1 - wall, base, top - 8);
         for (int32_t k = 1; k < storeys; ++k) {
             Box(r.X0 + wall, r.Y0 + wall, r.X1 - wall, r.Y1 - wall, base + k * storey, base + k * storey + 6,
@@ -310,7 +323,8 @@ void PaintMountainColumn(Designer& d, const Rect& r, int32_t h) {
     const struct {
         int32_t Top;
         Block B;
-    } bands[] = {{520, HazeBand}, {720, LowSkyBand}, {1000, MidSkyBand}, {kOpenTop, HighSkyBand}};
+    } bands[] = {{512, HazeBand},   {576, HazeLowBand}, {704, LowSkyBand},      {768, LowMidBand},
+                 {896, MidSkyBand}, {960, MidHighBand}, {kOpenTop, HighSkyBand}};
     int32_t z = h;
     for (const auto& band : bands) {
         if (band.Top <= z) continue;
@@ -444,7 +458,7 @@ void PaintCityWall(Designer& d) {
 // The citadel: plateau, plaza, palace, arcade, arch, obelisk, fountain, terraces, stairs, bridge
 // and the east tower.
 
-constexpr Rect kPlateau{1000, 1040, 1520, 1460};
+constexpr Rect kPlateau{1000, 1040, 1600, 1460};
 
 void PaintCitadel(Designer& d) {
     const Rect& P = kPlateau;
@@ -457,54 +471,56 @@ void PaintCitadel(Designer& d) {
     d.Hole(P.X0, 1180, P.X0 + 6, 1300, top, top + 22);  // west staircase
     d.Hole(1230, P.Y0, 1290, P.Y0 + 6, top, top + 22);  // south stairs
     d.Hole(P.X1 - 6, 1274, P.X1, 1326, top, top + 22);  // bridge
-    // Battlements along the outer face, below the parapet tops.
+    // Battlements along the outer faces, below the parapet tops.
     for (int32_t x = P.X0; x < P.X1; x += 24) d.Box(x, P.Y0 - 4, x + 12, P.Y0, top - 30, top - 4, Castle);
+    for (int32_t y = P.Y0; y < P.Y1; y += 24) d.Box(P.X1, y, P.X1 + 4, y + 12, top - 30, top - 4, Castle);
 
-    // The arcade along the north side: a back wall, a roof on columns, lanterns under it.
-    d.Box(P.X0 + 40, P.Y1 - 8, P.X1 - 20, P.Y1, top, top + 124, Castle);
-    d.Box(P.X0 + 40, P.Y1 - 70, P.X1 - 20, P.Y1 - 8, top + 112, top + 124, ArcadeRoof);
-    d.Box(P.X0 + 40, P.Y1 - 64, P.X1 - 20, P.Y1 - 8, top + 124, top + 132, RoofTile);
-    for (int32_t x = P.X0 + 44; x + 10 <= P.X1 - 20; x += 48) {
+    // The arcade along the north side: a back wall with windows, a roof on columns, lanterns.
+    const int32_t ax0 = P.X0 + 40;
+    const int32_t ax1 = P.X1 - 20;
+    d.Box(ax0, P.Y1 - 8, ax1, P.Y1, top, top + 124, Castle);
+    d.Box(ax0, P.Y1 - 70, ax1, P.Y1 - 8, top + 112, top + 124, ArcadeRoof);
+    d.Box(ax0, P.Y1 - 64, ax1, P.Y1 - 8, top + 124, top + 132, RoofTile);
+    for (int32_t x = ax0 + 4; x + 10 <= ax1; x += 48) {
         d.Box(x, P.Y1 - 70, x + 10, P.Y1 - 60, top, top + 112, Marble);
         d.Box(x + 20, P.Y1 - 40, x + 28, P.Y1 - 32, top + 86, top + 94, Gold);  // hanging lanterns
     }
-    // Windows in the arcade's back wall, so that the town shows through.
-    for (int32_t x = P.X0 + 68; x + 20 <= P.X1 - 40; x += 48)
+    for (int32_t x = ax0 + 28; x + 20 <= ax1 - 20; x += 48)
         d.Hole(x, P.Y1 - 8, x + 20, P.Y1, top + 30, top + 80);
 
-    // The palace on the south-east of the plaza: marble, two storeys of 80, rooms behind big windows,
-    // a stepped golden dome.
-    const Rect palace{1310, 1064, 1490, 1170};
-    d.Building(palace, top, 2, 80, Marble, Designer::Openings{24, 40, 18, 40}, 2, Marble);
+    // The palace on the south side of the plaza: marble, two storeys of 80, rooms behind big windows,
+    // a stepped golden dome, a portico of columns before its door.
+    const Rect palace{1380, 1060, 1560, 1150};
+    d.Building(palace, top, 2, 80, Marble, Designer::Openings{24, 40, 18, 40}, 2, Marble, 4, Wood);
     d.Battlements(palace, top + 160, 4, 8, 12, Marble);
-    d.SteppedRoof(Rect{1370, 1087, 1430, 1147}, top + 160, 5, 12, 6, Gold);
-    // Columns of a portico in front of the palace door.
-    for (int32_t x = 1380; x <= 1420; x += 20) d.Box(x - 3, 1176, x + 3, 1182, top, top + 76, Marble);
-    d.Box(1370, 1170, 1430, 1186, top + 76, top + 86, Marble);
+    d.SteppedRoof(Rect{1440, 1075, 1500, 1135}, top + 160, 5, 12, 6, Gold);
+    for (int32_t x = 1450; x <= 1490; x += 20) d.Box(x - 3, 1156, x + 3, 1162, top, top + 76, Marble);
+    d.Box(1440, 1150, 1500, 1166, top + 76, top + 86, Marble);
 
-    // The triumphal arch on the axis of the view, framing the bridge.
-    d.Box(1436, 1190, 1468, 1214, top, top + 176, Castle);
-    d.Box(1436, 1290, 1468, 1314, top, top + 176, Castle);
-    d.Box(1436, 1214, 1468, 1290, top + 128, top + 176, Castle);
-    d.Box(1432, 1186, 1472, 1318, top + 176, top + 186, Marble);
-    d.Box(1440, 1230, 1464, 1274, top + 186, top + 200, Gold);
-    d.Hole(1436, 1222, 1468, 1282, top + 120, top + 128);  // a stepped head under the lintel
+    // The triumphal arch across the view, framing the bridge and the east tower.
+    d.Box(1536, 1212, 1568, 1236, top, top + 160, Castle);
+    d.Box(1536, 1328, 1568, 1352, top, top + 160, Castle);
+    d.Box(1536, 1236, 1568, 1328, top + 120, top + 160, Castle);
+    d.Box(1536, 1236, 1568, 1248, top + 110, top + 120, Castle);  // a stepped head under the lintel
+    d.Box(1536, 1316, 1568, 1328, top + 110, top + 120, Castle);
+    d.Box(1532, 1208, 1572, 1356, top + 160, top + 170, Marble);
+    d.Box(1540, 1262, 1564, 1302, top + 170, top + 182, Gold);
 
     // The floating obelisk.
-    d.Box(1370, 1316, 1386, 1332, top + 80, top + 250, Marble);
-    d.SteppedRoof(Rect{1370, 1316, 1386, 1332}, top + 250, 2, 6, 4, Gold);
-    d.Box(1374, 1320, 1382, 1328, top + 56, top + 66, Gold);
+    d.Box(1470, 1330, 1486, 1346, top + 50, top + 124, Marble);
+    d.SteppedRoof(Rect{1470, 1330, 1486, 1346}, top + 124, 2, 4, 4, Gold);
+    d.Box(1474, 1334, 1482, 1342, top + 30, top + 40, Gold);
 
-    // The fountain: a basin with a column.
-    d.Box(1320, 1268, 1360, 1308, top, top + 14, Basin);
-    d.Hole(1324, 1272, 1356, 1304, top + 8, top + 14);
-    d.Box(1324, 1272, 1356, 1304, top, top + 8, Basin);
-    d.Box(1337, 1285, 1343, 1291, top, top + 44, Marble);
-    d.Box(1335, 1283, 1345, 1293, top + 44, top + 50, Gold);
+    // The fountain: a basin of water with a column, right of the view's axis.
+    d.Box(1460, 1180, 1500, 1220, top, top + 14, Basin);
+    d.Hole(1464, 1184, 1496, 1216, top + 8, top + 14);
+    d.Box(1464, 1184, 1496, 1216, top, top + 8, Basin);
+    d.Box(1477, 1197, 1483, 1203, top, top + 36, Marble);
+    d.Box(1475, 1195, 1485, 1205, top + 36, top + 42, Gold);
 
     // Trees in planters on the plaza.
-    for (int32_t x : {1090, 1170}) {
-        for (int32_t y : {1110, 1330}) {
+    for (int32_t x : {1090, 1170, 1330}) {
+        for (int32_t y : {1110, 1340}) {
             d.Box(x - 10, y - 10, x + 10, y + 10, top, top + 10, Terrace);
             d.Tree(x, y, top + 10, 14);
         }
@@ -516,7 +532,6 @@ void PaintCitadel(Designer& d) {
     d.Stairs(1230, 1290, P.Y0, 2, 204, top, 12, 6, Castle);  // down southwards from the plaza
     d.Stairs(1230, 1290, 900, 2, 102, 204, 12, 6, Castle);
     d.Stairs(1230, 1290, 780, 2, 0, 102, 12, 6, Castle);
-    // Parapets on the terrace edges and gardens on them.
     d.Box(P.X0, 900, 1230, 906, 204, 220, Castle);
     d.Box(1290, 900, P.X1, 906, 204, 220, Castle);
     d.Box(P.X0, 780, 1230, 786, 102, 118, Castle);
@@ -528,11 +543,9 @@ void PaintCitadel(Designer& d) {
         d.Tree(x + 20, 840 + rng.Range(-10, 10), 102, rng.Range(10, 15));
     }
 
-    // The great staircase down the west side, between balustrades.
+    // The great staircase down the west side, between stepped balustrades.
     d.Stairs(1180, 1300, P.X0, 3, 0, top, 34, 12, Castle);
-    d.Box(P.X0 - 34 * 12, 1172, P.X0, 1180, 0, 24, Castle);
-    d.Box(P.X0 - 34 * 12, 1300, P.X0, 1308, 0, 24, Castle);
-    for (int32_t i = 0; i < 34; i += 1) {
+    for (int32_t i = 0; i < 34; ++i) {
         const int32_t x = P.X0 - (i + 1) * 12;
         const int32_t h = top * (34 - i) / 34;
         d.Box(x, 1172, x + 12, 1180, 0, h + 16, Castle);
@@ -541,30 +554,35 @@ void PaintCitadel(Designer& d) {
 
     // The bridge east on arches.
     const int32_t deck = top - 20;
-    d.Box(P.X1, 1270, 1760, 1330, deck, top, Castle);
-    d.Box(P.X1, 1270, 1760, 1274, top, top + 16, Castle);
-    d.Box(P.X1, 1326, 1760, 1330, top, top + 16, Castle);
-    const int32_t piers[] = {P.X1, 1580, 1640, 1700, 1760};
-    for (int32_t i = 1; i < 4; ++i) d.Box(piers[i] - 7, 1274, piers[i] + 7, 1326, 0, deck, Castle);
-    for (int32_t i = 0; i < 4; ++i) {
+    const int32_t bridgeEnd = 1740;
+    d.Box(P.X1, 1270, bridgeEnd, 1330, deck, top, Castle);
+    d.Box(P.X1, 1270, bridgeEnd, 1274, top, top + 16, Castle);
+    d.Box(P.X1, 1326, bridgeEnd, 1330, top, top + 16, Castle);
+    const int32_t piers[] = {P.X1, 1646, 1694, bridgeEnd};
+    for (int32_t i = 1; i < 3; ++i) d.Box(piers[i] - 7, 1274, piers[i] + 7, 1326, 0, deck, Castle);
+    for (int32_t i = 0; i < 3; ++i) {
         // Stepped arch heads between the piers.
         const int32_t a = piers[i] + (i == 0 ? 0 : 7);
         const int32_t b = piers[i + 1] - 7;
         d.Box(a, 1274, b, 1326, deck - 12, deck, Castle);
-        d.Box(a, 1274, a + 10, 1326, deck - 30, deck - 12, Castle);
-        d.Box(b - 10, 1274, b, 1326, deck - 30, deck - 12, Castle);
-        d.Box(a, 1274, a + 4, 1326, deck - 60, deck - 30, Castle);
-        d.Box(b - 4, 1274, b, 1326, deck - 60, deck - 30, Castle);
+        d.Box(a, 1274, a + 8, 1326, deck - 30, deck - 12, Castle);
+        d.Box(b - 8, 1274, b, 1326, deck - 30, deck - 12, Castle);
+        d.Box(a, 1274, a + 3, 1326, deck - 60, deck - 30, Castle);
+        d.Box(b - 3, 1274, b, 1326, deck - 60, deck - 30, Castle);
     }
+    // Floating stepping stones beside the bridge, rising towards the tower.
+    d.Box(1650, 1380, 1670, 1400, top + 40, top + 56, Castle);
+    d.Box(1686, 1396, 1706, 1416, top + 80, top + 96, Castle);
+    d.Box(1722, 1412, 1742, 1432, top + 120, top + 136, Castle);
 
-    // The east tower: brick, ten storeys of windows, a slate spire with a golden finial.
-    const Rect tower{1760, 1260, 1840, 1340};
-    d.Building(tower, 0, 10, 64, Brick, Designer::Openings{12, 28, 22, 24}, 1);
+    // The east tower: brick, seven storeys of windows, a slate spire with a golden finial.
+    const Rect tower{bridgeEnd, 1260, bridgeEnd + 80, 1340};
+    d.Building(tower, 0, 7, 64, Brick, Designer::Openings{12, 28, 22, 24}, 1);
     d.Hole(tower.X0, 1284, tower.X0 + 4, 1316, top, top + 56);  // door from the bridge
     d.Box(tower.X0 + 4, tower.Y0 + 4, tower.X1 - 4, tower.Y1 - 4, top - 8, top, Slab);  // floor at the door
-    d.Battlements(tower, 640, 6, 8, 16, Castle);
-    const int32_t spire = d.SteppedRoof(Rect{1772, 1272, 1828, 1328}, 640, 2, 14, 14, Slate);
-    d.Box(1798, 1298, 1802, 1302, spire, spire + 40, Gold);
+    d.Battlements(tower, 448, 6, 8, 16, Castle);
+    const int32_t spire = d.SteppedRoof(tower.Grown(-12), 448, 2, 12, 14, Slate);
+    d.Box(bridgeEnd + 38, 1298, bridgeEnd + 42, 1302, spire, spire + 30, Gold);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -633,9 +651,9 @@ void PaintFloatingIsland(Designer& d) {
 // The lower town: blocks of houses and parks between the streets.
 
 const Rect kReserved[] = {
-    {940, 690, 1580, 1500},    // citadel, terraces, southern stairs
+    {940, 690, 1640, 1500},    // citadel, terraces, southern stairs
     {560, 1140, 1000, 1340},   // western staircase
-    {1520, 1230, 1880, 1370},  // bridge and east tower
+    {1600, 1230, 1880, 1450},  // bridge, stepping stones and east tower
     {1040, 1540, 1300, 1860},  // cathedral
     {800, 320, 1080, 600},     // keep
     {370, 1150, 480, 1250},    // watch tower
@@ -705,11 +723,12 @@ void PaintTown(Designer& d) {
 
 const std::vector<std::string>& DemoTextureNames() {
     static const std::vector<std::string> names = {
-        "wall_brick",    "wall_stone", "wall_plaster",  "wall_timber",  "wall_wood",   "wall_marble",
-        "wall_rooftile", "wall_slate", "wall_rock",     "wall_forest",  "wall_snow",   "sky_haze",
-        "sky_low",       "sky_mid",    "sky_high",      "wall_gold",    "wall_bark",   "flat_cobble",
-        "flat_grass",    "flat_tiles", "flat_rooftile", "flat_slate",   "flat_wood",   "flat_ceiling",
-        "flat_water",    "flat_slab",  "flat_sand",     "flat_foliage", "flat_marble",
+        "wall_brick",    "wall_stone",  "wall_plaster", "wall_timber", "wall_wood",    "wall_marble",
+        "wall_rooftile", "wall_slate",  "wall_rock",    "wall_forest", "wall_snow",    "sky_haze",
+        "sky_haze_low",  "sky_low",     "sky_low_mid",  "sky_mid",     "sky_mid_high", "sky_high",
+        "wall_gold",     "wall_bark",   "flat_cobble",  "flat_grass",  "flat_tiles",   "flat_rooftile",
+        "flat_slate",    "flat_wood",   "flat_ceiling", "flat_water",  "flat_slab",    "flat_sand",
+        "flat_foliage",  "flat_marble",
     };
     return names;
 }
