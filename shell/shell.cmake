@@ -1,21 +1,15 @@
 # The demo shell (lib orb_shell): the text console and its font, the keyboard handler, the entry
-# point and main loop (DemoProgram) and the host options; and the program orb.
+# point and main loop (DemoProgram) and the host options; and the program orb, built into build/.
 add_library(orb_shell STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/demo_program.cpp
     ${CMAKE_CURRENT_LIST_DIR}/font_8x8.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/host_options.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/keyboard_handler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/text_console.cpp
 )
 target_include_directories(orb_shell PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(orb_shell PUBLIC orb_display orb_platform orb_cp)
+target_link_libraries(orb_shell PUBLIC orb_render orb_camera orb_display orb_platform orb_cp)
 
-# The demo itself needs the renderer; it joins the build when the renderer does.
-if(TARGET orb_render AND TARGET orb_camera)
-    target_sources(orb_shell PRIVATE
-        ${CMAKE_CURRENT_LIST_DIR}/demo_program.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/host_options.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/keyboard_handler.cpp
-    )
-    target_link_libraries(orb_shell PUBLIC orb_render orb_camera)
-    add_executable(orb ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-    target_link_libraries(orb PRIVATE orb_shell)
-    set_target_properties(orb PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-endif()
+add_executable(orb ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(orb PRIVATE orb_shell)
+set_target_properties(orb PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

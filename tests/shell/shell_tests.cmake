@@ -1,13 +1,11 @@
+find_package(PNG REQUIRED)
+
 orb_add_test(orb_text_console_tests
     ${CMAKE_CURRENT_LIST_DIR}/text_console_test.cpp
     LIBS orb_shell)
 
-# The demo's tests need the renderer; they join the build with it (see shell/shell.cmake).
-if(TARGET orb_render AND TARGET orb_world)
-    find_package(PNG REQUIRED)
-    orb_add_test(orb_demo_tests
-        ${CMAKE_CURRENT_LIST_DIR}/demo_test.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/keyboard_handler_test.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/host_options_test.cpp
-        LIBS orb_shell orb_world PNG::PNG)
-endif()
+orb_add_test(orb_demo_tests
+    ${CMAKE_CURRENT_LIST_DIR}/demo_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/keyboard_handler_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/host_options_test.cpp
+    LIBS orb_shell orb_world PNG::PNG)
