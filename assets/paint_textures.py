@@ -184,7 +184,7 @@ def wall_plaster(rng):
         if v >= 59:  # cornice under the next storey
             c = 0.6 if v in (59, 63) else 0.8
             return (c + k, c + k, c * 0.75 + k)
-        return (1.0, 0.92 + k, 0.72 + k)
+        return (1.0, 0.97 + k * 0.6, 0.78 + k * 0.6)
 
     return paint(shade)
 

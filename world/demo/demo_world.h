@@ -56,6 +56,9 @@ struct DemoWorldFigures {
 
 // The whole demo world into `world` (freshly constructed): reads the textures from textureDir,
 // paints, reduces, compiles every row of scales 0..10 in both orientations and computes HRefs.
+// Nothing is optimised: DVect::Optimize would fold a pattern into a longer one that begins with the
+// same texels, which changes its mask and so the texture (and the store already shares every
+// duplicate).
 // Sets SizeX = SizeY = 2048 and MaxScale = 10. Returns "" or the texture error; world model errors
 // are thrown.
 std::string BuildDemoWorld(r3D& world, const std::string& textureDir, DemoWorldFigures& figures,
