@@ -45,10 +45,8 @@ bool DpmiHost::Service(DpmiRegisters& r, void* esEdi) {
         case 0x0001: {  // free descriptor BX
             const uint16_t sel = LowWord(r.Ebx);
             const Descriptor* d = table.Find(sel);
+            // The host's own selectors and those of 0002h (fixed) and of DOS blocks stay.
             if (d == nullptr || d->Fixed || DosBlockOf_.count(sel) != 0) return fail(kDpmiInvalidSelector);
-            for (auto it = SegmentSelectors_.begin(); it != SegmentSelectors_.end(); ++it) {
-                if (it->second == sel) return fail(kDpmiInvalidSelector);  // 0002h selectors stay
-            }
             table.Free(sel);
             return true;
         }

@@ -45,10 +45,6 @@ Machine& Machine::Current() {
     return *gCurrent;
 }
 
-bool Machine::Exists() {
-    return gCurrent != nullptr;
-}
-
 void Machine::Int31(DpmiRegisters& regs, void* esEdi) {
     Dpmi_->Int31(regs, esEdi);
 }

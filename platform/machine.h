@@ -61,7 +61,6 @@ class Machine final : private InputSink {
 
     // The machine the program runs on. Asserts that one exists.
     static Machine& Current();
-    static bool Exists();
 
     // --- Services --------------------------------------------------------------------------------
     // int 31h with the service registers. `esEdi` is the program memory that ES:EDI names for the
