@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "test_bitmaps.h"
@@ -19,7 +21,7 @@ class TextureSetTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Dir = std::filesystem::temp_directory_path() /
-              ("orb_texture_set_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              ("orb_texture_set_" + std::to_string(getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(Dir);
     }

@@ -2,7 +2,9 @@
 // world and grid worlds, in memory and after a round trip through a world file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
+
 #include <filesystem>
 #include <memory>
 
@@ -14,8 +16,7 @@ namespace orb::demo {
 namespace {
 
 std::string TempFile(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            (name + "_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".dat"))
+    return (std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()) + ".dat"))
         .string();
 }
 
