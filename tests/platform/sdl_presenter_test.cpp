@@ -1,0 +1,105 @@
+// The SDL presenter on SDL's dummy video driver: which set-1 codes the program gets for which keys,
+// and that host keys and closing the window never reach it as keys.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sdl_presenter.h"
+
+using namespace orb::platform;
+
+namespace {
+
+struct Recorder final : InputSink {
+    struct Event {
+        uint8_t Code;
+        bool Extended, Pressed;
+        bool operator==(const Event&) const = default;
+    };
+    std::vector<Event> Keys;
+    int Quits = 0;
+    void Key(uint8_t code, bool extended, bool pressed) override {
+        Keys.push_back({code, extended, pressed});
+    }
+    void Quit() override { ++Quits; }
+};
+
+void PushKey(bool down, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+class Sdl : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::string error;
+        Screen = SdlPresenter::Open(SdlOptions{false, 1}, error);
+        if (Screen == nullptr) GTEST_SKIP() << "SDL's dummy video driver is not available: " << error;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    std::unique_ptr<SdlPresenter> Screen;
+    Recorder Sink;
+};
+
+TEST_F(Sdl, ArrowsByPositionLettersByTheLetterOnTheKey) {
+    PushKey(true, SDL_SCANCODE_UP, SDLK_UP);
+    PushKey(false, SDL_SCANCODE_UP, SDLK_UP);
+    PushKey(true, SDL_SCANCODE_KP_8, SDLK_KP_8);  // the keypad's up arrow: the same code, not extended
+    PushKey(true, SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN);
+    // A German layout has Y where a US keyboard has Z: the program gets the code of Y.
+    PushKey(true, SDL_SCANCODE_Z, SDLK_y);
+    PushKey(false, SDL_SCANCODE_Z, SDLK_z);  // released with the code of its press
+    PushKey(true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    PushKey(true, SDL_SCANCODE_F1, SDLK_F1);
+    Screen->Poll(Sink);
+    const std::vector<Recorder::Event> expected = {
+        {0x48, true, true},  {0x48, true, false},  {0x48, false, true}, {0x51, true, true},
+        {0x15, false, true}, {0x15, false, false}, {0x01, false, true}, {0x3B, false, true}};
+    EXPECT_EQ(Sink.Keys, expected);
+}
+
+TEST_F(Sdl, HostKeysAndRepeatsNeverReachTheProgram) {
+    const auto dir = std::filesystem::temp_directory_path() / ("orb-sdl-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::vector<uint8_t> frame(320 * 200, 3);
+    DacColour palette[256] = {};
+    Screen->Show(frame.data(), 320, 200, palette);
+    PushKey(true, SDL_SCANCODE_F12, SDLK_F12);
+    PushKey(false, SDL_SCANCODE_F12, SDLK_F12);
+    PushKey(true, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
+    PushKey(true, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    PushKey(false, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    SDL_Event repeat{};
+    repeat.type = SDL_KEYDOWN;
+    repeat.key.repeat = 1;
+    repeat.key.keysym.scancode = SDL_SCANCODE_S;
+    repeat.key.keysym.sym = SDLK_s;
+    SDL_PushEvent(&repeat);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    Screen->Poll(Sink);
+    EXPECT_TRUE(Sink.Keys.empty());
+    EXPECT_EQ(Sink.Quits, 1);
+    // Two screenshots of the native frame, the second not overwriting the first.
+    EXPECT_TRUE(std::filesystem::exists("orb-shot-0001.png"));
+    EXPECT_TRUE(std::filesystem::exists("orb-shot-0002.png"));
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
