@@ -99,19 +99,28 @@ class r3D : private WorldClaim {
     // ---------------------------------------------------------------- loading and writing
     // Reads a world file. Prints "### Restoring 3D structure from: <name>" to standard output first.
     // WorldError 10 (cannot open), 11 (header shorter than 16 bytes), 13 (wrong magic, or tables that
-    // break the world's invariants: see CheckTables), 5 (SizeX not 2048 or SizeY not SizeX; the sizes
-    // are stored before the check); DVectError 16, 13, 6, 1 from the tables. A failure while reading
-    // the tables, or tables that fail CheckTables, leave the levels read so far in place but clear the
-    // top arrays, so that nothing walks unchecked data. Call it on a freshly constructed r3D.
+    // break the world's invariants: see CheckTables; the error's Detail() says what is wrong where),
+    // 5 (SizeX not 2048 or SizeY not SizeX; the sizes are stored before the check); DVectError 16,
+    // 13, 6, 1 from the tables. A failure while reading the tables, or tables that fail CheckTables,
+    // leave the levels read so far in place but clear the top arrays, so that nothing walks unchecked
+    // data. After a successful load the slots of scales above MaxScale (which no checked row leads
+    // to) are empty whatever the file put there. Call it on a freshly constructed r3D.
     // (The renderer object's Load calls this, then places its camera.)
     void Load(const char* name);
+    // The same from an open binary stream (the world file's bytes from its header on), without the
+    // message: codes 11, 13, 5 and the DVectErrors as above.
+    void Load(std::istream& in);
 
     // Checks the loaded (packed) tables against every invariant the renderer relies on to stay inside
-    // its data: rows at every slot of scales 0..MaxScale in both orientations, HStarts rising from the
-    // row's first to its last position, every list inside its level's block and terminated, z lists
-    // 0-first and rising, border clusters walled by one solid run from 0, flat patterns present,
-    // pattern masks inside the patterns block, HRefs naming the neighbour row's cluster by the rule.
-    // Returns "" when the world is sound, else a description of the first defect found.
+    // its data: MaxScale 0..10; rows in all four tables at every slot of scales 0..MaxScale in both
+    // orientations; HStarts rising from the row's first to its last position, which gives the row's
+    // cluster count n; Ver rows of n and Flat rows of n - 1 entries; every list inside its level's
+    // block; z lists 0-first, rising, below 0x7FFF and terminated; one pattern per run and surface;
+    // border clusters walled by one solid run from 0; flat patterns present; pattern masks 2^k - 1
+    // with their texels inside the patterns block; HRefs naming the neighbour row's cluster by the
+    // rule. Returns "" when the world is sound, else a description of the first defect found:
+    //   "<table>/<view>, slot <s> (<x-row|y-row> <r> at scale <d>)[, cluster <k>][, run|surface <i>]:
+    //    <what is wrong>", or "world header: ..." for MaxScale.
     std::string CheckTables() const;
 
     // Writes the built world (editable tables, patterns not converted) as a world file: the header,

@@ -5,17 +5,24 @@
 // reference without a test. A world file is outside input, so before any of it is handed out every
 // row the renderer can reach is walked here the way the renderer walks it, with every read checked
 // against the packed block of its level:
-//   - rows exist at every slot of scales 0..MaxScale in both orientations (MaxScale 0..10);
+//   - MaxScale is 0..10, and rows exist in all four tables (HStarts, Ver and Flat rows of Patterns
+//     and ZStarts, HRefs where a neighbour row exists) at every slot of scales 0..MaxScale in both
+//     orientations;
 //   - an HStarts row starts with the row's first position and rises strictly to its last position;
-//   - a Ver row has one z list and one pattern list per cluster, a Flat row one per cluster but the
-//     last; z lists start at 0, rise, stay below 0x7FFF and end with it, inside their block;
+//     its entries up to that value are the row's clusters, n of them;
+//   - the Ver rows hold n entries and the Flat rows n - 1 inside their blocks; z lists start at 0,
+//     rise, stay below 0x7FFF and end with it, inside their block; each pattern list holds one
+//     entry per run or surface inside its block;
 //   - the first and the last cluster are walled by one solid run from 0;
-//   - wall patterns are open (0) or patterns, flat patterns are patterns: a mask byte before texels
-//     that all lie inside the patterns block;
-//   - HRefsUp/HRefsDown of every row with a neighbour row name, per cluster, the neighbour's cluster
-//     holding the cluster's start (the largest j with HStarts[s±1][j] <= HStarts[s][k], or j - 1 when
-//     that cluster starts at the same place); rows without a neighbour may lack them, and when present
-//     they hold one entry per cluster.
+//   - wall patterns are open (0) or patterns, flat patterns are patterns: a mask byte 2^k - 1
+//     before mask + 1 texels that all lie inside the patterns block;
+//   - HRefsUp/HRefsDown of every row with a neighbour row hold n entries that name, per cluster, the
+//     neighbour's cluster holding the cluster's start (the largest j with HStarts[s±1][j] <=
+//     HStarts[s][k], or j - 1 when that cluster starts at the same place); rows without a neighbour
+//     may lack them, and when present they hold n entries.
+// The first defect found is described as "<table>/<view>, slot <s> (<orientation> <row> at scale
+// <d>), cluster <k>[, run or surface <i>]: <what is wrong>".
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,6 +47,32 @@ struct Block {
     }
 };
 
+// printf into a std::string (messages are short).
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+// A view as messages name it: "<table>/<view>", and what its list entries are.
+struct View {
+    const char* Name;
+    const char* Item;
+};
+constexpr View kStartsView{"HStarts/HStarts", "cluster"};
+constexpr View kVerZView{"ZStarts/VerZStarts", "run"};
+constexpr View kVerPView{"Patterns/VerPatterns", "run"};
+constexpr View kFlatZView{"ZStarts/FlatZStarts", "surface"};
+constexpr View kFlatPView{"Patterns/FlatPatterns", "surface"};
+constexpr View kUpView{"HRefs/HRefsUp", "cluster"};
+constexpr View kDownView{"HRefs/HRefsDown", "cluster"};
+
+// A mask byte is 2^k - 1: 0, 1, 3, ..., 255.
+bool MaskIsPowerOfTwoLess1(uint8_t mask) {
+    return (mask & (mask + 1u)) == 0;
+}
+
 class WorldChecker {
   public:
     explicit WorldChecker(const r3D& world)
@@ -55,7 +88,7 @@ class WorldChecker {
 
     std::string Run() {
         if (World.MaxScale < 0 || World.MaxScale > kWorldMaxScale) {
-            return "MaxScale " + std::to_string(World.MaxScale) + " outside 0..10";
+            return Format("world header: MaxScale %d outside 0..%d", World.MaxScale, kWorldMaxScale);
         }
         for (int32_t pass = 0; pass < 3 && Defect.empty(); ++pass) {
             for (int32_t o = XRows; o <= YRows && Defect.empty(); ++o) {
@@ -73,65 +106,124 @@ class WorldChecker {
     }
 
   private:
-    void Fail(int32_t s, int32_t k, const std::string& what) {
-        Defect = "row slot " + std::to_string(s);
-        if (k >= 0) Defect += " cluster " + std::to_string(k);
+    // Records the defect of view `view`, slot s, cluster k (< 0: the row as a whole), run or surface i
+    // (< 0: none).
+    void Fail(const View& view, int32_t s, int32_t k, int32_t i, const std::string& what) {
+        const SlotRow where = RowOfSlot(s);
+        Defect = Format("%s, slot %d (%s %d at scale %d)", view.Name, s,
+                        where.Orientation == XRows ? "x-row" : "y-row", where.Row, where.Scale);
+        if (k >= 0) Defect += Format(", cluster %d", k);
+        if (i >= 0) Defect += Format(", %s %d", view.Item, i);
         Defect += ": " + what;
     }
+    void Fail(const View& view, int32_t s, int32_t k, const std::string& what) { Fail(view, s, k, -1, what); }
 
     // HStarts row of slot s: first value the row's first position, strictly rising, ends at the
     // last position. Records the cluster count.
     void CheckStarts(int32_t o, int32_t d, int32_t r) {
+        const View& view = kStartsView;
         const int32_t s = RowSlot(o, d, r);
         const uint32_t row = ::HStarts[s];
         const uint32_t first = PositionValue(o, d, 0);
         const uint32_t last = PositionValue(o, d, (kWorldSize >> d) - 1);
-        if (!StartRows.Holds(row, 4, 4)) return Fail(s, -1, "HStarts row missing or outside its block");
+        if (row == 0) return Fail(view, s, -1, "row missing");
+        if (!StartRows.Holds(row, 4, 4)) return Fail(view, s, -1, "row outside its block");
         const uint32_t* starts = StartRow(row);
-        if (starts[0] != first) return Fail(s, 0, "HStarts row does not begin at the row's first position");
+        if (starts[0] != first) {
+            return Fail(view, s, 0,
+                        Format("starts at %u, not at the row's first position %u", starts[0], first));
+        }
         int32_t n = 1;
         while (starts[n - 1] != last) {
-            if (!StartRows.Holds(row + 4u * n, 4, 4)) return Fail(s, n, "HStarts row runs out of its block");
-            if (starts[n] <= starts[n - 1] || starts[n] > last) {
-                return Fail(s, n, "HStarts values do not rise to the row's last position");
+            if (!StartRows.Holds(row + 4u * n, 4, 4)) {
+                return Fail(view, s, n,
+                            Format("row ends with its block before the row's last position %u", last));
+            }
+            if (starts[n] <= starts[n - 1]) {
+                return Fail(view, s, n,
+                            Format("start %u after %u: starts must rise", starts[n], starts[n - 1]));
+            }
+            if (starts[n] > last) {
+                return Fail(view, s, n, Format("start %u past the row's last position %u", starts[n], last));
             }
             ++n;
         }
         Clusters[s] = n;
     }
 
+    // A row of `entries` 4-byte references of view `view`.
+    bool RowSound(const View& view, int32_t s, uint32_t row, const Block& block, int32_t entries) {
+        if (row == 0) {
+            Fail(view, s, -1, "row missing");
+            return false;
+        }
+        if (!block.Holds(row, 4ull * entries, 4)) {
+            Fail(view, s, -1, Format("row of %d entries runs out of its block", entries));
+            return false;
+        }
+        return true;
+    }
+
     // A z list: 0 first, rising, below 0x7FFF, terminated inside its block. Returns the entries
     // before the terminator, or 0 after recording a defect.
-    int32_t CheckZList(int32_t s, int32_t k, uint32_t list, const char* what) {
+    int32_t CheckZList(const View& view, int32_t s, int32_t k, uint32_t list) {
+        if (list == 0) {
+            Fail(view, s, k, "z list missing");
+            return 0;
+        }
         if (!ZLists.Holds(list, 2, 2)) {
-            Fail(s, k, std::string(what) + " z list missing or outside its block");
+            Fail(view, s, k, "z list outside its block");
             return 0;
         }
         const uint16_t* z = ZList(list);
         if (z[0] != 0) {
-            Fail(s, k, std::string(what) + " z list does not start at 0");
+            Fail(view, s, k, Format("z list starts at %d, not 0", z[0]));
             return 0;
         }
         int32_t n = 1;
         for (;;) {
             if (!ZLists.Holds(list + 2u * n, 2, 2)) {
-                Fail(s, k, std::string(what) + " z list runs out of its block");
+                Fail(view, s, k, "z list runs out of its block before its 0x7FFF terminator");
                 return 0;
             }
             if (z[n] == kHeightEnd) return n;
-            if (z[n] <= z[n - 1] || z[n] > kMaxHeight) {
-                Fail(s, k, std::string(what) + " z list does not rise");
+            if (z[n] > kMaxHeight) {
+                Fail(view, s, k, n, Format("height %d above %d", z[n], kMaxHeight));
+                return 0;
+            }
+            if (z[n] <= z[n - 1]) {
+                Fail(view, s, k, n, Format("height %d after %d: heights must rise", z[n], z[n - 1]));
                 return 0;
             }
             ++n;
         }
     }
 
-    // A pattern: its mask byte and its mask + 1 texels inside the patterns block.
-    bool PatternSound(uint32_t pattern) const {
-        if (pattern == 0 || pattern - 1u < PatternTexts.Begin || pattern >= PatternTexts.End) return false;
+    // A pattern list of `entries` references.
+    const uint32_t* PatternListOf(const View& view, int32_t s, int32_t k, uint32_t list, int32_t entries) {
+        if (list == 0) {
+            Fail(view, s, k, "pattern list missing");
+            return nullptr;
+        }
+        if (!PatternLists.Holds(list, 4ull * entries, 4)) {
+            Fail(view, s, k, Format("pattern list of %d entries runs out of its block", entries));
+            return nullptr;
+        }
+        return PatternList(list);
+    }
+
+    // A pattern: a mask byte 2^k - 1 and mask + 1 texels, all inside the patterns block. Returns ""
+    // or what is wrong.
+    std::string PatternDefect(uint32_t pattern) const {
+        if (pattern - 1u < PatternTexts.Begin || pattern >= PatternTexts.End) {
+            return "pattern outside the patterns block";
+        }
         const uint8_t mask = orb::ArenaBase[pattern - 1];
-        return PatternTexts.Holds(pattern, uint64_t{mask} + 1, 1);
+        if (!MaskIsPowerOfTwoLess1(mask)) return Format("pattern mask 0x%02X is not 2^k - 1", unsigned{mask});
+        if (!PatternTexts.Holds(pattern, uint64_t{mask} + 1, 1)) {
+            return Format("pattern of %d texels runs out of the patterns block", mask + 1);
+        }
+        return "";
     }
 
     void CheckProfiles(int32_t s) {
@@ -140,50 +232,54 @@ class WorldChecker {
         const uint32_t verP = VerPatterns[s];
         const uint32_t flatZ = FlatZStarts[s];
         const uint32_t flatP = FlatPatterns[s];
-        if (!ZRows.Holds(verZ, 4ull * n, 4) || !PatternRows.Holds(verP, 4ull * n, 4)) {
-            return Fail(s, -1, "Ver row missing or outside its block");
-        }
-        if (!ZRows.Holds(flatZ, 4ull * (n - 1), 4) || !PatternRows.Holds(flatP, 4ull * (n - 1), 4)) {
-            return Fail(s, -1, "Flat row missing or outside its block");
+        if (!RowSound(kVerZView, s, verZ, ZRows, n) || !RowSound(kVerPView, s, verP, PatternRows, n) ||
+            !RowSound(kFlatZView, s, flatZ, ZRows, n - 1) ||
+            !RowSound(kFlatPView, s, flatP, PatternRows, n - 1)) {
+            return;
         }
         for (int32_t k = 0; k < n; ++k) {
-            const int32_t runs = CheckZList(s, k, RowRefs(verZ)[k], "wall");
+            const int32_t runs = CheckZList(kVerZView, s, k, RowRefs(verZ)[k]);
             if (runs == 0) return;
-            const uint32_t list = RowRefs(verP)[k];
-            if (!PatternLists.Holds(list, 4ull * runs, 4))
-                return Fail(s, k, "wall pattern list outside its block");
-            const uint32_t* p = PatternList(list);
+            const uint32_t* p = PatternListOf(kVerPView, s, k, RowRefs(verP)[k], runs);
+            if (p == nullptr) return;
             for (int32_t i = 0; i < runs; ++i) {
-                if (p[i] != 0 && !PatternSound(p[i])) return Fail(s, k, "wall pattern outside its block");
+                if (p[i] == 0) continue;  // an open run
+                const std::string defect = PatternDefect(p[i]);
+                if (!defect.empty()) return Fail(kVerPView, s, k, i, defect);
             }
             if ((k == 0 || k == n - 1) && (runs != 1 || p[0] == 0)) {
-                return Fail(s, k, "border cluster without a solid wall from 0");
+                return Fail(
+                    kVerPView, s, k,
+                    Format("border cluster walled by %d run(s), the first %s: it must be one solid run "
+                           "from 0",
+                           runs, p[0] == 0 ? "open" : "solid"));
             }
-            if (k == n - 1) break;
-            const int32_t surfaces = CheckZList(s, k, RowRefs(flatZ)[k], "flat");
+            if (k == n - 1) break;  // the last cluster has no flat profile
+            const int32_t surfaces = CheckZList(kFlatZView, s, k, RowRefs(flatZ)[k]);
             if (surfaces == 0) return;
-            const uint32_t flats = RowRefs(flatP)[k];
-            if (!PatternLists.Holds(flats, 4ull * surfaces, 4)) {
-                return Fail(s, k, "flat pattern list outside its block");
-            }
-            const uint32_t* f = PatternList(flats);
+            const uint32_t* f = PatternListOf(kFlatPView, s, k, RowRefs(flatP)[k], surfaces);
+            if (f == nullptr) return;
             for (int32_t i = 0; i < surfaces; ++i) {
-                if (!PatternSound(f[i])) return Fail(s, k, "flat pattern missing or outside its block");
+                if (f[i] == 0) return Fail(kFlatPView, s, k, i, "surface without a pattern");
+                const std::string defect = PatternDefect(f[i]);
+                if (!defect.empty()) return Fail(kFlatPView, s, k, i, defect);
             }
         }
     }
 
     // One HRefs row of slot s towards neighbour slot t (t < 0: no neighbour).
-    void CheckRefRow(int32_t s, int32_t t, uint32_t row, const char* what) {
+    void CheckRefRow(const View& view, int32_t s, int32_t t, uint32_t row) {
         const int32_t n = Clusters[s];
         if (t < 0) {
             if (row != 0 && !RefRows.Holds(row, 2ull * n, 2)) {
-                Fail(s, -1, std::string(what) + " row outside its block");
+                Fail(view, s, -1, Format("row of %d entries runs out of its block", n));
             }
             return;
         }
-        if (!RefRows.Holds(row, 2ull * n, 2))
-            return Fail(s, -1, std::string(what) + " row missing or outside its block");
+        if (row == 0) return Fail(view, s, -1, "row missing");
+        if (!RefRows.Holds(row, 2ull * n, 2)) {
+            return Fail(view, s, -1, Format("row of %d entries runs out of its block", n));
+        }
         const uint32_t* starts = StartRow(::HStarts[s]);
         const uint32_t* other = StartRow(::HStarts[t]);
         const int32_t m = Clusters[t];
@@ -193,15 +289,18 @@ class WorldChecker {
             while (j + 1 < m && other[j + 1] <= starts[k]) ++j;
             const bool coincident = j >= 1 && other[j] == starts[k];
             if (refs[k] != j && !(coincident && refs[k] == j - 1)) {
-                return Fail(s, k, std::string(what) + " does not name the neighbour row's cluster");
+                return Fail(
+                    view, s, k,
+                    Format("names cluster %d of slot %d (of %d clusters), not %d, which holds start %u",
+                           refs[k], t, m, j, starts[k]));
             }
         }
     }
 
     void CheckRefs(int32_t o, int32_t d, int32_t r, int32_t rows) {
         const int32_t s = RowSlot(o, d, r);
-        CheckRefRow(s, r + 1 < rows ? s + 1 : -1, HRefsUp[s], "HRefsUp");
-        if (Defect.empty()) CheckRefRow(s, r > 0 ? s - 1 : -1, HRefsDown[s], "HRefsDown");
+        CheckRefRow(kUpView, s, r + 1 < rows ? s + 1 : -1, HRefsUp[s]);
+        if (Defect.empty()) CheckRefRow(kDownView, s, r > 0 ? s - 1 : -1, HRefsDown[s]);
     }
 
     const r3D& World;

@@ -7,9 +7,12 @@
 // z list, start row and HRefs row aligned to its word size inside its block.
 #include <bit>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <string>
+#include <utility>
 
 #include "world/r3d.h"
 
@@ -23,6 +26,20 @@ uint32_t LoadU32(const uint8_t* p) {
     return v;
 }
 
+// Empties every slot that lies above scale maxScale (0..10) in both orientations, and the slot past
+// the last scale: the world does not store those rows, so nothing has checked what a file put there,
+// and no reader may reach it.
+void ClearUnstoredSlots(int32_t maxScale) {
+    for (int32_t o = XRows; o <= YRows; ++o) {
+        for (int32_t s = RowSlot(o, maxScale + 1, 0); s < OwnBaseOf(o) + kOrientationSlots; ++s) {
+            PatternsTop[0][s] = PatternsTop[1][s] = 0;
+            ZStartsTop[0][s] = ZStartsTop[1][s] = 0;
+            HStartsTop[s] = 0;
+            HRefsTop[0][s] = HRefsTop[1][s] = 0;
+        }
+    }
+}
+
 }  // namespace
 
 void r3D::Load(const char* name) {
@@ -30,12 +47,18 @@ void r3D::Load(const char* name) {
     // The message comes before the result of opening is looked at.
     std::cout << "### Restoring 3D structure from: " << name << std::endl;
     if (!in.is_open()) throw WorldError(WorldError_CannotOpenFile);
+    Load(in);
+}
 
+void r3D::Load(std::istream& in) {
     uint8_t header[sizeof(WorldFileHeader)];
     in.read(reinterpret_cast<char*>(header), sizeof header);
     if (in.gcount() != static_cast<std::streamsize>(sizeof header)) throw WorldError(WorldError_CannotRead);
-    if (LoadU32(header + offsetof(WorldFileHeader, Magic)) != kWorldMagic) {
-        throw WorldError(WorldError_FileCorrupted);
+    const uint32_t magic = LoadU32(header + offsetof(WorldFileHeader, Magic));
+    if (magic != kWorldMagic) {
+        char detail[64];
+        std::snprintf(detail, sizeof detail, "world header: magic 0x%08X, not 0x%08X", magic, kWorldMagic);
+        throw WorldError(WorldError_FileCorrupted, detail);
     }
     SizeX = static_cast<int32_t>(LoadU32(header + offsetof(WorldFileHeader, SizeX)));
     SizeY = static_cast<int32_t>(LoadU32(header + offsetof(WorldFileHeader, SizeY)));
@@ -54,10 +77,12 @@ void r3D::Load(const char* name) {
         ClearTopArrays();
         throw;
     }
-    if (!CheckTables().empty()) {
+    std::string defect = CheckTables();
+    if (!defect.empty()) {
         ClearTopArrays();
-        throw WorldError(WorldError_FileCorrupted);
+        throw WorldError(WorldError_FileCorrupted, std::move(defect));
     }
+    ClearUnstoredSlots(MaxScale);
 }
 
 void r3D::Save(const char* name) {

@@ -101,7 +101,9 @@ class FileMap {
     size_t ZRowEntry(int32_t half, int32_t s, int32_t k) const {
         return Follow(Top(kZStartsID, 3, half * kRowSlots + s), kZStartsID + 1) + 4u * k;
     }
-    size_t ZListOf(int32_t half, int32_t s, int32_t k) const { return Follow(ZRowEntry(half, s, k), kZStartsID); }
+    size_t ZListOf(int32_t half, int32_t s, int32_t k) const {
+        return Follow(ZRowEntry(half, s, k), kZStartsID);
+    }
     size_t PatternRowEntry(int32_t half, int32_t s, int32_t k) const {
         return Follow(Top(kPatternsID, 4, half * kRowSlots + s), kPatternsID + 2) + 4u * k;
     }
@@ -112,7 +114,9 @@ class FileMap {
     size_t PatternOf(int32_t half, int32_t s, int32_t k, int32_t i) const {
         return Follow(PatternListOf(half, s, k) + 4u * i, kPatternsID);
     }
-    size_t RefsRow(int32_t half, int32_t s) const { return Follow(Top(kHRefsID, 2, half * kRowSlots + s), kHRefsID); }
+    size_t RefsRow(int32_t half, int32_t s) const {
+        return Follow(Top(kHRefsID, 2, half * kRowSlots + s), kHRefsID);
+    }
 
     void Put32(size_t at, uint32_t v) { PutU32(File, at, v); }
     void Put16(size_t at, uint16_t v) {
@@ -170,9 +174,9 @@ struct DamageCase {
 const std::vector<DamageCase>& DamageCases() {
     static const std::string slot5 = ", slot 5 (x-row 5 at scale 0)";
     static const std::vector<DamageCase> cases = {
-        {"MaxScale above 10", [](FileMap& m, std::string& f) { PutU32(f, 12, 11); },
+        {"MaxScale above 10", [](FileMap&, std::string& f) { PutU32(f, 12, 11); },
          "world header: MaxScale 11 outside 0..10"},
-        {"MaxScale below 0", [](FileMap& m, std::string& f) { PutU32(f, 12, 0xFFFFFFFF); },
+        {"MaxScale below 0", [](FileMap&, std::string& f) { PutU32(f, 12, 0xFFFFFFFF); },
          "world header: MaxScale -1 outside 0..10"},
         // All four tables hold every row of every stored scale.
         {"HStarts row missing", [](FileMap& m, std::string&) { m.Put32(m.Top(kHStartsID, 2, kSlot), kNull); },
@@ -182,7 +186,8 @@ const std::vector<DamageCase>& DamageCases() {
          "HStarts/HStarts, slot 8189 (y-row 1 at scale 10): row missing"},
         {"Ver z row missing", [](FileMap& m, std::string&) { m.Put32(m.Top(kZStartsID, 3, kSlot), kNull); },
          "ZStarts/VerZStarts" + slot5 + ": row missing"},
-        {"Ver pattern row missing", [](FileMap& m, std::string&) { m.Put32(m.Top(kPatternsID, 4, kSlot), kNull); },
+        {"Ver pattern row missing",
+         [](FileMap& m, std::string&) { m.Put32(m.Top(kPatternsID, 4, kSlot), kNull); },
          "Patterns/VerPatterns" + slot5 + ": row missing"},
         {"Flat z row missing",
          [](FileMap& m, std::string&) { m.Put32(m.Top(kZStartsID, 3, kRowSlots + kSlot), kNull); },
@@ -204,7 +209,8 @@ const std::vector<DamageCase>& DamageCases() {
          "HStarts/HStarts" + slot5 + ", cluster 0: starts at 0, not at the row's first position 4096"},
         {"starts not rising", [](FileMap& m, std::string&) { m.Put32(m.StartsRow(kSlot) + 8, 4196); },
          "HStarts/HStarts" + slot5 + ", cluster 2: start 4196 after 4196: starts must rise"},
-        {"start past the last position", [](FileMap& m, std::string&) { m.Put32(m.StartsRow(kSlot) + 8, 7000); },
+        {"start past the last position",
+         [](FileMap& m, std::string&) { m.Put32(m.StartsRow(kSlot) + 8, 7000); },
          "HStarts/HStarts" + slot5 + ", cluster 2: start 7000 past the row's last position 6143"},
         {"starts ending with their block",
          [](FileMap& m, std::string&) {
@@ -249,9 +255,11 @@ const std::vector<DamageCase>& DamageCases() {
              m.Put32(m.ZRowEntry(0, kSlot, 1), lists.Length - 2);
              m.Put16(lists.Payload + lists.Length - 2, 0);
          },
-         "ZStarts/VerZStarts" + slot5 + ", cluster 1: z list runs out of its block before its 0x7FFF terminator"},
+         "ZStarts/VerZStarts" + slot5 +
+             ", cluster 1: z list runs out of its block before its 0x7FFF terminator"},
         // One pattern reference per run and surface.
-        {"pattern list missing", [](FileMap& m, std::string&) { m.Put32(m.PatternRowEntry(0, kSlot, 1), kNull); },
+        {"pattern list missing",
+         [](FileMap& m, std::string&) { m.Put32(m.PatternRowEntry(0, kSlot, 1), kNull); },
          "Patterns/VerPatterns" + slot5 + ", cluster 1: pattern list missing"},
         {"pattern list shorter than the runs",
          [](FileMap& m, std::string&) {
@@ -282,7 +290,8 @@ const std::vector<DamageCase>& DamageCases() {
              m.Put32(m.PatternListOf(0, kSlot, 1) + 8, texts.Length - 1);
              m.Put8(texts.Payload + texts.Length - 2, 15);
          },
-         "Patterns/VerPatterns" + slot5 + ", cluster 1, run 2: pattern of 16 texels runs out of the patterns block"},
+         "Patterns/VerPatterns" + slot5 +
+             ", cluster 1, run 2: pattern of 16 texels runs out of the patterns block"},
         {"pattern mask before the block",
          [](FileMap& m, std::string&) { m.Put32(m.PatternListOf(0, kSlot, 1) + 8, 0); },
          "Patterns/VerPatterns" + slot5 + ", cluster 1, run 2: pattern outside the patterns block"},
@@ -293,21 +302,35 @@ const std::vector<DamageCase>& DamageCases() {
              m.Put32(m.PatternRowEntry(0, kSlot, 3), GetU32(f, m.PatternRowEntry(0, kSlot, 1)));
          },
          "Patterns/VerPatterns" + slot5 +
-             ", cluster 3: border cluster walled by 3 run(s), the first solid: it must be one solid run from 0"},
+             ", cluster 3: border cluster walled by 3 run(s), the first solid: it must be one solid run from "
+             "0"},
         {"first cluster open at 0",
          [](FileMap& m, std::string& f) {
              m.Put32(m.ZRowEntry(0, kSlot, 0), GetU32(f, m.ZRowEntry(0, kSlot, 2)));
              m.Put32(m.PatternRowEntry(0, kSlot, 0), GetU32(f, m.PatternRowEntry(0, kSlot, 2)));
          },
          "Patterns/VerPatterns" + slot5 +
-             ", cluster 0: border cluster walled by 2 run(s), the first open: it must be one solid run from 0"},
+             ", cluster 0: border cluster walled by 2 run(s), the first open: it must be one solid run from "
+             "0"},
         // HRefs values name the neighbour row's cluster holding the cluster's start.
-        {"HRefsUp naming the wrong cluster", [](FileMap& m, std::string&) { m.Put16(m.RefsRow(0, kSlot) + 2, 1); },
-         "HRefs/HRefsUp" + slot5 + ", cluster 1: names cluster 1 of slot 6 (of 2 clusters), not 0, which holds "
-                                   "start 4196"},
-        {"HRefsDown naming no cluster", [](FileMap& m, std::string&) { m.Put16(m.RefsRow(1, kSlot) + 4, 7); },
-         "HRefs/HRefsDown" + slot5 + ", cluster 2: names cluster 7 of slot 4 (of 2 clusters), not 0, which holds "
-                                     "start 4396"},
+        {"HRefsUp naming the wrong cluster",
+         [](FileMap& m, std::string&) { m.Put16(m.RefsRow(0, kSlot) + 2, 1); },
+         "HRefs/HRefsUp" + slot5 +
+             ", cluster 1: names cluster 1 of slot 6 (of 2 clusters), not 0, which holds "
+             "start 4196"},
+        {"HRefs naming no cluster", [](FileMap& m, std::string&) { m.Put16(m.RefsRow(0, kSlot) + 4, 7); },
+         "HRefs/HRefsUp" + slot5 +
+             ", cluster 2: names cluster 7 of slot 6 (of 2 clusters), not 0, which holds "
+             "start 4396"},
+        {"HRefsDown naming the wrong cluster",
+         [](FileMap& m, std::string& f) {
+             // Slot 5's Up and Down rows are one element; slot 5 gets slot 6's Down row {0, 3} instead.
+             m.Put32(m.Top(kHRefsID, 2, kRowSlots + kSlot),
+                     GetU32(f, m.Top(kHRefsID, 2, kRowSlots + kSlot + 1)));
+         },
+         "HRefs/HRefsDown" + slot5 +
+             ", cluster 1: names cluster 3 of slot 4 (of 2 clusters), not 0, which holds "
+             "start 4196"},
     };
     return cases;
 }
@@ -346,8 +369,8 @@ TEST(WorldDamage, RefusalLeavesTheViewsEmpty) {
     }
     testing::internal::GetCapturedStdout();
     for (int32_t s = 0; s < kRowSlots; ++s) {
-        ASSERT_EQ(VerPatterns[s] | FlatPatterns[s] | VerZStarts[s] | FlatZStarts[s] | HStarts[s] | HRefsUp[s] |
-                      HRefsDown[s],
+        ASSERT_EQ(VerPatterns[s] | FlatPatterns[s] | VerZStarts[s] | FlatZStarts[s] | HStarts[s] |
+                      HRefsUp[s] | HRefsDown[s],
                   0u)
             << s;
     }
