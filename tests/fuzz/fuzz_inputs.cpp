@@ -1,0 +1,180 @@
+#include "tests/fuzz/fuzz_inputs.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bmp/bmp.h"
+#include "cp/dynvect/dvect.h"
+#include "world/r3d.h"
+
+namespace fuzz {
+
+namespace {
+
+// Reports a broken promise of the code under test and stops, so that the fuzzer keeps the input.
+[[noreturn]] void Broken(const std::string& what) {
+    std::fprintf(stderr, "fuzz: %s\n", what.c_str());
+    std::abort();
+}
+
+// Reads every texel of a pattern the way the renderer does: p[-1] is the mask, p[0..mask] the texels.
+unsigned TouchPattern(const uint8_t* p) {
+    unsigned sum = PatternMask(p);
+    for (unsigned i = 0; i <= PatternMask(p); ++i) sum += p[i];
+    return sum;
+}
+
+// Entries of a z list before its terminator.
+int32_t Entries(const uint16_t* z) {
+    int32_t n = 0;
+    while (z[n] != kHeightEnd) ++n;
+    return n;
+}
+
+// Walks everything the renderer and the dumps can reach from the views of a loaded world.
+unsigned WalkWorld(const r3D& world) {
+    unsigned sum = 0;
+    std::ostream nowhere(nullptr);
+    for (int32_t o = XRows; o <= YRows; ++o) {
+        for (int32_t d = 0; d <= world.MaxScale; ++d) {
+            const int32_t rows = ScaleRowsOf(d);
+            for (int32_t r = 0; r < rows; ++r) {
+                const int32_t s = RowSlot(o, d, r);
+                const int32_t n = world.RowClusterCount(s);
+                if (n < 2) Broken("stored row " + std::to_string(s) + " with fewer than two clusters");
+                for (int32_t k = 0; k < n; ++k) {
+                    const uint16_t* wallZ = WallZs(s, k);
+                    const int32_t runs = Entries(wallZ);
+                    for (int32_t i = 0; i < runs; ++i) {
+                        const uint32_t p = WallPatterns(s, k)[i];
+                        if (p != 0)
+                            sum += TouchPattern(PatternTexels(p)) + WallTexel(PatternTexels(p), wallZ[i]);
+                    }
+                    // Row-to-row searches as a ray makes them, from the neighbour's HRefs entry; the
+                    // last cluster's start is never searched for.
+                    if (k + 1 < n) {
+                        const uint16_t* flatZ = FlatZs(s, k);
+                        const int32_t surfaces = Entries(flatZ);
+                        for (int32_t i = 0; i < surfaces; ++i) {
+                            const uint32_t p = FlatSurfacePatterns(s, k)[i];
+                            if (p == 0) Broken("a flat surface without a pattern passed the check");
+                            sum += FlatTexel(PatternTexels(p), ClusterStartValue(s, k));
+                        }
+                        const uint32_t v = ClusterStartValue(s, k);
+                        if (r + 1 < rows) sum += FindClusterForward(s + 1, v, ClusterRefUp(s, k));
+                        if (r > 0) sum += FindClusterForward(s - 1, v, ClusterRefDown(s, k));
+                        sum += FindCluster(s, v);
+                    }
+                }
+                // The dumps of the row's first cluster (argument checks included).
+                world.DumpCluster(s, 0, nowhere);
+                world.DumpHRef(s, n - 1, nowhere);
+                world.DumpZStart(s, n - 1, 1, nowhere);
+            }
+        }
+    }
+    return sum;
+}
+
+}  // namespace
+
+WorldOutcome RunWorldInput(const uint8_t* data, size_t size) {
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
+    r3D world;
+    try {
+        world.Load(in);
+    } catch (const WorldError& e) {
+        if (e.Code != WorldError_CannotRead && e.Code != WorldError_FileCorrupted &&
+            e.Code != WorldError_BaseArraySize)
+            Broken("Load threw world error " + std::to_string(e.Code));
+        if (e.Code == WorldError_FileCorrupted && e.Detail()[0] == '\0')
+            Broken("a refusal without its detail");
+        return WorldOutcome::Refused;
+    } catch (const orb::DVectError&) {
+        return WorldOutcome::Refused;
+    }
+    const std::string defect = world.CheckTables();
+    if (!defect.empty()) Broken("loaded, then failed its check: " + defect);
+    volatile unsigned sink = WalkWorld(world);
+    static_cast<void>(sink);
+    return WorldOutcome::Loaded;
+}
+
+namespace {
+
+// A file of this process for the BMP reader, which reads only from files.
+const std::string& BmpPath() {
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("orb_fuzz_" + std::to_string(getpid()) + ".bmp")).string();
+    return path;
+}
+
+// Every accessor on a bitmap that was read without an error.
+void TouchBitmap(BMP& bmp) {
+    const int64_t width = bmp.Info_Header.biWidth;
+    const int64_t rows =
+        bmp.Info_Header.biHeight < 0 ? -int64_t{bmp.Info_Header.biHeight} : bmp.Info_Header.biHeight;
+    if (width <= 0 || rows <= 0 || width * rows > (int64_t{1} << 20)) return;
+    const int64_t stride = std::max<int64_t>(width, bmp.Width_In_Bytes);
+    std::vector<uint8_t> rowsOut(static_cast<size_t>(stride * rows));
+    std::vector<uint8_t> columnsOut(static_cast<size_t>(width * rows));
+    bmp.MapToCube(0, 0, 0);
+    bmp.GetAllRows(rowsOut.data(), static_cast<int32_t>(stride));
+    bmp.GetAllMappedRows(rowsOut.data(), static_cast<int32_t>(stride));
+    // Columns and single pixels are byte pixels: 8 bits per pixel (an assertion otherwise).
+    if (bmp.Info_Header.biBitCount == 8) {
+        bmp.GetAllColumns(columnsOut.data(), static_cast<int32_t>(rows));
+        bmp.GetAllMappedColumns(columnsOut.data(), static_cast<int32_t>(rows));
+        const int32_t lastRow = static_cast<int32_t>(rows - 1);
+        const int32_t lastColumn = static_cast<int32_t>(width - 1);
+        volatile uint8_t sink = bmp.GetPixel(lastRow, lastColumn, true) + bmp.GetPixel(0, 0, false) +
+                                bmp.GetMappedPixel(lastRow, 0, false) +
+                                bmp.GetMappedPixel(0, lastColumn, true);
+        static_cast<void>(sink);
+    }
+    bmp.UsedColors();
+    std::ostream nowhere(nullptr);
+    bmp.DumpMain(nowhere);
+    bmp.DumpPalette(nowhere);
+    bmp.DumpData(nowhere);
+}
+
+}  // namespace
+
+int RunBmpInput(const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(BmpPath().c_str(), "wb");
+    if (f == nullptr) Broken("cannot write " + BmpPath());
+    if (size > 0 && std::fwrite(data, 1, size, f) != size) Broken("cannot write " + BmpPath());
+    std::fclose(f);
+    int read = 0;
+    BMP bmp;
+    for (uint32_t options : {0u, kReadKeepRle8}) {
+        bmp.ReadBMP(BmpPath().c_str(), options);
+        if (bmp.Error_Code < 0 || bmp.Error_Code > BMP_NeedsPalette) {
+            Broken("ReadBMP set error code " + std::to_string(bmp.Error_Code));
+        }
+        if (bmp.Error_Code != BMP_NoError) {
+            // A failed read leaves an object that can still be dumped.
+            const int64_t rows = bmp.Info_Header.biHeight;
+            if (int64_t{bmp.Width_In_Bytes} * (rows < 0 ? -rows : rows) <= (int64_t{1} << 20)) {
+                std::ostream nowhere(nullptr);
+                bmp.DumpMain(nowhere);
+                bmp.DumpData(nowhere);
+            }
+            continue;
+        }
+        ++read;
+        TouchBitmap(bmp);
+    }
+    return read;
+}
+
+}  // namespace fuzz
