@@ -1,5 +1,6 @@
 // The whole demo on the headless emulated PC: key scripts in, what a user would see out (camera,
 // frames, console text, the log).
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -366,6 +367,7 @@ TEST_F(Demo, OrbRecordsEveryPresentedFrameAsIndexedPng) {
     EXPECT_EQ(OrbMain(5, argv), 0);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(kExitBanner[2]), std::string::npos);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);  // headless: SDL video never started
     // The first help, the first frame step, the frame before the prompt and the prompt.
     EXPECT_TRUE(fs::exists("frames/frame-00003.png"));
     EXPECT_FALSE(fs::exists("frames/frame-00004.png"));
