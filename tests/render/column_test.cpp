@@ -24,7 +24,8 @@ int FreeCount() {
 }
 
 // Colours of the small worlds below.
-constexpr uint8_t kGround = 100, kBorder = 60, kBlockWall = 200, kBlockTop = 120, kBlockBottom = 130, kBack = 90;
+constexpr uint8_t kGround = 100, kBorder = 60, kBlockWall = 200, kBlockTop = 120, kBlockBottom = 130,
+                  kBack = 90;
 
 // An open floor, a floating block [10, 20) across every y for 1064 <= x < 1070, a tall back wall at
 // x >= 1100, and a cluster boundary (another ground texture) at y = 1000 in every x-row.
@@ -109,7 +110,8 @@ TEST_F(ColumnTest, AFloatingBlockSplitsTheSpanAtItsBottom) {
     const int32_t c = orb->hVideo_Half;
     const ColumnRay& ray = orb->ColumnRays[c];
     const int64_t z0 = MakeFixed(15, 0x7FFFFFFF);
-    const int64_t perRow = 40 * static_cast<int64_t>(static_cast<uint32_t>(static_cast<int64_t>(ray.zShort_Inc)));
+    const int64_t perRow =
+        40 * static_cast<int64_t>(static_cast<uint32_t>(static_cast<int64_t>(ray.zShort_Inc)));
     int sawBelow = 0, sawFace = 0, sawAbove = 0;
     for (int32_t k = 0; k < orb->vVideo_Range; ++k) {
         const int32_t r = k - orb->vVideo_Half;
@@ -195,7 +197,8 @@ TEST_F(ColumnTest, TheFractionOfTheCameraPositionChangesNothing) {
         orb->SetPosition(1259 * 256 + 255, 1229 * 256 + 131, 340 * 256 + 77);
         second.Fill(7);
         RenderFrame(*orb);
-        EXPECT_EQ(std::memcmp(frame.Frame(), second.Frame(), GuardedFrame::kFrameBytes), 0) << "view " << view;
+        EXPECT_EQ(std::memcmp(frame.Frame(), second.Frame(), GuardedFrame::kFrameBytes), 0)
+            << "view " << view;
     }
 }
 

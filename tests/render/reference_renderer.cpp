@@ -36,7 +36,9 @@ int32_t ClusterStartingAt(const r3D& world, int32_t slot, int64_t v) {
     return k >= 0 && StartRow(HStarts[slot])[k] == v ? k : -1;
 }
 
-bool IsLastCluster(const r3D& world, int32_t slot, int32_t k) { return k == world.RowClusterCount(slot) - 1; }
+bool IsLastCluster(const r3D& world, int32_t slot, int32_t k) {
+    return k == world.RowClusterCount(slot) - 1;
+}
 
 // A wall that every sight line meets: one solid run from 0.
 bool FullWall(int32_t slot, int32_t k) {
@@ -72,7 +74,9 @@ struct ColumnEvents {
     std::vector<Event> Events;
 };
 
-int32_t PositiveMod(int64_t v, int64_t m) { return static_cast<int32_t>(((v % m) + m) % m); }
+int32_t PositiveMod(int64_t v, int64_t m) {
+    return static_cast<int32_t>(((v % m) + m) % m);
+}
 
 ColumnEvents BuildEvents(const Orb& orb, const ColumnRay& ray) {
     ColumnEvents out;
@@ -95,8 +99,8 @@ ColumnEvents BuildEvents(const Orb& orb, const ColumnRay& ray) {
     // Fine (scale 0) cell and row of the ray; the coarse ones are these shifted by the scale.
     int64_t cell = sd > 0 ? camDom : camDom - 1;
     int64_t row = sn > 0 ? camNdo : camNdo - 1;
-    int64_t m = 1;              // distance of the next cell boundary (fine cells)
-    int64_t n = 1;              // fine rows to the next row crossing
+    int64_t m = 1;                  // distance of the next cell boundary (fine cells)
+    int64_t n = 1;                  // fine rows to the next row crossing
     int64_t lastBoundary = camDom;  // line of the last boundary passed (the camera corner at first)
 
     auto flatsOf = [&](Event& e, int64_t fineCell, int64_t fineRow) {

@@ -7,9 +7,10 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "camera/view_mode_table.h"
@@ -32,7 +33,9 @@ std::vector<uint8_t> Stripes(int length, int half, uint8_t a, uint8_t b) {
     return p;
 }
 
-int Chebyshev(int x, int y) { return std::max(std::abs(x - 1024), std::abs(y - 1024)); }
+int Chebyshev(int x, int y) {
+    return std::max(std::abs(x - 1024), std::abs(y - 1024));
+}
 
 // A far wall ring 900..963 cells out: 64 cells thick, 512 high, 64-unit stripes, so that it looks the
 // same at every scale a ray reaches before it.
@@ -69,7 +72,8 @@ TestWorld FeatureWorld() {
         if (d < 24 && dx > 6 && dy > 6) return ceiling;
         if (d >= 30 && d < 60 && (x / 5 + y / 7) % 4 == 0) return block;
         if (d >= 30 && d < 70 && (x / 3 + y / 3) % 9 == 1) return high;
-        if (d >= 70 && d < 110) return ((x / 6 + y / 4) % 3 == 0) ? step2 : (((x + y) / 5) % 3 == 0 ? step1 : open);
+        if (d >= 70 && d < 110)
+            return ((x / 6 + y / 4) % 3 == 0) ? step2 : (((x + y) / 5) % 3 == 0 ? step1 : open);
         return open;
     };
     return w;
@@ -110,25 +114,27 @@ struct Agreement {
 class ReferenceTest : public ::testing::Test {
   protected:
     void Check(const TestWorld& world, int view, const std::vector<int>& heights, double maxDifferent,
-               long maxInside) {
+               long maxInside, const std::vector<std::array<int32_t, 2>>& places = {{1024, 1024}}) {
         orb = std::make_unique<Orb>();
         world.Build(*orb);
         orb->PlaceCamera();
         Agreement a;
-        for (int h : heights) {
-            for (int dir = 0; dir < 16; ++dir) {
-                const double angle = dir * 22.5 * std::numbers::pi / 180.0;
-                const int32_t xa = static_cast<int32_t>(std::lround(std::cos(angle) * 1048576.0));
-                const int32_t ya = static_cast<int32_t>(std::lround(std::sin(angle) * 1048576.0));
-                rtest::SetUpView(*orb, view, fast.Frame());
-                rtest::SetCamera(*orb, 1024, 1024, h, xa, ya);
-                fast.Fill(7);
-                RenderFrame(*orb);
-                rtest::SetUpView(*orb, view, slow.Frame());
-                rtest::SetCamera(*orb, 1024, 1024, h, xa, ya);
-                slow.Fill(7);
-                rtest::ReferenceRender(*orb);
-                Count(a, h, dir);
+        for (const auto& place : places) {
+            for (int h : heights) {
+                for (int dir = 0; dir < 16; ++dir) {
+                    const double angle = dir * 22.5 * std::numbers::pi / 180.0;
+                    const int32_t xa = static_cast<int32_t>(std::lround(std::cos(angle) * 1048576.0));
+                    const int32_t ya = static_cast<int32_t>(std::lround(std::sin(angle) * 1048576.0));
+                    rtest::SetUpView(*orb, view, fast.Frame());
+                    rtest::SetCamera(*orb, place[0], place[1], h, xa, ya);
+                    fast.Fill(7);
+                    RenderFrame(*orb);
+                    rtest::SetUpView(*orb, view, slow.Frame());
+                    rtest::SetCamera(*orb, place[0], place[1], h, xa, ya);
+                    slow.Fill(7);
+                    rtest::ReferenceRender(*orb);
+                    Count(a, h, dir);
+                }
             }
         }
         const double share = static_cast<double>(a.Different) / static_cast<double>(a.Pixels);
@@ -153,13 +159,13 @@ class ReferenceTest : public ::testing::Test {
             if (f[i] == s[i]) continue;
             ++different;
             const bool inside = rtest::InWindow(*orb, i - 1) && rtest::InWindow(*orb, i + 1) &&
-                                rtest::InWindow(*orb, i - w) && rtest::InWindow(*orb, i + w) && s[i - 1] == s[i] &&
-                                s[i + 1] == s[i] && s[i - w] == s[i] && s[i + w] == s[i];
+                                rtest::InWindow(*orb, i - w) && rtest::InWindow(*orb, i + w) &&
+                                s[i - 1] == s[i] && s[i + 1] == s[i] && s[i - w] == s[i] && s[i + w] == s[i];
             a.DifferentInside += inside;
         }
         a.Different += different;
         for (int32_t c = 0; c < orb->hVideo_Range; ++c) ++a.Columns[orb->ColumnRays[c].Func];
-        if (different > 0) {
+        if (different > 0 || std::getenv("ORB_DUMP") != nullptr) {
             const std::string name = "/tmp/orb_reference_h" + std::to_string(h) + "_d" + std::to_string(dir);
             rtest::WriteFramePng(*orb, f, name + "_fast.png");
             rtest::WriteFramePng(*orb, s, name + "_reference.png");
@@ -172,7 +178,7 @@ class ReferenceTest : public ::testing::Test {
 };
 
 TEST_F(ReferenceTest, WallsWindowsBlocksLedgesAndCeilingsInEveryOctantAndClass) {
-    Check(FeatureWorld(), 3, {10, 35, 60}, 0.001, 20);
+    Check(FeatureWorld(), 3, {10, 35, 60}, 0.001, 20, {{1024, 1024}, {1101, 1062}});
     // Every one of the 40 routine entries drew columns.
     for (int i = 0; i < kColumnRoutineCount; ++i) {
         const ColumnRoutineId id = ColumnRoutineFromIndex(i);
@@ -181,8 +187,12 @@ TEST_F(ReferenceTest, WallsWindowsBlocksLedgesAndCeilingsInEveryOctantAndClass) 
     }
 }
 
-TEST_F(ReferenceTest, FarWallsAcrossSeveralScaleSwitches) { Check(FarWorld(), 3, {5, 150, 400}, 0.001, 20); }
+TEST_F(ReferenceTest, FarWallsAcrossSeveralScaleSwitches) {
+    Check(FarWorld(), 3, {5, 150, 400}, 0.001, 20);
+}
 
-TEST_F(ReferenceTest, FullSizeViewOfTheFeatureWorld) { Check(FeatureWorld(), 0, {20}, 0.001, 20); }
+TEST_F(ReferenceTest, FullSizeViewOfTheFeatureWorld) {
+    Check(FeatureWorld(), 0, {20}, 0.001, 20);
+}
 
 }  // namespace

@@ -120,10 +120,11 @@ TEST_F(RenderListTest, DumpOfAJustOpenedSpan) {
     const int64_t step = static_cast<int64_t>(ray.zLong_Step);
     const int64_t shortStep = static_cast<int64_t>(ray.zShort_Step);
     const std::string expected =
-        line("p->Next", ptr(nullptr)) + line("p->Prev", ptr(RenderListHead)) + line("p->First_zLong", "340.5") +
-        line("p->First_zHLong_Step", real(-step)) + line("p->First_zShort", "340.5") +
-        line("p->First_zHShort_Step", real(-shortStep)) + line("(void*)(p->First_Pixel)", ptr(s->First_Pixel)) +
-        line("p->Last_zLong", "340.5") + line("p->Last_zHLong_Step", real(step)) + line("p->Last_zShort", "340.5") +
+        line("p->Next", ptr(nullptr)) + line("p->Prev", ptr(RenderListHead)) +
+        line("p->First_zLong", "340.5") + line("p->First_zHLong_Step", real(-step)) +
+        line("p->First_zShort", "340.5") + line("p->First_zHShort_Step", real(-shortStep)) +
+        line("(void*)(p->First_Pixel)", ptr(s->First_Pixel)) + line("p->Last_zLong", "340.5") +
+        line("p->Last_zHLong_Step", real(step)) + line("p->Last_zShort", "340.5") +
         line("p->Last_zHShort_Step", real(shortStep)) + line("(void*)(p->Last_Pixel)", ptr(s->Last_Pixel)) +
         line("Dist", "358") + "********\n";
     EXPECT_EQ(out.str(), expected);
@@ -138,7 +139,7 @@ TEST_F(RenderListTest, SplitSpanFindsTheSameRowAsSteppingOneRowAtATime) {
     };
     const Case cases[] = {
         {0x10000000, 0x12000000, MakeFixed(10, 0x80000000), MakeFixed(10, 0), 20, true},
-        {0x10000000, 0x12000000, MakeFixed(10, 0x80000000), MakeFixed(10, 0), 11, true},    // next row
+        {0x10000000, 0x12000000, MakeFixed(10, 0x80000000), MakeFixed(10, 0), 11, true},  // next row
         {0xFFFFFFFF, 0xFFFFFFFF, MakeFixed(-5, 0x1), MakeFixed(-5, 0x1), 40, true},
         {0x01000000, 0x03000000, MakeFixed(3, 0), MakeFixed(2, 0xF0000000), 7, false},
         {0x01000000, IntToFixed(3) + 5, MakeFixed(3, 0), MakeFixed(2, 0xF0000000), 50, false},  // AccLong > 1
@@ -163,7 +164,8 @@ TEST_F(RenderListTest, SplitSpanFindsTheSameRowAsSteppingOneRowAtATime) {
             e.First_zShort += ColumnState.AccShort;
             ++rows;
         } while (IntPart(c.trackShort ? e.First_zShort : e.First_zLong) < c.zb);
-        RenderSpan* n = c.trackShort ? SplitSpan<TrackedHeight::Short>(s, c.zb) : SplitSpan<TrackedHeight::Long>(s, c.zb);
+        RenderSpan* n =
+            c.trackShort ? SplitSpan<TrackedHeight::Short>(s, c.zb) : SplitSpan<TrackedHeight::Long>(s, c.zb);
         EXPECT_EQ(n->First_Pixel, e.First_Pixel) << "zb " << c.zb;
         EXPECT_EQ(n->First_zShort, e.First_zShort);
         EXPECT_EQ(n->First_zLong, e.First_zLong);

@@ -9,7 +9,9 @@
 
 namespace rtest {
 
-std::string DemoWorldPath() { return ORB_DEMO_WORLD; }
+std::string DemoWorldPath() {
+    return ORB_DEMO_WORLD;
+}
 
 void SetUpView(Orb& orb, int view, uint8_t* frame) {
     const ViewMode& v = ViewModeTable[view];

@@ -25,3 +25,8 @@ if(TARGET orb_demo_world_file)
     add_dependencies(orb_render_tests orb_demo_world_file)
     add_dependencies(orb_render_alloc_tests orb_demo_world_file)
 endif()
+
+if(TARGET orb-render)
+    target_compile_definitions(orb_render_tests PRIVATE ORB_RENDER_PROGRAM="$<TARGET_FILE:orb-render>")
+    add_dependencies(orb_render_tests orb-render)
+endif()

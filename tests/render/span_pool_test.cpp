@@ -4,6 +4,7 @@
 // painted, and only the windows that found no span are filled with the wall.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "render/render_frame.h"
@@ -111,7 +112,7 @@ TEST(SpanPoolTest, AColumnNeedingMoreThan99SpansStaysSafeAndLosesOnlyTheWindowsB
     std::printf("%d columns need more than 99 spans; %ld pixels of windows beyond the pool are filled\n",
                 columnsOverPool, filled);
     EXPECT_GT(columnsOverPool, 100);
-    if (HasFailure()) {
+    if (HasFailure() || std::getenv("ORB_DUMP") != nullptr) {
         rtest::WriteFramePng(*orb, fast.Frame(), "/tmp/orb_slats_fast.png");
         rtest::WriteFramePng(*orb, ideal.Frame(), "/tmp/orb_slats_ideal.png");
     }

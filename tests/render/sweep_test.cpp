@@ -25,7 +25,8 @@ std::vector<Camera> Cameras(uint32_t seed, int count) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int32_t> pos(1, 2046), height(1, 500), ang(-1048576, 1048576);
     const int32_t F = 1048576;
-    const std::array<std::array<int32_t, 2>, 8> axes{{{F, 0}, {F, F}, {0, F}, {-F, F}, {-F, 0}, {-F, -F}, {0, -F}, {F, -F}}};
+    const std::array<std::array<int32_t, 2>, 8> axes{
+        {{F, 0}, {F, F}, {0, F}, {-F, F}, {-F, 0}, {-F, -F}, {0, -F}, {F, -F}}};
     std::vector<Camera> out;
     for (int i = 0; i < count; ++i) {
         Camera c{pos(rng), pos(rng), height(rng), 0, 0};
@@ -71,7 +72,8 @@ class SweepTest : public ::testing::TestWithParam<int> {
             long unpainted = 0, outside = 0;
             for (size_t i = 0; i < frame.All().size(); ++i) {
                 const ptrdiff_t offset = (base + i) - f;
-                const bool inFrame = offset >= 0 && offset < static_cast<ptrdiff_t>(GuardedFrame::kFrameBytes);
+                const bool inFrame =
+                    offset >= 0 && offset < static_cast<ptrdiff_t>(GuardedFrame::kFrameBytes);
                 const bool inWindow = inFrame && rtest::InWindow(*orb, static_cast<size_t>(offset));
                 if (inWindow) {
                     unpainted += base[i] == canary;
@@ -79,13 +81,14 @@ class SweepTest : public ::testing::TestWithParam<int> {
                     outside += base[i] != canary;
                 }
             }
-            EXPECT_EQ(unpainted, 0) << "camera " << c.X << "," << c.Y << "," << c.Z << " dir " << c.XAng << ","
-                                    << c.YAng << " view " << view;
+            EXPECT_EQ(unpainted, 0) << "camera " << c.X << "," << c.Y << "," << c.Z << " dir " << c.XAng
+                                    << "," << c.YAng << " view " << view;
             EXPECT_EQ(outside, 0) << "camera " << c.X << "," << c.Y << "," << c.Z << " dir " << c.XAng << ","
                                   << c.YAng << " view " << view;
             ASSERT_EQ(RenderListHead->Next, nullptr);
             int free = 0;
-            for (RenderSpan* p = FreeList; p != RenderSpanPoolEnd && free <= kRenderSpanPoolSize; p = p->Next) ++free;
+            for (RenderSpan* p = FreeList; p != RenderSpanPoolEnd && free <= kRenderSpanPoolSize; p = p->Next)
+                ++free;
             ASSERT_EQ(free, 99);
             if (unpainted + outside > 0) {
                 rtest::WriteFramePng(*orb, f, "/tmp/orb_sweep_failure.png");
@@ -107,6 +110,7 @@ TEST_P(SweepTest, DemoWorld) {
 // 4 views x 110 cameras.
 TEST_P(SweepTest, GridWorld) {
     rtest::BuildGrid(*orb, 16);
+    orb->PlaceCamera();
     Sweep(2000, 110);
 }
 
