@@ -100,6 +100,19 @@ TEST_F(Wdpmi, LinearCopyUsesATemporaryDescriptor) {
     EXPECT_EQ(Pc.Descriptors().UsedCount(), used);
 }
 
+TEST_F(Wdpmi, RealModeBytesAndTheBiosKeyboardService) {
+    WDPMI host;
+    host.DPMIReport(Log);
+    std::memcpy(Pc.Ram() + 0x50000, "\x01\x02\x03", 3);
+    const uint8_t* bytes = host.CopyRealModeBytes(0x50000, 3);
+    EXPECT_EQ(bytes[2], 3);
+    EXPECT_EQ(host.CopyRealModeBytes(0x50000, 100000), host.Transfer_Buffer);  // at most the buffer
+    // A key that reaches the host's own keyboard handler is read back through int 16h.
+    Pc.Keyboard().QueueKey(0x15, false, true);
+    EXPECT_EQ(host.BiosKeyboard(0x0000, 0), 0x1579);  // scan code 15h, 'y'
+    EXPECT_EQ(host.Error, 0u);
+}
+
 TEST_F(Wdpmi, DosBlockIsAllocatedOnceAndReusedWhileLargeEnough) {
     WDPMI host;
     DosBlock block(host);
