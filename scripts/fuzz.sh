@@ -2,7 +2,7 @@
 # scripts/fuzz.sh SECONDS: builds the libFuzzer targets in build-fuzz with clang-14 and runs each for
 # SECONDS seconds with its corpus (the Makefile's `make fuzz` calls it with FUZZ_SECONDS).
 #
-#   orb_fuzz_world  world files: loader, table check and a walk of everything a loaded world offers
+#   orb_fuzz_world  world files: loader, table check, a walk of everything loaded, one drawn frame
 #   orb_fuzz_bmp    BMP files: ReadBMP decoding and keeping RLE8, then every pixel accessor
 #
 # The build uses AddressSanitizer and UndefinedBehaviorSanitizer (ORB_SANITIZE) with libFuzzer's
@@ -47,7 +47,7 @@ for target in world bmp; do
     mkdir -p "$corpus" "$artifacts"
     seeds=("$root/tests/fuzz/corpus/$target")
     [ "$target" = bmp ] && seeds+=("$root/tests/bmp/fixtures")
-    options=(-max_total_time="$seconds" -artifact_prefix="$artifacts/" -print_final_stats=1
+    options=(-max_total_time="$seconds" -timeout=20 -artifact_prefix="$artifacts/" -print_final_stats=1
              -dict="$root/tests/fuzz/$target.dict")
     [ "$forks" -gt 1 ] && options+=(-fork="$forks" -ignore_crashes=1)
     echo "### fuzzing orb_fuzz_$target for $seconds s"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -12,7 +13,10 @@
 #include <vector>
 
 #include "bmp/bmp.h"
+#include "camera/orb.h"
+#include "camera/view_mode_table.h"
 #include "cp/dynvect/dvect.h"
+#include "render/render_frame.h"
 #include "world/r3d.h"
 
 namespace fuzz {
@@ -84,13 +88,52 @@ unsigned WalkWorld(const r3D& world) {
     return sum;
 }
 
+// Draws one frame of view 3 (240 x 120 in a 320 x 200 frame) of a loaded world. The camera comes from
+// the bytes behind the world's tables when there are at least seven (x, y, z as 16-bit whole units,
+// a heading code, a turn), else it is the start camera. The frame is drawn twice over two different
+// fills: every pixel of the window is painted, so both must come out the same.
+void DrawFrame(Orb& orb, std::istream& rest) {
+    static uint8_t frames[2][320 * 200];
+    const ViewMode& view = ViewModeTable[3];
+    orb.PlaceCamera();
+    try {
+        orb.ViewSetup(frames[0], 320, 200, view.hVideo_Start, view.hVideo_End, view.vVideo_Start,
+                      view.vVideo_End, view.Distance, view.vScale);
+    } catch (const WorldError& e) {
+        Broken(std::string("the view set-up of view 3 refused: ") + e.what());
+    }
+    uint8_t camera[8] = {};
+    rest.read(reinterpret_cast<char*>(camera), sizeof camera);
+    if (rest.gcount() >= 7) {
+        const auto u16 = [&](int at) { return camera[at] | camera[at + 1] << 8; };
+        orb.Place(u16(0) % kWorldSize, u16(2) % kWorldSize, u16(4) % kWorldSize, camera[6] & 15);
+        orb.SetDirection(orb.xAng, orb.yAng, 0);
+        orb.Turn(static_cast<int8_t>(camera[7]) % 91);
+    } else {
+        orb.UpdateRays();
+    }
+    std::memset(frames[0], 0x00, sizeof frames[0]);
+    RenderFrame(orb);
+    std::memcpy(frames[1], frames[0], sizeof frames[0]);
+    std::memset(frames[0], 0xFF, sizeof frames[0]);
+    RenderFrame(orb);
+    for (int32_t y = view.vVideo_Start + 1; y <= view.vVideo_End; ++y) {
+        for (int32_t x = view.hVideo_Start; x < view.hVideo_End; ++x) {
+            if (frames[0][y * 320 + x] != frames[1][y * 320 + x]) {
+                Broken("pixel " + std::to_string(x) + "," + std::to_string(y) +
+                       " of the view was not painted");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 WorldOutcome RunWorldInput(const uint8_t* data, size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
-    r3D world;
+    Orb world;
     try {
-        world.Load(in);
+        world.r3D::Load(in);
     } catch (const WorldError& e) {
         if (e.Code != WorldError_CannotRead && e.Code != WorldError_FileCorrupted &&
             e.Code != WorldError_BaseArraySize)
@@ -105,6 +148,7 @@ WorldOutcome RunWorldInput(const uint8_t* data, size_t size) {
     if (!defect.empty()) Broken("loaded, then failed its check: " + defect);
     volatile unsigned sink = WalkWorld(world);
     static_cast<void>(sink);
+    DrawFrame(world, in);
     return WorldOutcome::Loaded;
 }
 

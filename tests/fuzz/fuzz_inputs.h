@@ -16,8 +16,11 @@ namespace fuzz {
 // What became of a world input.
 enum class WorldOutcome { Refused, Loaded };
 
-// Loads the bytes as a world file (r3D::Load from a stream). When the world loads, checks that it
-// passes CheckTables and walks every cluster of every stored row through the views.
+// Loads the bytes as a world file (r3D::Load from a stream) into the renderer object. When the world
+// loads, checks that it passes CheckTables, walks every cluster of every stored row through the views
+// and the dumps, and draws one frame with RenderFrame: view 3, the camera taken from the bytes behind
+// the tables (x, y, z as 16-bit little-endian whole units, a heading code, a signed turn) when there
+// are at least seven of them, else the start camera. The frame must paint every pixel of the view.
 WorldOutcome RunWorldInput(const uint8_t* data, size_t size);
 
 // Writes the bytes to a file of this process and reads it with ReadBMP twice, decoding and keeping

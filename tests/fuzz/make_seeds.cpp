@@ -3,17 +3,19 @@
 //
 // World seeds: the grid world at MaxScale 10 and 0, and a varied world whose first rows carry
 // interior clusters with open and solid runs, several surfaces, long patterns and cluster starts that
-// coincide with the neighbour row's. BMP seeds beside the fixtures of tests/bmp: an RLE4 picture and
-// an RLE8 picture with delta codes, absolute runs and an early end of bitmap, made by hand because
-// the writer makes neither.
+// coincide with the neighbour row's, also with camera bytes behind the tables (fuzz_inputs.h). BMP seeds
+// beside the fixtures of tests/bmp: an RLE4 picture and an RLE8 picture with delta codes, absolute runs and
+// an early end of bitmap, made by hand because the writer makes neither.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bmp/bmp.h"
+#include "camera/orb.h"
 #include "world/r3d.h"
 
 namespace {
@@ -144,6 +146,13 @@ int main(int argc, char** argv) {
         WriteGrid((dir / "world" / "seed_grid16.dat").string(), kWorldMaxScale);
         WriteGrid((dir / "world" / "seed_grid16_maxscale0.dat").string(), 0);
         WriteVaried((dir / "world" / "seed_varied.dat").string());
+        // The varied world again, with a camera behind its tables: x 20, y 60, height 15,
+        // looking along +y and a little towards -x at the interior clusters.
+        std::ifstream varied(dir / "world" / "seed_varied.dat", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(varied)), std::istreambuf_iterator<char>());
+        const uint8_t camera[] = {20, 0, 60, 0, 15, 0, Heading_PlusY, 20};
+        bytes.append(reinterpret_cast<const char*>(camera), sizeof camera);
+        std::ofstream(dir / "world" / "seed_varied_camera.dat", std::ios::binary) << bytes;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orb_fuzz_seeds: %s\n", e.what());
         return 1;
