@@ -2,24 +2,49 @@
 
 #include <cmath>
 
+namespace {
+
+// A camera of the walk: position in whole units and heading in degrees, counter-clockwise from +x.
+struct Station {
+    int32_t X, Y, Z, Degrees;
+};
+
+// Streets, lanes, parks, walls, terraces and roofs of the demo world, at heights from 20 to 400, eight
+// views in every octant. Chosen once from candidates whose frames show a varied scene (many colours),
+// so that no camera stares at a wall an arm's length away.
+constexpr Station kWalk[] = {
+    {1296, 1617, 25, 4},   {1183, 716, 128, 18},   {1178, 654, 266, 44},   {667, 745, 329, 3},
+    {787, 680, 113, 76},   {777, 783, 209, 88},    {1435, 539, 272, 77},   {1604, 410, 377, 64},
+    {452, 511, 64, 120},   {1090, 755, 183, 109},  {1654, 738, 239, 116},  {736, 1415, 318, 118},
+    {775, 987, 56, 160},   {1584, 1525, 197, 170}, {1563, 1584, 267, 176}, {658, 1380, 353, 154},
+    {1310, 1597, 63, 198}, {844, 904, 203, 213},   {949, 1365, 235, 190},  {1107, 577, 387, 196},
+    {1153, 770, 98, 237},  {792, 416, 201, 235},   {933, 815, 301, 249},   {475, 1071, 383, 238},
+    {1625, 1286, 68, 296}, {505, 1200, 147, 276},  {780, 1729, 303, 296},  {1503, 973, 322, 310},
+    {1141, 865, 113, 318}, {615, 646, 195, 346},   {868, 677, 216, 321},   {1040, 701, 383, 319},
+    {1627, 1143, 87, 2},   {851, 611, 209, 2},     {819, 563, 262, 12},    {553, 1295, 372, 38},
+    {971, 1483, 68, 89},   {1494, 735, 151, 67},   {969, 561, 265, 67},    {1166, 614, 351, 62},
+    {465, 926, 60, 100},   {792, 367, 123, 106},   {1118, 748, 241, 116},  {1369, 898, 337, 105},
+    {714, 1096, 95, 156},  {951, 1072, 207, 168},  {1675, 501, 280, 160},  {1354, 1079, 329, 141},
+    {535, 977, 91, 201},   {1074, 579, 117, 191},  {1131, 897, 226, 189},  {1491, 625, 337, 211},
+    {390, 791, 112, 247},  {1428, 803, 168, 240},  {957, 1107, 224, 234},  {794, 1313, 346, 242},
+    {448, 521, 35, 304},   {426, 1143, 171, 303},  {1009, 835, 292, 287},  {1182, 927, 393, 294},
+    {386, 672, 57, 316},   {1286, 1649, 182, 358}, {1028, 828, 239, 350},  {1341, 547, 379, 354},
+};
+
+// Turn sizes applied after the direction is set, in order, so every size of turn is on the path.
+constexpr int32_t kTurns[] = {0, 1, -3, 8, -17, 30, -45, 64, -90, 90, 5, -60};
+
+}  // namespace
+
 std::vector<BenchCamera> BenchPath() {
     std::vector<BenchCamera> path;
-    // The demo's start view first.
+    // The demo's start view: on the citadel plaza, looking along +x turned about 10 degrees to +y.
     path.push_back({1259, 1229, 340, 1048576, 186244, 0});
-    // A closed loop around the centre of the world: radius and height vary along it, the view
-    // direction sweeps all eight octants twice, and each camera adds a turn of a different size.
-    constexpr int kCameras = 71;
-    const int turns[] = {0, 1, -3, 8, -17, 30, -45, 64, -90, 90};
-    for (int i = 0; i < kCameras; ++i) {
-        const double t = 2.0 * M_PI * i / kCameras;
-        const double radius = 140.0 + 110.0 * std::sin(3.0 * t);
-        const int32_t x = static_cast<int32_t>(1024.0 + radius * std::cos(t) + 0.5);
-        const int32_t y = static_cast<int32_t>(1024.0 + radius * std::sin(t) + 0.5);
-        const int32_t z = 20 + (i * 53) % 381;  // 20 .. 400
-        const double heading = 2.0 * 2.0 * M_PI * i / kCameras + 0.3 * std::sin(5.0 * t);
-        const int32_t xAng = static_cast<int32_t>(std::lround(1048576.0 * std::cos(heading)));
-        const int32_t yAng = static_cast<int32_t>(std::lround(1048576.0 * std::sin(heading)));
-        path.push_back({x, y, z, xAng, yAng, turns[i % 10]});
+    for (const Station& s : kWalk) {
+        const double a = s.Degrees * 3.14159265358979323846 / 180.0;
+        path.push_back({s.X, s.Y, s.Z, static_cast<int32_t>(std::lround(1048576.0 * std::cos(a))),
+                        static_cast<int32_t>(std::lround(1048576.0 * std::sin(a))),
+                        kTurns[path.size() % (sizeof kTurns / sizeof kTurns[0])]});
     }
     return path;
 }
