@@ -27,18 +27,20 @@ namespace walk {
 // is full.
 inline int32_t FillCellTable(int32_t n) {
     ColumnStateRecord& cs = ColumnState;
-    const uint32_t inc = cs.ShortInc;
-    uint32_t acc = FracPart(cs.AccShort);  // AccShort < 1 while the table is in use
-    const int32_t limit = n < kCellTableSize ? n : kCellTableSize;
-    int32_t i = 0;
-    for (; i < limit; ++i) {
-        const uint32_t next = acc + inc;
-        if (next < acc) break;  // the carry: AccShort would reach 1
-        acc = next;
-        cs.CellTable[i] = acc;
+    const uint64_t inc = cs.ShortInc;
+    const uint64_t acc = FracPart(cs.AccShort);  // AccShort < 1 while the table is in use
+    // The cells that fit: acc + fit * inc stays below 2^32.
+    int32_t fit = n < kCellTableSize ? n : kCellTableSize;
+    if (acc + static_cast<uint64_t>(fit) * inc > 0xFFFFFFFFu)
+        fit = static_cast<int32_t>((0xFFFFFFFFu - acc) / inc);
+    uint32_t a = static_cast<uint32_t>(acc);
+    uint32_t* table = cs.CellTable;
+    for (int32_t i = 0; i < fit; ++i) {
+        a += static_cast<uint32_t>(inc);
+        table[i] = a;
     }
-    cs.AccShort = static_cast<int64_t>(acc);
-    return i;
+    cs.AccShort = static_cast<int64_t>(a);
+    return fit;
 }
 
 // The flat pass over a portion of n cells whose first cell has row-slot position `first` (the texel
@@ -51,7 +53,8 @@ template <int SD, bool First, bool Tail>
 bool FlatPass(int32_t n, int32_t first) {
     const ColumnStateRecord& cs = ColumnState;
     const uint16_t* z = FlatZs(cs.NdoRow, cs.DomCluster);
-    const uint32_t* pats = FlatPats(cs.NdoRow, cs.DomCluster);
+    // The patterns are looked up only when an end paints: most passes paint nothing.
+    auto pattern = [&cs](int32_t i) { return Texels(FlatPats(cs.NdoRow, cs.DomCluster)[i]); };
     const uint32_t* table = cs.CellTable;
     const int64_t accLong = cs.AccLong;
     const int64_t longInc = cs.LongInc;
@@ -75,7 +78,7 @@ bool FlatPass(int32_t n, int32_t first) {
                 s->First_zLong = zL;
                 s->First_zShort += n * s->First_zHShort_Step;
             } else {
-                const uint8_t* tex = Texels(pats[i]);
+                const uint8_t* tex = pattern(i);
                 const uint32_t mask = tex[-1];
                 uint8_t* P = s->First_Pixel;
                 uint8_t* const top = s->Last_Pixel;
@@ -141,7 +144,7 @@ bool FlatPass(int32_t n, int32_t first) {
                 s->Last_zLong = zL;
                 s->Last_zShort += n * s->Last_zHShort_Step;
             } else {
-                const uint8_t* tex = Texels(pats[i]);
+                const uint8_t* tex = pattern(i);
                 const uint32_t mask = tex[-1];
                 uint8_t* P = s->Last_Pixel;
                 uint8_t* const bottom = s->First_Pixel;
