@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "render/fixed_point.h"
 #include "render/render_frame.h"
+#include "render/walk_world.h"
+#include "tests/render/reference_renderer.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_world.h"
 
@@ -199,6 +202,80 @@ TEST_F(ColumnTest, TheFractionOfTheCameraPositionChangesNothing) {
         RenderFrame(*orb);
         EXPECT_EQ(std::memcmp(frame.Frame(), second.Frame(), GuardedFrame::kFrameBytes), 0)
             << "view " << view;
+    }
+}
+
+// A search from cluster 0 stops at the row's last cluster: it never reads the entry after it, which
+// does not exist (here a value that would let an unguarded search run on).
+TEST(ClusterSearchTest, NeverReadsPastTheLastCluster) {
+    const uint32_t starts[] = {0, 10, 500, 1023, 0xFFFFFFFFu};
+    EXPECT_EQ(walk::ClusterForward(starts, 0, 0, 1023), 0);
+    EXPECT_EQ(walk::ClusterForward(starts, 9, 0, 1023), 0);
+    EXPECT_EQ(walk::ClusterForward(starts, 10, 0, 1023), 1);
+    EXPECT_EQ(walk::ClusterForward(starts, 1022, 0, 1023), 2);
+    EXPECT_EQ(walk::ClusterForward(starts, 1023, 0, 1023), 3);
+    const uint32_t poisoned[] = {0, 10, 1023, 0};  // the word after the row is not a start value
+    EXPECT_EQ(walk::ClusterForward(poisoned, 1023, 0, 1023), 2);
+    EXPECT_EQ(walk::ClusterForward(poisoned, 5000, 0, 1023), 2);
+}
+
+// A scale switch near the high border can put the ray's coarse cell on a row's last position (the
+// border cluster, which has no flat profile) or its coarse row on the last row. The walk then stays
+// inside the rows, and the border wall closes the column; the picture agrees with the reference.
+TEST_F(ColumnTest, AScaleSwitchOnTheBorderCellEndsOnTheBorderWall) {
+    Build(BlockWorld());
+    rtest::SetUpView(*orb, 3, frame.Frame());
+    orb->Place(1000, 1500, 20, Heading_PlusX);
+    orb->SetDirection(1048576, 0, 0);
+    // The number of cell boundaries a ray of direction (1048576, yAng) passes before its first switch:
+    // the last one at which AccShort stays below one unit.
+    auto cellsBeforeSwitch = [&](int32_t yAng) {
+        orb->SetDirection(1048576, yAng, 0);
+        const ColumnRay& ray = orb->ColumnRays[orb->hVideo_Half];
+        return static_cast<int32_t>(0xFFFFFFFFu /
+                                    static_cast<uint32_t>(static_cast<int64_t>(ray.zShort_Inc)));
+    };
+    struct Case {
+        int32_t X, Y, YAng;
+        int32_t DomRow, NdoRow;  // where the centre column's walk must end (slot form), or -1
+    };
+    // The first two: the switch falls on the boundary x = 2046, whose coarse cell 1023 is the last
+    // position of the scale-1 rows. The third: the ray stays in y-row 2046 until the switch, and its
+    // coarse row 1023 is the last of scale 1.
+    const Case cases[] = {{2046 - cellsBeforeSwitch(40000), 1500, 40000, 2048 + 1023, -1},
+                          {2046 - cellsBeforeSwitch(-40000), 1500, -40000, 2048 + 1023, -1},
+                          {1400, 2046, 1000, -1, 4096 + 2048 + 1023}};
+    for (const Case& c : cases) {
+        GuardedFrame slow;
+        rtest::SetUpView(*orb, 3, frame.Frame());
+        orb->Place(c.X, c.Y, 20, Heading_PlusX);
+        orb->SetDirection(1048576, c.YAng, 0);
+        frame.Fill(7);
+        RenderColumnsChecked();
+        // The centre column, again: where its walk ended.
+        const int32_t centre = orb->hVideo_Half;
+        StartColumn(orb->ColumnRays[centre], orb->Video_Origin + centre);
+        ColumnRoutines[orb->ColumnRays[centre].Func]();
+        EXPECT_EQ(ColumnState.ScaleHalf, 1024);
+        if (c.DomRow >= 0) {
+            EXPECT_EQ(ColumnState.DomRow, c.DomRow);
+        }
+        if (c.NdoRow >= 0) {
+            EXPECT_EQ(ColumnState.NdoRow, c.NdoRow);
+        }
+        rtest::SetUpView(*orb, 3, slow.Frame());
+        orb->Place(c.X, c.Y, 20, Heading_PlusX);
+        orb->SetDirection(1048576, c.YAng, 0);
+        slow.Fill(7);
+        rtest::ReferenceRender(*orb);
+        long unpainted = 0, different = 0;
+        for (size_t i = 0; i < GuardedFrame::kFrameBytes; ++i) {
+            if (!rtest::InWindow(*orb, i)) continue;
+            unpainted += frame.Frame()[i] == 7;
+            different += frame.Frame()[i] != slow.Frame()[i];
+        }
+        EXPECT_EQ(unpainted, 0) << c.X << "," << c.Y;
+        EXPECT_LE(different, 20) << c.X << "," << c.Y;
     }
 }
 
