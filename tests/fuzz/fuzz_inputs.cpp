@@ -154,6 +154,10 @@ WorldOutcome RunWorldInput(const uint8_t* data, size_t size) {
 
 namespace {
 
+// Pictures up to this many pixels have every accessor run on them (a column of kept RLE8 data decodes
+// each row up to the column, so bigger ones would slow the fuzzer down without reaching new code).
+constexpr int64_t kTouchPixels = int64_t{1} << 16;
+
 // A file of this process for the BMP reader, which reads only from files.
 const std::string& BmpPath() {
     static const std::string path =
@@ -166,7 +170,7 @@ void TouchBitmap(BMP& bmp) {
     const int64_t width = bmp.Info_Header.biWidth;
     const int64_t rows =
         bmp.Info_Header.biHeight < 0 ? -int64_t{bmp.Info_Header.biHeight} : bmp.Info_Header.biHeight;
-    if (width <= 0 || rows <= 0 || width * rows > (int64_t{1} << 20)) return;
+    if (width <= 0 || rows <= 0 || width * rows > kTouchPixels) return;
     const int64_t stride = std::max<int64_t>(width, bmp.Width_In_Bytes);
     std::vector<uint8_t> rowsOut(static_cast<size_t>(stride * rows));
     std::vector<uint8_t> columnsOut(static_cast<size_t>(width * rows));
@@ -208,7 +212,7 @@ int RunBmpInput(const uint8_t* data, size_t size) {
         if (bmp.Error_Code != BMP_NoError) {
             // A failed read leaves an object that can still be dumped.
             const int64_t rows = bmp.Info_Header.biHeight;
-            if (int64_t{bmp.Width_In_Bytes} * (rows < 0 ? -rows : rows) <= (int64_t{1} << 20)) {
+            if (int64_t{bmp.Width_In_Bytes} * (rows < 0 ? -rows : rows) <= kTouchPixels) {
                 std::ostream nowhere(nullptr);
                 bmp.DumpMain(nowhere);
                 bmp.DumpData(nowhere);

@@ -24,7 +24,7 @@ enum class WorldOutcome { Refused, Loaded };
 WorldOutcome RunWorldInput(const uint8_t* data, size_t size);
 
 // Writes the bytes to a file of this process and reads it with ReadBMP twice, decoding and keeping
-// RLE8 data. After each successful read of a picture of at most 1 << 20 pixels every row, column and
+// RLE8 data. After each successful read of a picture of at most 1 << 16 pixels every row, column and
 // pixel is fetched raw and mapped, the colours are counted and the dumps are written (to nowhere).
 // Returns how many of the two reads succeeded.
 int RunBmpInput(const uint8_t* data, size_t size);
