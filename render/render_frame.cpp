@@ -23,6 +23,9 @@ AtBefore FindAtBefore(const uint32_t* starts, uint32_t b, int32_t i) {
 }  // namespace
 
 void LocateCamera(const Orb& orb) {
+    // The coarsest scale this world stores bounds the scale switches of every column.
+    const int32_t maxScale = orb.MaxScale < 0 ? 0 : (orb.MaxScale > 11 ? 11 : orb.MaxScale);
+    walk::CoarsestScaleHalf = 2048 >> maxScale;
     CameraCellRecord& cam = CameraCell;
     const int32_t a = orb.xOrg >> Orb_Position_Shift;
     const int32_t b = (orb.yOrg >> Orb_Position_Shift) + 4096;
@@ -87,8 +90,6 @@ void RenderFrame(const Orb& orb) {
                     "RenderFrame needs a 2048 x 2048 world");
     ORB_ASSERT_TEXT("render", orb.Video_Origin != nullptr && Pitch == orb.hVideo_Size,
                     "RenderFrame before ViewSetup");
-    const int32_t maxScale = orb.MaxScale < 0 ? 0 : (orb.MaxScale > 11 ? 11 : orb.MaxScale);
-    walk::CoarsestScaleHalf = 2048 >> maxScale;
     LocateCamera(orb);
     uint8_t* const origin = orb.Video_Origin;
     for (int32_t c = 0; c < orb.hVideo_Range; ++c) {

@@ -21,7 +21,8 @@ void RenderFrame(const Orb& orb);
 
 // Fills CameraCell from the camera position (the fraction bits are ignored) and the HStarts and
 // HRefsDown views: the clusters of the camera's x-row and y-row, and of the rows just below them, that
-// hold the camera's position and the position just below it. Position compares are unsigned.
+// hold the camera's position and the position just below it. Position compares are unsigned. Also
+// takes the world's MaxScale, beyond which no column switches scale. Called before the columns.
 void LocateCamera(const Orb& orb);
 
 // Resets ColumnState from `ray` and opens the column's first span: all vVideo_Range rows from

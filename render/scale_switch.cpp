@@ -3,7 +3,7 @@
 
 namespace walk {
 
-int32_t CoarsestScaleHalf = 1;
+int32_t CoarsestScaleHalf = 2048;
 
 void FinishOpenSpans() {
     const int32_t pitch = Pitch;

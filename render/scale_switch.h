@@ -18,7 +18,7 @@
 namespace walk {
 
 // The ScaleHalf of the coarsest scale the world stores (2048 >> MaxScale). A column that would switch
-// beyond it has nothing left to read: FinishOpenSpans ends it. Set by RenderFrame.
+// beyond it has nothing left to read: FinishOpenSpans ends it. Set by LocateCamera; until then 2048.
 extern int32_t CoarsestScaleHalf;
 
 // Ends a column the walk cannot continue (no coarser scale stored, or a coarse cell on the world's

@@ -205,6 +205,28 @@ TEST_F(ColumnTest, TheFractionOfTheCameraPositionChangesNothing) {
     }
 }
 
+// A world that stores fewer scales than a far ray reaches: the ray ends where the coarsest stored
+// scale would have to switch, its open spans painted with index 0, instead of reading rows that do
+// not exist.
+TEST_F(ColumnTest, AWorldWithTooFewScalesEndsFarRaysInsteadOfReadingMissingRows) {
+    orb = std::make_unique<Orb>();
+    BlockWorld().Build(*orb, 1);
+    orb->PlaceCamera();
+    rtest::SetUpView(*orb, 3, frame.Frame());
+    orb->Place(1024, 1500, 30, Heading_MinusX);  // 1024 cells of floor to the border
+    orb->SetDirection(-1048576, 300000, 0);
+    frame.Fill(7);
+    RenderColumnsChecked();
+    long unpainted = 0, ended = 0;
+    for (size_t i = 0; i < GuardedFrame::kFrameBytes; ++i) {
+        if (!rtest::InWindow(*orb, i)) continue;
+        unpainted += frame.Frame()[i] == 7;
+        ended += frame.Frame()[i] == 0;
+    }
+    EXPECT_EQ(unpainted, 0);
+    EXPECT_GT(ended, 0);
+}
+
 // A search from cluster 0 stops at the row's last cluster: it never reads the entry after it, which
 // does not exist (here a value that would let an unguarded search run on).
 TEST(ClusterSearchTest, NeverReadsPastTheLastCluster) {
