@@ -78,7 +78,7 @@ class ColumnWalk {
             }
             cs.CellCursor = cursor;
             cs.PortionCells = n;
-            const int32_t fit = FillCellTable(n);
+            const int32_t fit = PortionFit(n);
             if (fit < n) {
                 // AccShort would reach one unit inside this portion: draw what fits, then switch.
                 if (fit > 0) {

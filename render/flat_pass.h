@@ -1,7 +1,8 @@
 // FlatPass: paints the floors and ceilings of one portion of a step.
 //
 // A portion is a run of n cells of one cluster (DomCluster of NdoRow) that the ray crosses in one step;
-// CellTable holds, for each of its cells, the per-row height change at the cell's far boundary. Every
+// CellTable holds, for each of its cells, the per-row height change at the cell's far boundary (filled
+// once per portion, when the pass first needs it, and shared by all spans). Every
 // open span is visited from the bottom of the column up. A descending bottom end looks for the highest
 // surface at or below its sight line (the floor candidate F) and paints upwards, cell by cell, the rows
 // whose sight lines go under F; an ascending top end does the same downwards with the lowest surface
@@ -21,26 +22,31 @@
 
 namespace walk {
 
-// Fills CellTable for up to n cells, cell i getting the fraction of AccShort after it, as long as
-// AccShort stays below one unit, and leaves AccShort after the last cell filled. Returns the number of
-// cells filled: n, or fewer when AccShort would reach 1 (the ray must change scale there) or the table
-// is full.
-inline int32_t FillCellTable(int32_t n) {
+// The number of cells of a portion of n cells that fit at this scale: as long as AccShort stays below
+// one unit (and CellTable has room). AccShort moves on to its value after the last cell that fits;
+// CellTable is filled by FillCellTable when a pass first paints.
+inline int32_t PortionFit(int32_t n) {
     ColumnStateRecord& cs = ColumnState;
     const uint64_t inc = cs.ShortInc;
     const uint64_t acc = FracPart(cs.AccShort);  // AccShort < 1 while the table is in use
-    // The cells that fit: acc + fit * inc stays below 2^32.
     int32_t fit = n < kCellTableSize ? n : kCellTableSize;
     if (acc + static_cast<uint64_t>(fit) * inc > 0xFFFFFFFFu)
         fit = static_cast<int32_t>((0xFFFFFFFFu - acc) / inc);
-    uint32_t a = static_cast<uint32_t>(acc);
+    cs.AccShort = static_cast<int64_t>(acc + static_cast<uint64_t>(fit) * inc);
+    return fit;
+}
+
+// Fills CellTable for the portion's n cells: entry i is the fraction of AccShort after cell i, counted
+// back from AccShort's value after the last cell.
+inline void FillCellTable(int32_t n) {
+    ColumnStateRecord& cs = ColumnState;
+    const uint32_t inc = cs.ShortInc;
+    uint32_t a = FracPart(cs.AccShort) - static_cast<uint32_t>(n) * inc;
     uint32_t* table = cs.CellTable;
-    for (int32_t i = 0; i < fit; ++i) {
-        a += static_cast<uint32_t>(inc);
+    for (int32_t i = 0; i < n; ++i) {
+        a += inc;
         table[i] = a;
     }
-    cs.AccShort = static_cast<int64_t>(a);
-    return fit;
 }
 
 // The flat pass over a portion of n cells whose first cell has row-slot position `first` (the texel
@@ -56,6 +62,7 @@ bool FlatPass(int32_t n, int32_t first) {
     // The patterns are looked up only when an end paints: most passes paint nothing.
     auto pattern = [&cs](int32_t i) { return Texels(FlatPats(cs.NdoRow, cs.DomCluster)[i]); };
     const uint32_t* table = cs.CellTable;
+    bool tableFilled = false;  // filled when an end first paints in one of the portion's cells
     const int64_t accLong = cs.AccLong;
     const int64_t longInc = cs.LongInc;
     const int64_t accShort = cs.AccShort;
@@ -90,6 +97,10 @@ bool FlatPass(int32_t n, int32_t first) {
                     zS += sS;  // the height at the far boundary of cell k
                     if (IntPart(zS) < floor) {
                         // The sight line goes under F inside cell k: paint rows until one stays above.
+                        if (!tableFilled) {
+                            FillCellTable(n);
+                            tableFilled = true;
+                        }
                         const uint8_t texel = tex[t & mask];
                         const int64_t perRow = table[k];
                         do {
@@ -155,6 +166,10 @@ bool FlatPass(int32_t n, int32_t first) {
                 for (int32_t k = 0; k < n; ++k, t += SD) {
                     zS += sS;
                     if (IntPart(zS) >= ceiling) {
+                        if (!tableFilled) {
+                            FillCellTable(n);
+                            tableFilled = true;
+                        }
                         const uint8_t texel = tex[t & mask];
                         const int64_t perRow = table[k];
                         do {

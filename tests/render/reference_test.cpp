@@ -196,3 +196,50 @@ TEST_F(ReferenceTest, FullSizeViewOfTheFeatureWorld) {
 }
 
 }  // namespace
+
+namespace {
+
+// FNV-1a of the frame's bytes.
+uint64_t FrameHash(const uint8_t* frame, size_t bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ frame[i]) * 1099511628211ull;
+    return h;
+}
+
+struct GoldenFrame {
+    int World;  // 0: the feature world, 1: the far world
+    int View;
+    int32_t X, Y, Z, XAng, YAng;
+    uint64_t Hash;
+};
+
+// Frames of the column renderer on the synthetic worlds, as checked in: a change that moves a pixel
+// shows here, even where the reference renderer would agree within its limits.
+const GoldenFrame kGolden[] = {
+    {0, 0, 1024, 1024, 20, 1048576, 0, 0x7fbf4a58d07c6a79ull},
+    {0, 3, 1101, 1062, 60, -741455, 741455, 0x712455f8176c00a1ull},
+    {0, 1, 1024, 1024, 35, 401273, 968758, 0x68b80993bad25d48ull},
+    {1, 2, 1024, 1024, 150, 1048576, 186244, 0xf99e0cf5375efa64ull},
+    {1, 3, 1024, 1024, 400, -968758, -401273, 0x3f5fb1c218aeafe7ull},
+};
+
+TEST(GoldenFrameTest, SyntheticWorldsDrawTheCheckedInFrames) {
+    for (int world = 0; world < 2; ++world) {
+        auto orb = std::make_unique<Orb>();
+        (world == 0 ? FeatureWorld() : FarWorld()).Build(*orb);
+        orb->PlaceCamera();
+        GuardedFrame frame;
+        for (const GoldenFrame& g : kGolden) {
+            if (g.World != world) continue;
+            rtest::SetUpView(*orb, g.View, frame.Frame());
+            rtest::SetCamera(*orb, g.X, g.Y, g.Z, g.XAng, g.YAng);
+            frame.Fill(7);
+            RenderFrame(*orb);
+            const uint64_t h = FrameHash(frame.Frame(), GuardedFrame::kFrameBytes);
+            EXPECT_EQ(h, g.Hash) << "world " << g.World << " view " << g.View << " camera " << g.X << ","
+                                 << g.Y << "," << g.Z << ": 0x" << std::hex << h;
+        }
+    }
+}
+
+}  // namespace
