@@ -61,7 +61,7 @@ class ColumnWalk {
 
     // Draws the portions of the current step from cell `cursor` up to the cell e in which the step
     // ends. first: the first portion of the step lies ahead (zL not yet at the step's crossing).
-    static Next DrawPortions(int32_t cursor, int32_t e, bool first, bool far) {
+    [[gnu::always_inline]] static Next DrawPortions(int32_t cursor, int32_t e, bool first, bool far) {
         ColumnStateRecord& cs = ColumnState;
         for (;;) {
             const uint32_t* starts = Starts(cs.NdoRow);
