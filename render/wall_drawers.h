@@ -249,9 +249,14 @@ bool DrawWall(int32_t row, int32_t k) {
     const int32_t pitch = Pitch;
     int32_t j = 0;  // run position: only moves up from one span to the next
     RenderSpan* s = RenderListHead->Next;
+    // The painting loops rely on the heights rising from row to row. A per-row change of 0 (possible
+    // only just after a scale switch in a view a few rows high) leaves the whole span at its bottom's
+    // height, whatever rounding made of its top.
+    const bool level = TrackedPerRow<H>() <= 0;
     while (s != nullptr) {
-        int32_t ht = SearchHeight(IntPart(TopHeight<H>(s)));
         j = RunUp(z, j, IntPart(BottomHeight<H>(s)));
+        const int32_t ht =
+            level ? SearchHeight(IntPart(BottomHeight<H>(s))) : SearchHeight(IntPart(TopHeight<H>(s)));
         if (pats[j] != 0) {
             // The bottom end is inside a wall.
             if (ht < z[j + 1]) {

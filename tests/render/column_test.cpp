@@ -227,6 +227,39 @@ TEST_F(ColumnTest, AWorldWithTooFewScalesEndsFarRaysInsteadOfReadingMissingRows)
     EXPECT_GT(ended, 0);
 }
 
+// The smallest views the view set-up accepts (three rows, a few columns, the projection near its limit):
+// per-row height changes over half a unit, a scale switch after the first cell boundary, per-row
+// changes that round to 0 after it. Every pixel is still painted and nothing outside is written.
+TEST_F(ColumnTest, TinyViewsWithLargeStepsStaySafe) {
+    Build(BlockWorld());
+    GuardedFrame guarded;
+    long frames = 0;
+    for (int32_t x = 900; x < 1200; x += 7) {
+        for (int32_t dir = 0; dir < 8; ++dir) {
+            // Window columns 10..14 (4 rendered), rows 100..103 (3 rendered), distance 3, scale 1.3.
+            orb->ViewSetup(guarded.Frame(), 640, 480, 10, 14, 100, 103, 3, 1.3);
+            const int32_t F = 1048576;
+            const int32_t dirs[8][2] = {{F, F},     {-F, F},     {-F, -F}, {F, -F},
+                                        {F, F / 3}, {-F / 5, F}, {F, 0},   {0, -F}};
+            orb->Place(x, 1400 + dir * 13, 5 + (x % 40), Heading_PlusX);
+            orb->SetDirection(dirs[dir][0], dirs[dir][1], 0);
+            guarded.Fill(7);
+            RenderColumnsChecked();
+            for (size_t i = 0; i < guarded.All().size(); ++i) {
+                const ptrdiff_t offset =
+                    static_cast<ptrdiff_t>(i) - static_cast<ptrdiff_t>(GuardedFrame::kGuardBytes);
+                const bool inWindow = offset >= 0 &&
+                                      offset < static_cast<ptrdiff_t>(GuardedFrame::kFrameBytes) &&
+                                      rtest::InWindow(*orb, static_cast<size_t>(offset));
+                ASSERT_EQ(guarded.All()[i] == 7, !inWindow)
+                    << "camera " << x << " dir " << dir << " byte " << offset;
+            }
+            ++frames;
+        }
+    }
+    EXPECT_GT(frames, 300);
+}
+
 // A search from cluster 0 stops at the row's last cluster: it never reads the entry after it, which
 // does not exist (here a value that would let an unguarded search run on).
 TEST(ClusterSearchTest, NeverReadsPastTheLastCluster) {
