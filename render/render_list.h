@@ -13,6 +13,7 @@
 // half so that the integer part rounds the true height to the nearest world unit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 
@@ -34,6 +35,14 @@ struct RenderSpan {
     uint8_t* First_Pixel = nullptr;  // FrameBuffer byte of the span's bottom pixel
     uint8_t* Last_Pixel = nullptr;   // FrameBuffer byte of the span's top pixel
 };
+// The fields stand in this order: links, the bottom end's four values, the top end's, the two pixels.
+static_assert(offsetof(RenderSpan, Prev) > offsetof(RenderSpan, Next));
+static_assert(offsetof(RenderSpan, First_zLong) > offsetof(RenderSpan, Prev));
+static_assert(offsetof(RenderSpan, First_zHShort_Step) == offsetof(RenderSpan, First_zLong) + 24);
+static_assert(offsetof(RenderSpan, Last_zLong) == offsetof(RenderSpan, First_zLong) + 32);
+static_assert(offsetof(RenderSpan, Last_zHShort_Step) == offsetof(RenderSpan, Last_zLong) + 24);
+static_assert(offsetof(RenderSpan, First_Pixel) > offsetof(RenderSpan, Last_zHShort_Step));
+static_assert(offsetof(RenderSpan, Last_Pixel) > offsetof(RenderSpan, First_Pixel));
 
 // The RenderSpan pool: entry 0 is the list head (only its Next is used: the lowest open span, or null
 // when the list is empty), entries 1..99 are the spans. At most 99 spans are open at once.
