@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "cp/assert.h"
 #include "render/column_routine_id.h"
 #include "render/fixed_point.h"
 #include "render/flat_pass.h"
@@ -76,6 +77,7 @@ class ColumnWalk {
                 last = e < end;
                 n = last ? e - cursor : end - cursor;
             }
+            ORB_ASSERT_TEXT("render", n >= 0, "a portion runs against the direction of travel");
             cs.CellCursor = cursor;
             cs.PortionCells = n;
             const int32_t fit = PortionFit(n);
