@@ -30,3 +30,11 @@ if(TARGET orb-render)
     target_compile_definitions(orb_render_tests PRIVATE ORB_RENDER_PROGRAM="$<TARGET_FILE:orb-render>")
     add_dependencies(orb_render_tests orb-render)
 endif()
+
+# The frame hashes of the benchmark path (demo and grid worlds, all four views): pictures pinned while
+# the renderer is made faster.
+orb_add_test(orb_render_frame_hash_tests ${CMAKE_CURRENT_LIST_DIR}/frame_hash_test.cpp
+    ${CMAKE_SOURCE_DIR}/tools/bench_path.cpp LIBS orb_render_test_support)
+if(TARGET orb_demo_world_file)
+    add_dependencies(orb_render_frame_hash_tests orb_demo_world_file)
+endif()
