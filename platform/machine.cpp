@@ -8,7 +8,7 @@
 #include "cp/assert.h"
 #include "platform/dpmi_host.h"
 #include "platform/keyboard_bios.h"
-#include "platform/png_writer.h"
+#include "cp/image/indexed_png.h"
 #include "platform/video_bios.h"
 
 namespace orb::platform {
@@ -257,7 +257,7 @@ void Machine::VerticalRetrace() {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%05d.png", FramesShown_);
         if (!WriteIndexedPng(Options_.RecordDir + name, Scanout_.data(), mode.Width, mode.Height,
-                             Vga_.Dac().data())) {
+                             WidenPalette(Vga_.Dac().data()).data())) {
             std::fprintf(stderr, "orb: cannot write %s%s\n", Options_.RecordDir.c_str(), name);
             Options_.RecordDir.clear();  // report once, keep running
         }

@@ -2,7 +2,6 @@
 # presenters. SDL2 and libpng are used by the presenters and the frame output only.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ORB_SDL2 REQUIRED IMPORTED_TARGET sdl2)
-find_package(PNG REQUIRED)
 
 add_library(orb_platform STATIC
     ${CMAKE_CURRENT_LIST_DIR}/descriptor_table.cpp
@@ -14,11 +13,10 @@ add_library(orb_platform STATIC
     ${CMAKE_CURRENT_LIST_DIR}/keyboard_bios.cpp
     ${CMAKE_CURRENT_LIST_DIR}/keyboard_controller.cpp
     ${CMAKE_CURRENT_LIST_DIR}/machine.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/png_writer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sdl_presenter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/uart.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vga_adapter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/video_bios.cpp
 )
 target_include_directories(orb_platform PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(orb_platform PUBLIC orb_cp PRIVATE PkgConfig::ORB_SDL2 PNG::PNG)
+target_link_libraries(orb_platform PUBLIC orb_cp orb_image PRIVATE PkgConfig::ORB_SDL2)

@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
+#include "cp/image/palette.h"
+
 namespace orb::platform {
 
 // One entry of the VGA DAC: 6-bit red, green and blue (0..63).
-struct DacColour {
-    uint8_t R = 0, G = 0, B = 0;
-};
+using orb::DacColour;
 
 // Receives what the presenter gathered from the user.
 class InputSink {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/png_writer.h"
+#include "cp/image/indexed_png.h"
 
 namespace orb::platform {
 
@@ -286,7 +286,7 @@ void SdlPresenter::Screenshot() {
         char name[32];
         std::snprintf(name, sizeof name, "orb-shot-%04d.png", n);
         if (FileExists(name)) continue;
-        if (WriteIndexedPng(name, LastFrame_.data(), FrameWidth_, FrameHeight_, LastPalette_)) {
+        if (WriteIndexedPng(name, LastFrame_.data(), FrameWidth_, FrameHeight_, WidenPalette(LastPalette_).data())) {
             std::fprintf(stderr, "orb: screenshot %s\n", name);
         } else {
             std::fprintf(stderr, "orb: cannot write %s\n", name);

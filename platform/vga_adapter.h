@@ -70,9 +70,7 @@ class VgaAdapter {
     int ModeSetCount_ = 0;
 };
 
-// The 256-colour palette that the VGA BIOS loads with a mode set: the 16 standard colours, a
-// 16-step grey ramp, 216 colours in nine rings of 24 hues (three intensities times three
-// saturations) and 8 blacks. Entry 0 is black.
-std::array<DacColour, 256> DefaultVgaPalette();
+// The palette that the VGA BIOS loads with a mode set (cp/image/palette.h).
+using orb::DefaultVgaPalette;
 
 }  // namespace orb::platform

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-struct RgbColour {
-    uint8_t R, G, B;  // 8 bits each
-};
+#include "cp/image/palette.h"
+
+using RgbColour = orb::Rgb8;  // 8 bits each
 
 // The palette the demo shows: entries 0..39 as the VGA BIOS sets them with the mode (the 16 text
 // colours, 16 greys, the first 8 of the saturated hue ring), entries 40..255 the colour cube (entry

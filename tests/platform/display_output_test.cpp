@@ -11,7 +11,6 @@
 
 #include "platform/headless_presenter.h"
 #include "platform/machine.h"
-#include "platform/png_writer.h"
 
 using namespace orb::platform;
 
