@@ -1,6 +1,7 @@
 // orb-render: its command line, its palette and PNG output, and the program itself.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -117,7 +118,8 @@ bool ReadIndexed(const std::string& path, int& w, int& h, std::vector<uint8_t>& 
 TEST(OrbRenderPngTest, PixelValuesAreThePaletteIndices) {
     std::vector<uint8_t> img(7 * 3);
     for (size_t i = 0; i < img.size(); ++i) img[i] = static_cast<uint8_t>(i * 12);
-    const std::string path = ::testing::TempDir() + "orb_render_png_test.png";
+    const std::string path =
+        ::testing::TempDir() + "orb_render_png_test_" + std::to_string(getpid()) + ".png";
     std::string error;
     ASSERT_TRUE(WriteIndexedPng(path, img.data(), 7, 3, DemoPalette(), error)) << error;
     int w = 0, h = 0;
@@ -135,7 +137,7 @@ TEST(OrbRenderPngTest, PixelValuesAreThePaletteIndices) {
 }
 
 std::string RunProgram(const std::string& args) {
-    const std::string out = ::testing::TempDir() + "orb_render_stderr.txt";
+    const std::string out = ::testing::TempDir() + "orb_render_stderr_" + std::to_string(getpid()) + ".txt";
     const std::string cmd = std::string(ORB_RENDER_PROGRAM) + " " + args + " 2>" + out + " >/dev/null";
     const int status = std::system(cmd.c_str());
     std::FILE* f = std::fopen(out.c_str(), "r");
@@ -149,7 +151,7 @@ std::string RunProgram(const std::string& args) {
 }
 
 TEST(OrbRenderProgramTest, WritesTheWholeFrameAsAnIndexedPng) {
-    const std::string png = ::testing::TempDir() + "orb_render_frame.png";
+    const std::string png = ::testing::TempDir() + "orb_render_frame_" + std::to_string(getpid()) + ".png";
     std::remove(png.c_str());
     EXPECT_EQ(RunProgram("--world " + rtest::DemoWorldPath() + " --view 2 --turn 8 --turn -16 -o " + png),
               "0:");
