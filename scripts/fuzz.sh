@@ -29,10 +29,7 @@ for tool in clang-14 clang++-14; do
     fi
 done
 
-# clang 14 does not define __SANITIZE_ADDRESS__ under -fsanitize=address (gcc does); the vector store's
-# arena keys its block poisoning on it, and without the poisoning a read past a block inside the arena
-# would go unseen.
-flags="-fsanitize=fuzzer-no-link -D__SANITIZE_ADDRESS__=1"
+flags="-fsanitize=fuzzer-no-link"
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORB_SANITIZE=ON -DORB_FUZZ=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null

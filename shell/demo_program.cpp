@@ -38,8 +38,11 @@ constexpr uint8_t kKeyUp = 72, kKeyDown = 80, kKeyPgUp = 73, kKeyPgDn = 81, kKey
 constexpr uint8_t kKeyS = 31, kKeyB = 48, kKeyEsc = 1, kKeyY = 21;
 constexpr const char* kStars64 = "****************************************************************\n";
 
-void PrintFramedError(const char* first, const char* name) {
-    std::cout << "\n\n\n" << kStars64 << first << name << "\n" << kStars64;
+// `detail`, when not empty, says what was wrong where, on a line of its own inside the frame.
+void PrintFramedError(const char* first, const char* name, const char* detail = "") {
+    std::cout << "\n\n\n" << kStars64 << first << name << "\n";
+    if (detail[0] != '\0') std::cout << "* " << detail << "\n";
+    std::cout << kStars64;
     std::cout.flush();
 }
 
@@ -190,7 +193,7 @@ int DemoProgram::Run() {
     } catch (const WorldError& e) {
         Video.RestoreMode();
         std::cout.rdbuf(console);
-        PrintFramedError("* Orb ERROR: ", WorldErrorName(e.Code));
+        PrintFramedError("* Orb ERROR: ", WorldErrorName(e.Code), e.Detail());
     } catch (const DVectError& e) {
         Video.RestoreMode();
         std::cout.rdbuf(console);

@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
         // With JSON on standard output the summary goes to standard error, so both stay readable.
         std::fputs(summary.c_str(), json ? stderr : stdout);
     } catch (const WorldError& e) {
-        std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), WorldErrorName(e.Code));
+        std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), e.Message().c_str());
         return 1;
     } catch (const orb::DVectError& e) {
         std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), orb::DVectErrorName(e.Code));

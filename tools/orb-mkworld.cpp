@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(ec ? 0 : bytes), seconds);
     } catch (const WorldError& e) {
         progress.Done();
-        return Fail(std::string("world error ") + std::to_string(e.Code) + ": " + e.what());
+        return Fail(std::string("world error ") + std::to_string(e.Code) + ": " + e.Message());
     } catch (const orb::DVectError& e) {
         progress.Done();
         return Fail(std::string("vector store error ") + std::to_string(e.Code) + ": " + e.what());

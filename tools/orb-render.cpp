@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     } catch (const WorldError& e) {
-        std::fprintf(stderr, "orb-render: %s: %s\n", options.World.c_str(), e.what());
+        std::fprintf(stderr, "orb-render: %s: %s\n", options.World.c_str(), e.Message().c_str());
         return 1;
     } catch (const orb::DVectError& e) {
         std::fprintf(stderr, "orb-render: %s: %s\n", options.World.c_str(), e.what());

@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
             return defects.empty() ? 0 : 2;
         }
     } catch (const WorldError& e) {
-        return Fail(std::string(file) + ": world error " + std::to_string(e.Code) + ": " + e.what());
+        return Fail(std::string(file) + ": world error " + std::to_string(e.Code) + ": " + e.Message());
     } catch (const orb::DVectError& e) {
         return Fail(std::string(file) + ": vector store error " + std::to_string(e.Code) + ": " + e.what());
     } catch (const std::exception& e) {

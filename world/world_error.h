@@ -43,6 +43,8 @@ class WorldError : public std::exception {
         : Code(code), DetailText(std::make_shared<const std::string>(std::move(detail))) {}
     const char* what() const noexcept override { return WorldErrorName(Code); }
     const char* Detail() const noexcept { return DetailText ? DetailText->c_str() : ""; }
+    // The text for a user: the code's name, then ": " and the detail when there is one.
+    std::string Message() const { return DetailText ? std::string(what()) + ": " + *DetailText : what(); }
 
     uint32_t Code;
 

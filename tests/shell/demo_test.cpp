@@ -348,6 +348,17 @@ TEST_F(Demo, DamagedTablesGiveTheFramedStoreError) {
               std::string::npos);
 }
 
+TEST_F(Demo, ARefusedWorldSaysWhatIsWrongInsideTheFrame) {
+    std::string damaged = GridWorld;
+    damaged[0] ^= 0x01;  // the magic number
+    WriteWorld(damaged);
+    const Outcome o = Run("Esc,Y");
+    const std::string stars(64, '*');
+    EXPECT_TRUE(o.Stdout.ends_with("\n\n\n" + stars + "\n* Orb ERROR: File Corrupted or Wrong Type\n" +
+                                   "* world header: magic 0x00075C16, not 0x00075C17\n" + stars + "\n"))
+        << o.Stdout;
+}
+
 TEST_F(Demo, NoWritableLogLeavesTheDisplayAlone) {
     WriteWorld(GridWorld);
     fs::create_directory(kLogFileName);  // a directory of that name cannot be opened for writing
