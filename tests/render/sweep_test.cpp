@@ -10,6 +10,7 @@
 
 #include "render/render_frame.h"
 #include "tests/render/render_test_support.h"
+#include "tests/render/test_world.h"
 
 namespace {
 
@@ -112,6 +113,54 @@ TEST_P(SweepTest, GridWorld) {
     rtest::BuildGrid(*orb, 16);
     orb->PlaceCamera();
     Sweep(2000, 110);
+}
+
+// A world made to stress the renderer in a 320 x 320 block at the centre: a cluster boundary at
+// almost every cell, one-cell walls of unlimited height, stacks of thin floating slats (dozens of
+// spans open in one column), and blocks whose tops reach 32766, just under the list terminator.
+void BuildStressWorld(r3D& world) {
+    rtest::TestWorld w;
+    std::vector<int32_t> p;
+    for (int i = 0; i < 8; ++i) {
+        p.push_back(w.AddPattern({static_cast<uint8_t>(40 + 20 * i), static_cast<uint8_t>(50 + 20 * i),
+                                  static_cast<uint8_t>(45 + 20 * i), static_cast<uint8_t>(55 + 20 * i)}));
+    }
+    w.BorderWall = p[7];
+    const int32_t open = w.AddType({p[0], {}});
+    const int32_t wall = w.AddType({p[1], {{0, rtest::kUnlimited, p[2], p[2], p[2]}}});
+    std::vector<rtest::SolidSpan> slats;
+    for (int32_t z = 6; z < 420; z += 9) slats.push_back({z, z + 2, p[3], p[4], p[5]});
+    const int32_t slatted = w.AddType({p[0], slats});
+    const int32_t high = w.AddType({p[6], {{32500, 32766, p[3], p[6], p[5]}}});
+    const int32_t stacked = w.AddType({p[2],
+                                       {{0, 10, p[4], p[5], p[4]},
+                                        {12, 30, p[5], p[3], p[6]},
+                                        {31, 32, p[6], p[4], p[3]},
+                                        {1800, 32766, p[3], p[6], p[2]}}});
+    w.TypeAt = [=](int32_t x, int32_t y) {
+        if (x < 864 || x >= 1184 || y < 864 || y >= 1184) return open;
+        if (x % 9 == 0 || y % 11 == 0) return wall;
+        switch ((x * 7 + y * 13) % 5) {
+            case 0:
+                return open;
+            case 1:
+                return slatted;
+            case 2:
+                return high;
+            case 3:
+                return stacked;
+            default:
+                return slatted;
+        }
+    };
+    w.Build(world);
+}
+
+// 4 views x 60 cameras, also under the sanitizers.
+TEST_P(SweepTest, StressWorld) {
+    BuildStressWorld(*orb);
+    orb->PlaceCamera();
+    Sweep(3000, 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, SweepTest, ::testing::Values(0, 1, 2, 3));
