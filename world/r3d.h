@@ -220,6 +220,8 @@ class r3D : private WorldClaim {
 
   private:
     void ClearTopArrays();
+    // Points the builder cursor at `scale` of an orientation (0: x-rows): number, base, rows, bases.
+    void SetScaleCursor(int32_t orientation, int32_t scale);
     bool Packed() const;  // the tables were read from a file
     void CheckClusterArgs(int32_t s, int32_t k) const;
     void HeightCheck(int32_t z) const;

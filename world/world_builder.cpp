@@ -30,7 +30,7 @@ uint32_t LastRef(const orb::DVectLevel* level) {
 
 // ---------------------------------------------------------------- scales and rows
 
-void r3D::BeginScale(int32_t orientation, int32_t scale) {
+void r3D::SetScaleCursor(int32_t orientation, int32_t scale) {
     ScaleNumber = 0;
     ScaleBase = 0;
     ScaleRows = kScale0Rows;
@@ -41,6 +41,10 @@ void r3D::BeginScale(int32_t orientation, int32_t scale) {
         ScaleBase += ScaleRows;
         ScaleRows /= 2;
     }
+}
+
+void r3D::BeginScale(int32_t orientation, int32_t scale) {
+    SetScaleCursor(orientation, scale);
     Patterns.Reset();
     ZStarts.Reset();
     HStarts.Reset();
@@ -234,16 +238,7 @@ void r3D::CheckScaleDone() {
 // ---------------------------------------------------------------- HRefs
 
 void r3D::BeginRefScale(int32_t orientation, int32_t scale) {
-    ScaleNumber = 0;
-    ScaleBase = 0;
-    ScaleRows = kScale0Rows;
-    OwnBase = OwnBaseOf(orientation == 0 ? XRows : YRows);
-    CrossBase = CrossBaseOf(orientation == 0 ? XRows : YRows);
-    for (int32_t i = 0; i < scale; ++i) {
-        ScaleNumber += 1;
-        ScaleBase += ScaleRows;
-        ScaleRows /= 2;
-    }
+    SetScaleCursor(orientation, scale);
     HRefs.Reset();
 }
 

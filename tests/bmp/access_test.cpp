@@ -15,12 +15,7 @@ using bmp_test::PlainRows8;
 using bmp_test::ScratchFile;
 using Bytes = std::vector<uint8_t>;
 
-void ReadImage(BMP& bmp, const bmp_test::FileImage& image, uint32_t options = 0) {
-    ScratchFile file("in.bmp");
-    file.Write(image.Bytes());
-    bmp.ReadBMP(file.Path(), options);
-    ASSERT_EQ(bmp.Error_Code, 0) << bmp.BMPErrorName();
-}
+using bmp_test::ReadImageOk;
 
 // Four stored rows of width 3 (stride 4); stored row k holds 10k, 10k + 1, 10k + 2.
 bmp_test::FileImage FourRows(int32_t height) {
@@ -38,7 +33,7 @@ TEST(BmpRows, RowOffsetFollowsTheStoredOrder) {
                           {-4, 0, true, 12}, {-4, 0, false, 0}, {-4, 3, true, 0}, {-4, 1, false, 4}};
     for (const Case& c : cases) {
         BMP bmp;
-        ReadImage(bmp, FourRows(c.Height));
+        ReadImageOk(bmp, FourRows(c.Height));
         bmp.Error_Code = 77;
         EXPECT_EQ(bmp.RowOffset(c.Y, c.FromBottom), c.Offset)
             << c.Height << " " << c.Y << " " << c.FromBottom;
@@ -48,7 +43,7 @@ TEST(BmpRows, RowOffsetFollowsTheStoredOrder) {
 
 TEST(BmpRows, GetRowOfABottomUpBitmap) {
     BMP bmp;
-    ReadImage(bmp, FourRows(4));
+    ReadImageOk(bmp, FourRows(4));
     uint8_t row[4];
     bmp.GetRow(row, 0, false);
     EXPECT_EQ(Bytes(row, row + 4), (Bytes{30, 31, 32, 0}))
@@ -62,7 +57,7 @@ TEST(BmpRows, GetRowOfABottomUpBitmap) {
 TEST(BmpColumns, ColumnsOfBothRowOrders) {
     for (int32_t height : {4, -4}) {
         BMP bmp;
-        ReadImage(bmp, FourRows(height));
+        ReadImageOk(bmp, FourRows(height));
         uint8_t col[4];
         bmp.GetColumn(col, 1, true);
         // Bottom-up files store the bottom row first; top-down ones the top row first.
@@ -77,7 +72,7 @@ TEST(BmpColumns, ColumnsOfBothRowOrders) {
 
 TEST(BmpRows, AllRowsAndAllColumnsTopFirstWithAStride) {
     BMP bmp;
-    ReadImage(bmp, FourRows(4));
+    ReadImageOk(bmp, FourRows(4));
     Bytes rows(4 * 6, 0xEE);
     bmp.GetAllRows(rows.data(), 6);
     EXPECT_EQ(rows, (Bytes{30, 31, 32, 0, 0xEE, 0xEE, 20, 21, 22, 0, 0xEE, 0xEE,
@@ -89,7 +84,7 @@ TEST(BmpRows, AllRowsAndAllColumnsTopFirstWithAStride) {
 
 TEST(BmpMapped, MapRowUnpacksOneFourAndEightBits) {
     BMP bmp;
-    ReadImage(bmp, MakeImage(8, 1, 8, 0, 256, Bytes(8, 0)));
+    ReadImageOk(bmp, MakeImage(8, 1, 8, 0, 256, Bytes(8, 0)));
     for (uint32_t i = 0; i < 256; ++i) bmp.Palette[i].rgbReserved = static_cast<uint8_t>(100 + i % 100);
     uint8_t out[8];
 
@@ -117,7 +112,7 @@ TEST(BmpMapped, MapRowUnpacksOneFourAndEightBits) {
 
 TEST(BmpMapped, MappedAccessorsGoThroughTheFourthPaletteByte) {
     BMP bmp;
-    ReadImage(bmp, FourRows(4));
+    ReadImageOk(bmp, FourRows(4));
     for (uint32_t i = 0; i < 256; ++i) bmp.Palette[i].rgbReserved = static_cast<uint8_t>(255 - i);
     uint8_t out[4];
     bmp.GetMappedRow(out, 0, false);
@@ -135,7 +130,7 @@ TEST(BmpMapped, MappedAccessorsGoThroughTheFourthPaletteByte) {
 
 TEST(BmpMapped, ValuesWithoutAPaletteEntryMapToZero) {
     BMP bmp;
-    ReadImage(bmp, MakeImage(4, 1, 8, 0, 2, {0, 1, 200, 255}));
+    ReadImageOk(bmp, MakeImage(4, 1, 8, 0, 2, {0, 1, 200, 255}));
     bmp.SetWeights(9);
     uint8_t out[4];
     bmp.GetMappedRow(out, 0, true);
@@ -200,7 +195,7 @@ TEST(BmpKeptRle8, TopDownAndDeltaStreamsAgreeWithTheDecodedFile) {
 TEST(BmpKeptRle8, PixelsInSkippedStretchesAndPastLineEndsAreZero) {
     // Bottom row: 5, delta right 2 (dy 0), 6, end of line. Next row: 4 4 4.
     BMP bmp;
-    ReadImage(bmp, MakeImage(6, 2, 8, 1, 8, {1, 5, 0, 2, 2, 0, 1, 6, 0, 0, 3, 4, 0, 1}), kReadKeepRle8);
+    ReadImageOk(bmp, MakeImage(6, 2, 8, 1, 8, {1, 5, 0, 2, 2, 0, 1, 6, 0, 0, 3, 4, 0, 1}), kReadKeepRle8);
     EXPECT_EQ(bmp.GetPixel(0, 0, true), 5);
     EXPECT_EQ(bmp.GetPixel(0, 1, true), 0) << "inside the delta";
     EXPECT_EQ(bmp.GetPixel(0, 2, true), 0) << "inside the delta";

@@ -176,4 +176,15 @@ bool DecodeWithConvert(const std::string& in, RgbPicture& out) {
     return ReadPpm(ppm.Path(), out);
 }
 
+void ReadImage(BMP& bmp, const FileImage& image, uint32_t options) {
+    ScratchFile file("in.bmp");
+    file.Write(image.Bytes());
+    bmp.ReadBMP(file.Path(), options);
+}
+
+void ReadImageOk(BMP& bmp, const FileImage& image, uint32_t options) {
+    ReadImage(bmp, image, options);
+    EXPECT_EQ(bmp.Error_Code, 0) << bmp.BMPErrorName();
+}
+
 }  // namespace bmp_test

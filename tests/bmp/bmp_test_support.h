@@ -59,6 +59,12 @@ bool ReadPpm(const std::string& path, RgbPicture& out);
 // The colours of a loaded BMP (top row first): 1/4/8-bit through the palette, 24-bit as stored.
 RgbPicture ColoursOf(const BMP& bmp);
 
+// Reads `image` into `bmp` through a scratch file with ReadBMP's `options`; the outcome is in
+// bmp.Error_Code.
+void ReadImage(BMP& bmp, const FileImage& image, uint32_t options = 0);
+// As ReadImage, and records a test failure naming the error unless the read succeeded.
+void ReadImageOk(BMP& bmp, const FileImage& image, uint32_t options = 0);
+
 // Path of a committed fixture file (tests/bmp/fixtures/<name>).
 std::string Fixture(const std::string& name);
 

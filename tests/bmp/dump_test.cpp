@@ -14,12 +14,7 @@ using bmp_test::MakeImage;
 using bmp_test::ScratchFile;
 using Bytes = std::vector<uint8_t>;
 
-void ReadImage(BMP& bmp, const bmp_test::FileImage& image, uint32_t options = 0) {
-    ScratchFile file("in.bmp");
-    file.Write(image.Bytes());
-    bmp.ReadBMP(file.Path(), options);
-    ASSERT_EQ(bmp.Error_Code, 0) << bmp.BMPErrorName();
-}
+using bmp_test::ReadImageOk;
 
 TEST(BmpDump, MainPrintsEveryFieldWithSignedAndUnsignedValues) {
     bmp_test::FileImage image = MakeImage(5, -2, 8, 0, 2, Bytes(16, 0));
@@ -27,7 +22,7 @@ TEST(BmpDump, MainPrintsEveryFieldWithSignedAndUnsignedValues) {
     image.Info.biYPelsPerMeter = 2835;
     image.Info.biClrImportant = 4000000000u;
     BMP bmp;
-    ReadImage(bmp, image);
+    ReadImageOk(bmp, image);
     std::ostringstream out;
     bmp.DumpMain(out);
     EXPECT_EQ(out.str(),
@@ -67,7 +62,7 @@ TEST(BmpDump, MainStartsWithTheErrorOfTheLastOperation) {
 
 TEST(BmpDump, PaletteEntryFormat) {
     BMP bmp;
-    ReadImage(bmp, MakeImage(4, 1, 8, 0, 12, Bytes(4, 0)));
+    ReadImageOk(bmp, MakeImage(4, 1, 8, 0, 12, Bytes(4, 0)));
     bmp.Palette[0] = RgbQuad{10, 0, 255, 40};
     bmp.Palette[11] = RgbQuad{0xAB, 0xCD, 0xEF, 255};
     std::ostringstream out;
@@ -81,7 +76,7 @@ TEST(BmpDump, PaletteEntryFormat) {
 
 TEST(BmpDump, EightBitRowsInHexBytes) {
     BMP bmp;
-    ReadImage(bmp, MakeImage(5, 2, 8, 0, 2, {1, 2, 3, 0x1F, 0xAB, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 9}));
+    ReadImageOk(bmp, MakeImage(5, 2, 8, 0, 2, {1, 2, 3, 0x1F, 0xAB, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 9}));
     std::ostringstream out;
     bmp.DumpData(out);
     EXPECT_EQ(out.str(), "  1  2  3 1F AB  0  0  0\n\t FF  0  0  0  0  0  0  9\n\t\n");
@@ -91,7 +86,7 @@ TEST(BmpDump, EightBitRowsInHexBytes) {
 
 TEST(BmpDump, FourBitRowsInHexDigits) {
     BMP bmp;
-    ReadImage(bmp, MakeImage(7, 1, 4, 0, 16, {0x12, 0x3A, 0xBC, 0x00}));
+    ReadImageOk(bmp, MakeImage(7, 1, 4, 0, 16, {0x12, 0x3A, 0xBC, 0x00}));
     std::ostringstream out;
     bmp.DumpData(out);
     EXPECT_EQ(out.str(), "123ABC00\n\t\n");
@@ -99,7 +94,7 @@ TEST(BmpDump, FourBitRowsInHexDigits) {
 
 TEST(BmpDump, OneBitRowsInBits) {
     BMP bmp;
-    ReadImage(bmp, MakeImage(33, 1, 1, 0, 2, {0x80, 0x01, 0xFF, 0x00, 0xA5, 0, 0, 0}));
+    ReadImageOk(bmp, MakeImage(33, 1, 1, 0, 2, {0x80, 0x01, 0xFF, 0x00, 0xA5, 0, 0, 0}));
     std::ostringstream out;
     bmp.DumpData(out);
     EXPECT_EQ(out.str(), "1000000000000001111111110000000010100101000000000000000000000000\n\t\n");
@@ -107,19 +102,19 @@ TEST(BmpDump, OneBitRowsInBits) {
 
 TEST(BmpDump, KeptRle8CodesByRow) {
     BMP bmp;
-    ReadImage(bmp, MakeImage(4, 2, 8, 1, 8, {2, 5, 0, 0, 1, 6, 0, 1}), kReadKeepRle8);
+    ReadImageOk(bmp, MakeImage(4, 2, 8, 1, 8, {2, 5, 0, 0, 1, 6, 0, 1}), kReadKeepRle8);
     std::ostringstream out;
     bmp.DumpData(out);
     EXPECT_EQ(out.str(), "\nBMP::Data\n\t    0.   2  5  0  0\n\t    1.   1  6  0  1  0  0\n");
 
     // Top-down: the stored rows are numbered from |biHeight| - 1 down.
-    ReadImage(bmp, MakeImage(4, -2, 8, 1, 8, {2, 5, 0, 0, 1, 6, 0, 1}), kReadKeepRle8);
+    ReadImageOk(bmp, MakeImage(4, -2, 8, 1, 8, {2, 5, 0, 0, 1, 6, 0, 1}), kReadKeepRle8);
     out.str("");
     bmp.DumpData(out);
     EXPECT_EQ(out.str(), "\nBMP::Data\n\t    1.   2  5  0  0\n\t    0.   1  6  0  1  0  0\n");
 
     // Rows that start at the same code (after an early end of bitmap) each get their label.
-    ReadImage(bmp, MakeImage(4, 3, 8, 1, 8, {2, 5, 0, 1}), kReadKeepRle8);
+    ReadImageOk(bmp, MakeImage(4, 3, 8, 1, 8, {2, 5, 0, 1}), kReadKeepRle8);
     out.str("");
     bmp.DumpData(out);
     EXPECT_EQ(out.str(), "\nBMP::Data\n\t    0.   2  5\n\t    1. \n\t    2.   0  1  0  0\n");
@@ -130,7 +125,7 @@ TEST(BmpDump, KeptRle8RowNumbersAreHex) {
     for (uint8_t k = 0; k < 11; ++k) codes.insert(codes.end(), {1, k, 0, 0});
     codes.insert(codes.end(), {0, 1});
     BMP bmp;
-    ReadImage(bmp, MakeImage(4, 12, 8, 1, 16, codes), kReadKeepRle8);
+    ReadImageOk(bmp, MakeImage(4, 12, 8, 1, 16, codes), kReadKeepRle8);
     std::ostringstream out;
     bmp.DumpData(out);
     EXPECT_NE(out.str().find("\n\t    A.   1  A  0  0\n\t    B.   0  1  0  0\n"), std::string::npos)
@@ -139,7 +134,7 @@ TEST(BmpDump, KeptRle8RowNumbersAreHex) {
 
 TEST(BmpDump, OtherBitCountsPrintNothingAndSetError8) {
     BMP bmp;
-    ReadImage(bmp, MakeImage(2, 1, 24, 0, 0, Bytes(8, 0)));
+    ReadImageOk(bmp, MakeImage(2, 1, 24, 0, 0, Bytes(8, 0)));
     std::ostringstream out;
     bmp.DumpData(out);
     EXPECT_EQ(out.str(), "");

@@ -16,11 +16,7 @@ using bmp_test::PlainRows8;
 using bmp_test::ScratchFile;
 using Bytes = std::vector<uint8_t>;
 
-void ReadImage(BMP& bmp, const FileImage& image, uint32_t options = 0) {
-    ScratchFile file("in.bmp");
-    file.Write(image.Bytes());
-    bmp.ReadBMP(file.Path(), options);
-}
+using bmp_test::ReadImage;
 
 uint32_t Le32(const Bytes& b, size_t at) {
     uint32_t v;

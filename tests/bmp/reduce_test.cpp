@@ -13,12 +13,7 @@ using bmp_test::PlainRows8;
 using bmp_test::ScratchFile;
 using Bytes = std::vector<uint8_t>;
 
-void ReadImage(BMP& bmp, const bmp_test::FileImage& image, uint32_t options = 0) {
-    ScratchFile file("in.bmp");
-    file.Write(image.Bytes());
-    bmp.ReadBMP(file.Path(), options);
-    ASSERT_EQ(bmp.Error_Code, 0) << bmp.BMPErrorName();
-}
+using bmp_test::ReadImageOk;
 
 void SetColour(BMP& bmp, uint32_t i, uint8_t red, uint8_t green, uint8_t blue) {
     bmp.Palette[i].rgbRed = red;
@@ -33,13 +28,13 @@ Bytes StoredRow(const BMP& bmp, int32_t stored) {
 
 TEST(BmpColors, CountsNeedAPaletteAndEightBits) {
     BMP rgb;
-    ReadImage(rgb, MakeImage(2, 1, 24, 0, 0, Bytes(8, 0)));
+    ReadImageOk(rgb, MakeImage(2, 1, 24, 0, 0, Bytes(8, 0)));
     rgb.CountColors();
     EXPECT_EQ(rgb.Error_Code, BMP_NeedsPalette);
     EXPECT_EQ(rgb.UsedColors(), -1);
 
     BMP four;
-    ReadImage(four, MakeImage(8, 1, 4, 0, 16, Bytes(4, 0x11)));
+    ReadImageOk(four, MakeImage(8, 1, 4, 0, 16, Bytes(4, 0x11)));
     four.CountColors();
     EXPECT_EQ(four.Error_Code, BMP_Needs8Bits);
 }
@@ -47,7 +42,7 @@ TEST(BmpColors, CountsNeedAPaletteAndEightBits) {
 TEST(BmpColors, CountsSkipValuesWithoutAnEntryAndTheAlignmentBytes) {
     BMP bmp;
     // Width 3: each row carries one alignment byte, set to 1 here; it must not be counted.
-    ReadImage(bmp, MakeImage(3, 2, 8, 0, 2, {0, 1, 5, 1, 1, 1, 9, 1}));
+    ReadImageOk(bmp, MakeImage(3, 2, 8, 0, 2, {0, 1, 5, 1, 1, 1, 9, 1}));
     bmp.CountColors();
     ASSERT_EQ(bmp.Error_Code, 0);
     EXPECT_EQ(bmp.Color_Count[0], 1u);
@@ -72,7 +67,7 @@ TEST(BmpColors, KeptRle8DataIsCountedLikeTheDecodedFile) {
 
 TEST(BmpColors, ReduceToOneOfTwoEquallyUsedColoursRemovesTheFirst) {
     BMP bmp;
-    ReadImage(bmp, MakeImage(4, 1, 8, 0, 2, {0, 1, 0, 1}));
+    ReadImageOk(bmp, MakeImage(4, 1, 8, 0, 2, {0, 1, 0, 1}));
     bmp.ReduceColors(1);
     ASSERT_EQ(bmp.Error_Code, 0);
     EXPECT_EQ(StoredRow(bmp, 0), (Bytes{1, 1, 1, 1}));
@@ -81,7 +76,7 @@ TEST(BmpColors, ReduceToOneOfTwoEquallyUsedColoursRemovesTheFirst) {
 TEST(BmpColors, ReduceMergesTheLeastUsedIntoTheNearestAndKeepsTheCounts) {
     BMP bmp;
     // Counts: black 6, near-black 1, white 3, grey 2.
-    ReadImage(bmp, MakeImage(12, 1, 8, 0, 4, {0, 0, 0, 0, 0, 1, 2, 2, 2, 3, 3, 0}));
+    ReadImageOk(bmp, MakeImage(12, 1, 8, 0, 4, {0, 0, 0, 0, 0, 1, 2, 2, 2, 3, 3, 0}));
     SetColour(bmp, 0, 0, 0, 0);
     SetColour(bmp, 1, 10, 10, 10);
     SetColour(bmp, 2, 255, 255, 255);
@@ -98,7 +93,7 @@ TEST(BmpColors, ReduceMergesTheLeastUsedIntoTheNearestAndKeepsTheCounts) {
 
 TEST(BmpColors, ReducingAwayEveryColourLeavesIndex255) {
     BMP bmp;
-    ReadImage(bmp, MakeImage(4, 1, 8, 0, 2, {0, 0, 0, 0}));
+    ReadImageOk(bmp, MakeImage(4, 1, 8, 0, 2, {0, 0, 0, 0}));
     bmp.ReduceColors(0);
     ASSERT_EQ(bmp.Error_Code, 0);
     EXPECT_EQ(StoredRow(bmp, 0), (Bytes{255, 255, 255, 255}));
@@ -117,7 +112,7 @@ TEST(BmpCube, MapToCubeLevelsOffsetsAndClamping) {
     };
     for (const Case& c : cases) {
         BMP bmp;
-        ReadImage(bmp, MakeImage(4, 1, 8, 0, 1, Bytes(4, 0)));
+        ReadImageOk(bmp, MakeImage(4, 1, 8, 0, 1, Bytes(4, 0)));
         SetColour(bmp, 0, c.R, c.G, c.B);
         bmp.MapToCube(c.Dr, c.Dg, c.Db);
         EXPECT_EQ(bmp.Palette[0].rgbReserved, c.Index)
@@ -127,7 +122,7 @@ TEST(BmpCube, MapToCubeLevelsOffsetsAndClamping) {
 
 TEST(BmpVote, MajorityWeightsAndTies) {
     BMP bmp;
-    ReadImage(bmp, MakeImage(4, 1, 8, 0, 256, Bytes(4, 0)));
+    ReadImageOk(bmp, MakeImage(4, 1, 8, 0, 256, Bytes(4, 0)));
     bmp.SetWeights(0);
     EXPECT_EQ(bmp.Vote4(5, 5, 7, 7), 5) << "equal scores: the earlier pixel";
     EXPECT_EQ(bmp.Vote4(7, 5, 5, 7), 7);
@@ -141,7 +136,7 @@ TEST(BmpVote, MajorityWeightsAndTies) {
 
 TEST(BmpAverage, AverageToCubeRoundsAndLeavesOutNegativeIndices) {
     BMP bmp;
-    ReadImage(bmp, MakeImage(4, 1, 8, 0, 8, Bytes(4, 0)));
+    ReadImageOk(bmp, MakeImage(4, 1, 8, 0, 8, Bytes(4, 0)));
     SetColour(bmp, 1, 255, 0, 0);
     SetColour(bmp, 2, 0, 255, 0);
     SetColour(bmp, 3, 19, 0, 0);
@@ -160,7 +155,7 @@ bmp_test::FileImage ThreeByThree() {
 
 TEST(BmpHalfVote, ThreeByThreeWithoutShifts) {
     BMP src, half;
-    ReadImage(src, ThreeByThree());
+    ReadImageOk(src, ThreeByThree());
     src.SetWeights(0);
     src.Palette[9].rgbReserved = 5;
     half.HalfSizeVote(src, false, false, 0);
@@ -182,7 +177,7 @@ TEST(BmpHalfVote, ThreeByThreeWithoutShifts) {
 
 TEST(BmpHalfVote, BothShiftsStartTheBlocksAtRowAndColumnMinusOne) {
     BMP src, half;
-    ReadImage(src, ThreeByThree());
+    ReadImageOk(src, ThreeByThree());
     src.SetWeights(0);
     half.HalfSizeVote(src, true, true, 0);
     ASSERT_EQ(half.Error_Code, 0);
@@ -201,19 +196,19 @@ TEST(BmpHalfVote, BothShiftsStartTheBlocksAtRowAndColumnMinusOne) {
 TEST(BmpHalfVote, RefusesTopDownKeptAndOtherBitCounts) {
     BMP half;
     BMP topDown;
-    ReadImage(topDown, MakeImage(3, -3, 8, 0, 16, PlainRows8({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}})));
+    ReadImageOk(topDown, MakeImage(3, -3, 8, 0, 16, PlainRows8({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}})));
     half.HalfSizeVote(topDown, false, false, 0);
     EXPECT_EQ(half.Error_Code, BMP_UnimplementedBitmapCase);
     half.HalfSizeAverage(topDown, false, false, 1, 0, 0);
     EXPECT_EQ(half.Error_Code, BMP_UnimplementedBitmapCase);
 
     BMP kept;
-    ReadImage(kept, MakeImage(4, 1, 8, 1, 16, {4, 3, 0, 1}), kReadKeepRle8);
+    ReadImageOk(kept, MakeImage(4, 1, 8, 1, 16, {4, 3, 0, 1}), kReadKeepRle8);
     half.HalfSizeVote(kept, false, false, 0);
     EXPECT_EQ(half.Error_Code, BMP_UnimplementedCompression);
 
     BMP four;
-    ReadImage(four, MakeImage(8, 1, 4, 0, 16, Bytes(4, 0)));
+    ReadImageOk(four, MakeImage(8, 1, 4, 0, 16, Bytes(4, 0)));
     half.HalfSizeVote(four, false, false, 0);
     EXPECT_EQ(half.Error_Code, BMP_Needs8Bits);
 }
@@ -222,9 +217,9 @@ TEST(BmpHalfAverage, TransparentKeyAndAveragedBlocks) {
     const uint8_t t = 0, c = 1;
     // Stored rows 0..3 of a 5 x 4 picture; blocks of columns 0-1 and 2-3, column 4 left over.
     BMP src, half;
-    ReadImage(src,
-              MakeImage(5, 4, 8, 0, 8,
-                        PlainRows8({{1, 1, 1, 2, 3}, {1, 4, 2, 2, 3}, {0, 1, 1, 1, 3}, {1, 1, 1, 1, 3}})));
+    ReadImageOk(src,
+                MakeImage(5, 4, 8, 0, 8,
+                          PlainRows8({{1, 1, 1, 2, 3}, {1, 4, 2, 2, 3}, {0, 1, 1, 1, 3}, {1, 1, 1, 1, 3}})));
     SetColour(src, 2, 255, 0, 0);
     SetColour(src, 4, 0, 0, 255);
     half.HalfSizeAverage(src, false, false, 1, t, c);
@@ -239,8 +234,8 @@ TEST(BmpHalfAverage, TransparentKeyAndAveragedBlocks) {
 
 TEST(BmpHalfAverage, ShiftsGiveTransparentFirstRowAndColumnAndLeftoversAreTransparent) {
     BMP src, half;
-    ReadImage(src,
-              MakeImage(4, 4, 8, 0, 8, PlainRows8({{2, 2, 2, 2}, {2, 2, 2, 2}, {2, 2, 2, 2}, {2, 2, 2, 2}})));
+    ReadImageOk(
+        src, MakeImage(4, 4, 8, 0, 8, PlainRows8({{2, 2, 2, 2}, {2, 2, 2, 2}, {2, 2, 2, 2}, {2, 2, 2, 2}})));
     SetColour(src, 2, 0, 255, 0);
     const uint8_t t = 7, c = 1, green = 40 + 6 * 5;
     half.HalfSizeAverage(src, true, true, 1, t, c);
@@ -254,7 +249,7 @@ TEST(BmpHalfAverage, ShiftsGiveTransparentFirstRowAndColumnAndLeftoversAreTransp
 
 TEST(BmpHalfAverage, ModeZeroLeavesTheZeroedCopy) {
     BMP src, half;
-    ReadImage(src, ThreeByThree());
+    ReadImageOk(src, ThreeByThree());
     half.HalfSizeAverage(src, false, false, 0, 0, 0);
     EXPECT_EQ(half.Error_Code, BMP_UnimplementedBitmapCase);
     ASSERT_NE(half.Data, nullptr);
