@@ -8,12 +8,14 @@
 //   view=N median_ms=... fps=... ns_per_pixel=... fill_ratio=... worst_ratio=...
 // measured in the same run (each camera's median over repeated frames after a warm-up).
 //
-// Options: --world=FILE (default SWORLD1.DAT), --summary-only, and every Google Benchmark option.
+// Options: --world=FILE (default SWORLD1.DAT), --summary-only, --view=N (the summary line of view N
+// only, for quick comparisons), and every Google Benchmark option.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -31,6 +33,7 @@ namespace {
 alignas(64) uint8_t Frame[640 * 480];
 std::optional<Orb> World;
 std::string WorldFile = "SWORLD1.DAT";
+int OnlyView = -1;  // --view=N: the summary of that view only (-1: all four)
 const std::vector<BenchCamera> Path = BenchPath();
 
 void SetUpView(int view) {
@@ -174,6 +177,7 @@ double MedianSeconds(int repetitions, F&& f) {
 std::string Summary() {
     std::string lines;
     for (int view = 0; view < kViewModeCount; ++view) {
+        if (OnlyView >= 0 && view != OnlyView) continue;
         SetUpView(view);
         uint32_t seed = 0;
         ColumnFill(seed);
@@ -225,6 +229,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg.rfind("--world=", 0) == 0) {
             WorldFile = arg.substr(8);
+        } else if (arg.rfind("--view=", 0) == 0) {
+            OnlyView = std::atoi(arg.c_str() + 7);
         } else if (arg == "--summary-only") {
             summaryOnly = true;
         } else {
