@@ -208,6 +208,7 @@ class ColumnWalk {
         const uint16_t* refs = SN < 0 ? RefsDown(cs.NdoRow) : RefsUp(cs.NdoRow);
         int32_t k = refs[SD < 0 ? cs.DomCluster + 1 : cs.DomCluster];
         cs.NdoRow += SN;
+        PrefetchClusterRefs(cs.NdoRow, k);
         const uint32_t* next = Starts(cs.NdoRow);
         if constexpr (SD < 0) {
             while (cs.DomRow < static_cast<int32_t>(next[k])) --k;
