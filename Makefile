@@ -10,6 +10,9 @@ RELEASE  ?= build-release
 SANITIZE ?= build-sanitize
 FUZZ_SECONDS ?= 60
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+# Options of orb-bench for `make bench`, e.g. BENCH_ARGS=--summary-only (passed through the environment,
+# so that filters with | or ( need no extra quoting).
+export BENCH_ARGS
 
 .PHONY: all deps configure build run test bench test-sanitize fuzz clean
 
@@ -34,7 +37,7 @@ test: build
 bench: deps
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DORB_ASSERTIONS=OFF -DORB_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
-	@if [ -x $(RELEASE)/orb-bench ]; then cd $(RELEASE) && ./orb-bench $(BENCH_ARGS); \
+	@if [ -x $(RELEASE)/orb-bench ]; then cd $(RELEASE) && ./orb-bench $$BENCH_ARGS; \
 	else echo "Built the release programs; the benchmark program is not part of the build yet."; fi
 
 test-sanitize: deps

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,7 +122,19 @@ void BM_UpdateRays(benchmark::State& state) {
     }
 }
 
+// Silences the loader's progress line on standard output while it lives, so that loads inside the
+// benchmarks neither flood the console nor break the JSON report.
+class QuietLoad {
+  public:
+    QuietLoad() : Saved(std::cout.rdbuf(nullptr)) {}
+    ~QuietLoad() { std::cout.rdbuf(Saved); }  // rdbuf() also clears the failed state
+
+  private:
+    std::streambuf* Saved;
+};
+
 void ReloadWorld() {
+    QuietLoad quiet;
     World.reset();
     World.emplace();
     World->Load(WorldFile.c_str());
@@ -133,6 +146,7 @@ void BM_LoadWorld(benchmark::State& state) {
         World.reset();
         World.emplace();
         state.ResumeTiming();
+        QuietLoad quiet;
         World->Load(WorldFile.c_str());
     }
 }
