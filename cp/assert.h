@@ -21,6 +21,7 @@ namespace orb {
 #define ORB_ASSERT_TEXT(module, condition, text) \
     ((condition) ? static_cast<void>(0) : ::orb::AssertionFailed(text, module, __LINE__))
 #else
-#define ORB_ASSERT(module, condition) static_cast<void>(0)
-#define ORB_ASSERT_TEXT(module, condition, text) static_cast<void>(0)
+// Compiled out: the condition is named but never evaluated, so what it uses does not count as unused.
+#define ORB_ASSERT(module, condition) static_cast<void>(sizeof((condition) ? 1 : 0))
+#define ORB_ASSERT_TEXT(module, condition, text) static_cast<void>(sizeof((condition) ? 1 : 0))
 #endif
