@@ -183,34 +183,35 @@ VolumeLineResult ClusterVolume::Line(int32_t axis, int64_t c1, int64_t c2, int64
 
     uint32_t n = 0;
     uint32_t t = 0;
-    switch (kAxisOf[Orientation][axis - 1]) {
+    const int32_t lineAxis = kAxisOf[Orientation][axis - 1];
+    switch (lineAxis) {
+        case AxisU:
         case AxisV: {
+            // A line in one slice: a column of its bitmap along v, a row along u.
             const uint32_t slice = Wrap(at[AxisW], SizeW);
             const ClusterSlice& r = *SliceFor(slice);
             const int64_t shearU = (r.Shear & kShearU) ? slice : 0;
             const int64_t shearV = (r.Shear & kShearV) ? slice : 0;
-            const int32_t u = static_cast<int32_t>(Wrap(a + r.OffsetU + shearU, SizeU));
-            n = SizeV;
-            t = Wrap(b + r.OffsetV + shearV, SizeV);
-            if (mapped) {
-                r.Bitmap->GetMappedColumn(LineBuffer, u, true);
+            const int64_t u = a + r.OffsetU + shearU;
+            const int64_t v = b + r.OffsetV + shearV;
+            if (lineAxis == AxisV) {
+                const int32_t x = static_cast<int32_t>(Wrap(u, SizeU));
+                n = SizeV;
+                t = Wrap(v, SizeV);
+                if (mapped) {
+                    r.Bitmap->GetMappedColumn(LineBuffer, x, true);
+                } else {
+                    r.Bitmap->GetColumn(LineBuffer, x, true);
+                }
             } else {
-                r.Bitmap->GetColumn(LineBuffer, u, true);
-            }
-            break;
-        }
-        case AxisU: {
-            const uint32_t slice = Wrap(at[AxisW], SizeW);
-            const ClusterSlice& r = *SliceFor(slice);
-            const int64_t shearU = (r.Shear & kShearU) ? slice : 0;
-            const int64_t shearV = (r.Shear & kShearV) ? slice : 0;
-            const int32_t v = static_cast<int32_t>(Wrap(b + r.OffsetV + shearV, SizeV));
-            n = SizeU;
-            t = Wrap(a + r.OffsetU + shearU, SizeU);
-            if (mapped) {
-                r.Bitmap->GetMappedRow(LineBuffer, v, true);
-            } else {
-                r.Bitmap->GetRow(LineBuffer, v, true);
+                const int32_t y = static_cast<int32_t>(Wrap(v, SizeV));
+                n = SizeU;
+                t = Wrap(u, SizeU);
+                if (mapped) {
+                    r.Bitmap->GetMappedRow(LineBuffer, y, true);
+                } else {
+                    r.Bitmap->GetRow(LineBuffer, y, true);
+                }
             }
             break;
         }
