@@ -49,169 +49,199 @@ inline void FillCellTable(int32_t n) {
     }
 }
 
+// What painting one end of a span did to it.
+enum class EndPainted {
+    Open,       // the span keeps open rows
+    Closed,     // the span was painted through and closed; others remain
+    ListEmpty,  // that was the last open span: the column is finished
+};
+
+// Paints the bottom end of s upwards with surface i of the portion's flat profile (its floor candidate
+// `floor`), cell by cell, through the rows whose sight lines go under it; zL is the end's height at the
+// step's row crossing (already advanced when the portion is the first of its step). CellTable is filled
+// on first use (tableFilled). Out of line: most passes paint nothing, and the pass itself stays small.
+template <int SD, bool Tail>
+[[gnu::noinline]] EndPainted PaintFloor(RenderSpan* s, int32_t i, int32_t floor, int64_t zL, int32_t n,
+                                        int32_t first, bool& tableFilled) {
+    const ColumnStateRecord& cs = ColumnState;
+    const uint8_t* tex = Texels(FlatPats(cs.NdoRow, cs.DomCluster)[i]);
+    const uint32_t mask = tex[-1];
+    const uint32_t* table = cs.CellTable;
+    const int64_t accLong = cs.AccLong;
+    const int64_t longInc = cs.LongInc;
+    const int64_t accShort = cs.AccShort;
+    const int64_t shortInc = cs.ShortInc;
+    const int32_t pitch = Pitch;
+    uint8_t* P = s->First_Pixel;
+    uint8_t* const top = s->Last_Pixel;
+    int64_t zS = s->First_zShort;
+    int64_t sS = s->First_zHShort_Step;
+    int64_t sL = s->First_zHLong_Step;
+    uint32_t t = static_cast<uint32_t>(first);
+    for (int32_t k = 0; k < n; ++k, t += SD) {
+        zS += sS;  // the height at the far boundary of cell k
+        if (IntPart(zS) < floor) {
+            // The sight line goes under F inside cell k: paint rows until one stays above.
+            if (!tableFilled) {
+                FillCellTable(n);
+                tableFilled = true;
+            }
+            const uint8_t texel = tex[t & mask];
+            const int64_t perRow = table[k];
+            do {
+                *P = texel;
+                if (P == top) return CloseSpan(s) ? EndPainted::ListEmpty : EndPainted::Closed;
+                P -= pitch;
+                sL += longInc;
+                zL += accLong;
+                sS += shortInc;
+                zS += perRow;
+            } while (IntPart(zS) < floor);
+        }
+    }
+    if (Tail && IntPart(zL) < floor) {
+        // Under F between the last cell boundary and the row crossing.
+        const uint8_t texel = tex[t & mask];
+        do {
+            *P = texel;
+            if (P == top) return CloseSpan(s) ? EndPainted::ListEmpty : EndPainted::Closed;
+            P -= pitch;
+            sL += longInc;
+            sS += shortInc;
+            zS += accShort;
+            zL += accLong;
+        } while (IntPart(zL) < floor);
+    }
+    s->First_Pixel = P;
+    s->First_zShort = zS;
+    s->First_zHShort_Step = sS;
+    s->First_zLong = zL;
+    s->First_zHLong_Step = sL;
+    return EndPainted::Open;
+}
+
+// The same for the top end of s, painting downwards with surface i (its ceiling candidate `ceiling`)
+// through the rows whose sight lines reach it.
+template <int SD, bool Tail>
+[[gnu::noinline]] EndPainted PaintCeiling(RenderSpan* s, int32_t i, int32_t ceiling, int64_t zL, int32_t n,
+                                          int32_t first, bool& tableFilled) {
+    const ColumnStateRecord& cs = ColumnState;
+    const uint8_t* tex = Texels(FlatPats(cs.NdoRow, cs.DomCluster)[i]);
+    const uint32_t mask = tex[-1];
+    const uint32_t* table = cs.CellTable;
+    const int64_t accLong = cs.AccLong;
+    const int64_t longInc = cs.LongInc;
+    const int64_t accShort = cs.AccShort;
+    const int64_t shortInc = cs.ShortInc;
+    const int32_t pitch = Pitch;
+    uint8_t* P = s->Last_Pixel;
+    uint8_t* const bottom = s->First_Pixel;
+    int64_t zS = s->Last_zShort;
+    int64_t sS = s->Last_zHShort_Step;
+    int64_t sL = s->Last_zHLong_Step;
+    uint32_t t = static_cast<uint32_t>(first);
+    for (int32_t k = 0; k < n; ++k, t += SD) {
+        zS += sS;
+        if (IntPart(zS) >= ceiling) {
+            if (!tableFilled) {
+                FillCellTable(n);
+                tableFilled = true;
+            }
+            const uint8_t texel = tex[t & mask];
+            const int64_t perRow = table[k];
+            do {
+                *P = texel;
+                if (P == bottom) return CloseSpan(s) ? EndPainted::ListEmpty : EndPainted::Closed;
+                P += pitch;
+                sL -= longInc;
+                zL -= accLong;
+                sS -= shortInc;
+                zS -= perRow;
+            } while (IntPart(zS) >= ceiling);
+        }
+    }
+    if (Tail && IntPart(zL) >= ceiling) {
+        const uint8_t texel = tex[t & mask];
+        do {
+            *P = texel;
+            if (P == bottom) return CloseSpan(s) ? EndPainted::ListEmpty : EndPainted::Closed;
+            P += pitch;
+            sL -= longInc;
+            sS -= shortInc;
+            zS -= accShort;
+            zL -= accLong;
+        } while (IntPart(zL) >= ceiling);
+    }
+    s->Last_Pixel = P;
+    s->Last_zShort = zS;
+    s->Last_zHShort_Step = sS;
+    s->Last_zLong = zL;
+    s->Last_zHLong_Step = sL;
+    return EndPainted::Open;
+}
+
 // The flat pass over a portion of n cells whose first cell has row-slot position `first` (the texel
 // index moves by SD per cell). First: the portion is the first of its step, so each end's zL first
 // advances by sL to the row crossing that ends the step, and the floor/ceiling candidates come from zL
 // (the height at the crossing just passed) instead of zS. Tail: the step ends in this portion, so the
 // rows whose sight lines meet the surface between the last cell boundary and the row crossing are
 // painted too. Returns true when the last span closed.
+//
+// An end that paints nothing only moves on: zL by sL (first portion), zS by n cells of sS. That is the
+// common case, kept here; the painting is PaintFloor's and PaintCeiling's.
 template <int SD, bool First, bool Tail>
-bool FlatPass(int32_t n, int32_t first) {
+[[gnu::always_inline]] inline bool FlatPass(int32_t n, int32_t first) {
     const ColumnStateRecord& cs = ColumnState;
     const uint16_t* z = FlatZs(cs.NdoRow, cs.DomCluster);
-    // The patterns are looked up only when an end paints: most passes paint nothing.
-    auto pattern = [&cs](int32_t i) { return Texels(FlatPats(cs.NdoRow, cs.DomCluster)[i]); };
-    const uint32_t* table = cs.CellTable;
     bool tableFilled = false;  // filled when an end first paints in one of the portion's cells
-    const int64_t accLong = cs.AccLong;
-    const int64_t longInc = cs.LongInc;
-    const int64_t accShort = cs.AccShort;
-    const int64_t shortInc = cs.ShortInc;
-    const int32_t pitch = Pitch;
-    int32_t i = 0;  // surface index, rising through the pass
+    int32_t i = 0;             // surface index, rising through the pass
     RenderSpan* s = RenderListHead->Next;
     while (s != nullptr) {
         RenderSpan* const next = s->Next;
 
-        // ---- bottom end
-        if (s->First_zHShort_Step < 0) {
-            const int32_t h = SearchHeight(IntPart(First ? s->First_zLong : s->First_zShort));
-            while (h >= z[i + 1]) ++i;
-            const int32_t floor = z[i];
+        // ---- bottom end: a descending end looks for its floor candidate F
+        {
+            const int64_t sS = s->First_zHShort_Step;
+            const int64_t zS = s->First_zShort;
             int64_t zL = s->First_zLong;
+            const int32_t h = SearchHeight(IntPart(First ? zL : zS));
             if (First) zL += s->First_zHLong_Step;
-            if (IntPart(zL) >= floor) {
-                // Still above F at the step's row crossing: above it through the whole portion.
-                s->First_zLong = zL;
-                s->First_zShort += n * s->First_zHShort_Step;
-            } else {
-                const uint8_t* tex = pattern(i);
-                const uint32_t mask = tex[-1];
-                uint8_t* P = s->First_Pixel;
-                uint8_t* const top = s->Last_Pixel;
-                int64_t zS = s->First_zShort;
-                int64_t sS = s->First_zHShort_Step;
-                int64_t sL = s->First_zHLong_Step;
-                uint32_t t = static_cast<uint32_t>(first);
-                for (int32_t k = 0; k < n; ++k, t += SD) {
-                    zS += sS;  // the height at the far boundary of cell k
-                    if (IntPart(zS) < floor) {
-                        // The sight line goes under F inside cell k: paint rows until one stays above.
-                        if (!tableFilled) {
-                            FillCellTable(n);
-                            tableFilled = true;
-                        }
-                        const uint8_t texel = tex[t & mask];
-                        const int64_t perRow = table[k];
-                        do {
-                            *P = texel;
-                            if (P == top) {
-                                if (CloseSpan(s)) return true;
-                                goto next_span;
-                            }
-                            P -= pitch;
-                            sL += longInc;
-                            zL += accLong;
-                            sS += shortInc;
-                            zS += perRow;
-                        } while (IntPart(zS) < floor);
-                    }
-                }
-                if (Tail && IntPart(zL) < floor) {
-                    // Under F between the last cell boundary and the row crossing.
-                    const uint8_t texel = tex[t & mask];
-                    do {
-                        *P = texel;
-                        if (P == top) {
-                            if (CloseSpan(s)) return true;
-                            goto next_span;
-                        }
-                        P -= pitch;
-                        sL += longInc;
-                        sS += shortInc;
-                        zS += accShort;
-                        zL += accLong;
-                    } while (IntPart(zL) < floor);
-                }
-                s->First_Pixel = P;
-                s->First_zShort = zS;
-                s->First_zHShort_Step = sS;
-                s->First_zLong = zL;
-                s->First_zHLong_Step = sL;
+            if (sS < 0) {
+                while (h >= z[i + 1]) ++i;
             }
-        } else {
-            if (First) s->First_zLong += s->First_zHLong_Step;
-            s->First_zShort += n * s->First_zHShort_Step;
+            // Still above F at the step's row crossing: above it through the whole portion.
+            if (sS < 0 && IntPart(zL) < z[i]) {
+                const EndPainted painted = PaintFloor<SD, Tail>(s, i, z[i], zL, n, first, tableFilled);
+                if (painted == EndPainted::ListEmpty) return true;
+                if (painted == EndPainted::Closed) {
+                    s = next;
+                    continue;
+                }
+            } else {
+                s->First_zLong = zL;
+                s->First_zShort = zS + n * sS;
+            }
         }
 
-        // ---- top end
-        if (s->Last_zHShort_Step >= 0) {
-            const int32_t h = SearchHeight(IntPart(First ? s->Last_zLong : s->Last_zShort));
-            while (h >= z[i]) ++i;
-            const int32_t ceiling = z[i];  // the terminator 0x7FFF is no surface
+        // ---- top end: an ascending end looks for its ceiling candidate C
+        {
+            const int64_t sS = s->Last_zHShort_Step;
+            const int64_t zS = s->Last_zShort;
             int64_t zL = s->Last_zLong;
+            const int32_t h = SearchHeight(IntPart(First ? zL : zS));
             if (First) zL += s->Last_zHLong_Step;
-            if (ceiling == kHeightEnd || IntPart(zL) < ceiling) {
-                s->Last_zLong = zL;
-                s->Last_zShort += n * s->Last_zHShort_Step;
-            } else {
-                const uint8_t* tex = pattern(i);
-                const uint32_t mask = tex[-1];
-                uint8_t* P = s->Last_Pixel;
-                uint8_t* const bottom = s->First_Pixel;
-                int64_t zS = s->Last_zShort;
-                int64_t sS = s->Last_zHShort_Step;
-                int64_t sL = s->Last_zHLong_Step;
-                uint32_t t = static_cast<uint32_t>(first);
-                for (int32_t k = 0; k < n; ++k, t += SD) {
-                    zS += sS;
-                    if (IntPart(zS) >= ceiling) {
-                        if (!tableFilled) {
-                            FillCellTable(n);
-                            tableFilled = true;
-                        }
-                        const uint8_t texel = tex[t & mask];
-                        const int64_t perRow = table[k];
-                        do {
-                            *P = texel;
-                            if (P == bottom) {
-                                if (CloseSpan(s)) return true;
-                                goto next_span;
-                            }
-                            P += pitch;
-                            sL -= longInc;
-                            zL -= accLong;
-                            sS -= shortInc;
-                            zS -= perRow;
-                        } while (IntPart(zS) >= ceiling);
-                    }
-                }
-                if (Tail && IntPart(zL) >= ceiling) {
-                    const uint8_t texel = tex[t & mask];
-                    do {
-                        *P = texel;
-                        if (P == bottom) {
-                            if (CloseSpan(s)) return true;
-                            goto next_span;
-                        }
-                        P += pitch;
-                        sL -= longInc;
-                        sS -= shortInc;
-                        zS -= accShort;
-                        zL -= accLong;
-                    } while (IntPart(zL) >= ceiling);
-                }
-                s->Last_Pixel = P;
-                s->Last_zShort = zS;
-                s->Last_zHShort_Step = sS;
-                s->Last_zLong = zL;
-                s->Last_zHLong_Step = sL;
+            if (sS >= 0) {
+                while (h >= z[i]) ++i;
             }
-        } else {
-            if (First) s->Last_zLong += s->Last_zHLong_Step;
-            s->Last_zShort += n * s->Last_zHShort_Step;
+            // The terminator 0x7FFF is no surface.
+            if (sS >= 0 && z[i] != kHeightEnd && IntPart(zL) >= z[i]) {
+                const EndPainted painted = PaintCeiling<SD, Tail>(s, i, z[i], zL, n, first, tableFilled);
+                if (painted == EndPainted::ListEmpty) return true;
+            } else {
+                s->Last_zLong = zL;
+                s->Last_zShort = zS + n * sS;
+            }
         }
-    next_span:
         s = next;
     }
     return false;
