@@ -56,127 +56,94 @@ enum class EndPainted {
     ListEmpty,  // that was the last open span: the column is finished
 };
 
-// Paints the bottom end of s upwards with surface i of the portion's flat profile (its floor candidate
-// `floor`), cell by cell, through the rows whose sight lines go under it; zL is the end's height at the
+// Which end of a span a flat painter moves: the bottom end paints upwards under a floor, the top end
+// downwards over a ceiling.
+enum class SpanEnd { Bottom, Top };
+
+// The fields of one end of a span, as member pointers (offsets once inlined), and the end's direction:
+// a painted row moves the bottom end up the screen (pixel - pitch, heights + per-row changes) and the
+// top end down (pixel + pitch, heights - per-row changes).
+template <SpanEnd E>
+struct SpanEndFields {
+    static constexpr bool kBottom = E == SpanEnd::Bottom;
+    static constexpr int64_t kRowSign = kBottom ? 1 : -1;
+    static constexpr auto Pixel = kBottom ? &RenderSpan::First_Pixel : &RenderSpan::Last_Pixel;
+    static constexpr auto OtherPixel = kBottom ? &RenderSpan::Last_Pixel : &RenderSpan::First_Pixel;
+    static constexpr auto zLong = kBottom ? &RenderSpan::First_zLong : &RenderSpan::Last_zLong;
+    static constexpr auto zHLongStep =
+        kBottom ? &RenderSpan::First_zHLong_Step : &RenderSpan::Last_zHLong_Step;
+    static constexpr auto zShort = kBottom ? &RenderSpan::First_zShort : &RenderSpan::Last_zShort;
+    static constexpr auto zHShortStep =
+        kBottom ? &RenderSpan::First_zHShort_Step : &RenderSpan::Last_zHShort_Step;
+    // The sight line at height h meets the surface: under a floor, at or over a ceiling.
+    static bool Meets(int64_t h, int32_t surface) {
+        return kBottom ? IntPart(h) < surface : IntPart(h) >= surface;
+    }
+};
+
+// Paints end E of s with surface i of the portion's flat profile (the end's floor or ceiling candidate
+// `surface`), cell by cell, through the rows whose sight lines meet it; zL is the end's height at the
 // step's row crossing (already advanced when the portion is the first of its step). CellTable is filled
 // on first use (tableFilled). Out of line: most passes paint nothing, and the pass itself stays small.
-template <int SD, bool Tail>
-[[gnu::noinline]] EndPainted PaintFloor(RenderSpan* s, int32_t i, int32_t floor, int64_t zL, int32_t n,
-                                        int32_t first, bool& tableFilled) {
+template <int SD, bool Tail, SpanEnd E>
+[[gnu::noinline]] EndPainted PaintFlatEnd(RenderSpan* s, int32_t i, int32_t surface, int64_t zL, int32_t n,
+                                          int32_t first, bool& tableFilled) {
+    using F = SpanEndFields<E>;
     const ColumnStateRecord& cs = ColumnState;
     const uint8_t* tex = Texels(FlatPats(cs.NdoRow, cs.DomCluster)[i]);
     const uint32_t mask = tex[-1];
     const uint32_t* table = cs.CellTable;
-    const int64_t accLong = cs.AccLong;
-    const int64_t longInc = cs.LongInc;
-    const int64_t accShort = cs.AccShort;
-    const int64_t shortInc = cs.ShortInc;
-    const int32_t pitch = Pitch;
-    uint8_t* P = s->First_Pixel;
-    uint8_t* const top = s->Last_Pixel;
-    int64_t zS = s->First_zShort;
-    int64_t sS = s->First_zHShort_Step;
-    int64_t sL = s->First_zHLong_Step;
+    // Per painted row, signed for this end.
+    const int64_t accLong = F::kRowSign * cs.AccLong;
+    const int64_t longInc = F::kRowSign * cs.LongInc;
+    const int64_t accShort = F::kRowSign * cs.AccShort;
+    const int64_t shortInc = F::kRowSign * static_cast<int64_t>(cs.ShortInc);
+    const int64_t pitch = F::kRowSign * Pitch;
+    uint8_t* P = s->*F::Pixel;
+    uint8_t* const last = s->*F::OtherPixel;
+    int64_t zS = s->*F::zShort;
+    int64_t sS = s->*F::zHShortStep;
+    int64_t sL = s->*F::zHLongStep;
     uint32_t t = static_cast<uint32_t>(first);
     for (int32_t k = 0; k < n; ++k, t += SD) {
         zS += sS;  // the height at the far boundary of cell k
-        if (IntPart(zS) < floor) {
-            // The sight line goes under F inside cell k: paint rows until one stays above.
+        if (F::Meets(zS, surface)) {
+            // The sight line meets the surface inside cell k: paint rows until one no longer does.
             if (!tableFilled) {
                 FillCellTable(n);
                 tableFilled = true;
             }
             const uint8_t texel = tex[t & mask];
-            const int64_t perRow = table[k];
+            const int64_t perRow = F::kRowSign * static_cast<int64_t>(table[k]);
             do {
                 *P = texel;
-                if (P == top) return CloseSpan(s) ? EndPainted::ListEmpty : EndPainted::Closed;
+                if (P == last) return CloseSpan(s) ? EndPainted::ListEmpty : EndPainted::Closed;
                 P -= pitch;
                 sL += longInc;
                 zL += accLong;
                 sS += shortInc;
                 zS += perRow;
-            } while (IntPart(zS) < floor);
+            } while (F::Meets(zS, surface));
         }
     }
-    if (Tail && IntPart(zL) < floor) {
-        // Under F between the last cell boundary and the row crossing.
+    if (Tail && F::Meets(zL, surface)) {
+        // Meeting it between the last cell boundary and the row crossing.
         const uint8_t texel = tex[t & mask];
         do {
             *P = texel;
-            if (P == top) return CloseSpan(s) ? EndPainted::ListEmpty : EndPainted::Closed;
+            if (P == last) return CloseSpan(s) ? EndPainted::ListEmpty : EndPainted::Closed;
             P -= pitch;
             sL += longInc;
             sS += shortInc;
             zS += accShort;
             zL += accLong;
-        } while (IntPart(zL) < floor);
+        } while (F::Meets(zL, surface));
     }
-    s->First_Pixel = P;
-    s->First_zShort = zS;
-    s->First_zHShort_Step = sS;
-    s->First_zLong = zL;
-    s->First_zHLong_Step = sL;
-    return EndPainted::Open;
-}
-
-// The same for the top end of s, painting downwards with surface i (its ceiling candidate `ceiling`)
-// through the rows whose sight lines reach it.
-template <int SD, bool Tail>
-[[gnu::noinline]] EndPainted PaintCeiling(RenderSpan* s, int32_t i, int32_t ceiling, int64_t zL, int32_t n,
-                                          int32_t first, bool& tableFilled) {
-    const ColumnStateRecord& cs = ColumnState;
-    const uint8_t* tex = Texels(FlatPats(cs.NdoRow, cs.DomCluster)[i]);
-    const uint32_t mask = tex[-1];
-    const uint32_t* table = cs.CellTable;
-    const int64_t accLong = cs.AccLong;
-    const int64_t longInc = cs.LongInc;
-    const int64_t accShort = cs.AccShort;
-    const int64_t shortInc = cs.ShortInc;
-    const int32_t pitch = Pitch;
-    uint8_t* P = s->Last_Pixel;
-    uint8_t* const bottom = s->First_Pixel;
-    int64_t zS = s->Last_zShort;
-    int64_t sS = s->Last_zHShort_Step;
-    int64_t sL = s->Last_zHLong_Step;
-    uint32_t t = static_cast<uint32_t>(first);
-    for (int32_t k = 0; k < n; ++k, t += SD) {
-        zS += sS;
-        if (IntPart(zS) >= ceiling) {
-            if (!tableFilled) {
-                FillCellTable(n);
-                tableFilled = true;
-            }
-            const uint8_t texel = tex[t & mask];
-            const int64_t perRow = table[k];
-            do {
-                *P = texel;
-                if (P == bottom) return CloseSpan(s) ? EndPainted::ListEmpty : EndPainted::Closed;
-                P += pitch;
-                sL -= longInc;
-                zL -= accLong;
-                sS -= shortInc;
-                zS -= perRow;
-            } while (IntPart(zS) >= ceiling);
-        }
-    }
-    if (Tail && IntPart(zL) >= ceiling) {
-        const uint8_t texel = tex[t & mask];
-        do {
-            *P = texel;
-            if (P == bottom) return CloseSpan(s) ? EndPainted::ListEmpty : EndPainted::Closed;
-            P += pitch;
-            sL -= longInc;
-            sS -= shortInc;
-            zS -= accShort;
-            zL -= accLong;
-        } while (IntPart(zL) >= ceiling);
-    }
-    s->Last_Pixel = P;
-    s->Last_zShort = zS;
-    s->Last_zHShort_Step = sS;
-    s->Last_zLong = zL;
-    s->Last_zHLong_Step = sL;
+    s->*F::Pixel = P;
+    s->*F::zShort = zS;
+    s->*F::zHShortStep = sS;
+    s->*F::zLong = zL;
+    s->*F::zHLongStep = sL;
     return EndPainted::Open;
 }
 
@@ -188,7 +155,7 @@ template <int SD, bool Tail>
 // painted too. Returns true when the last span closed.
 //
 // An end that paints nothing only moves on: zL by sL (first portion), zS by n cells of sS. That is the
-// common case, kept here; the painting is PaintFloor's and PaintCeiling's.
+// common case, kept here; the painting is PaintFlatEnd's.
 template <int SD, bool First, bool Tail>
 [[gnu::always_inline]] inline bool FlatPass(int32_t n, int32_t first) {
     const ColumnStateRecord& cs = ColumnState;
@@ -211,7 +178,8 @@ template <int SD, bool First, bool Tail>
             }
             // Still above F at the step's row crossing: above it through the whole portion.
             if (sS < 0 && IntPart(zL) < z[i]) {
-                const EndPainted painted = PaintFloor<SD, Tail>(s, i, z[i], zL, n, first, tableFilled);
+                const EndPainted painted =
+                    PaintFlatEnd<SD, Tail, SpanEnd::Bottom>(s, i, z[i], zL, n, first, tableFilled);
                 if (painted == EndPainted::ListEmpty) return true;
                 if (painted == EndPainted::Closed) {
                     s = next;
@@ -235,7 +203,8 @@ template <int SD, bool First, bool Tail>
             }
             // The terminator 0x7FFF is no surface.
             if (sS >= 0 && z[i] != kHeightEnd && IntPart(zL) >= z[i]) {
-                const EndPainted painted = PaintCeiling<SD, Tail>(s, i, z[i], zL, n, first, tableFilled);
+                const EndPainted painted =
+                    PaintFlatEnd<SD, Tail, SpanEnd::Top>(s, i, z[i], zL, n, first, tableFilled);
                 if (painted == EndPainted::ListEmpty) return true;
             } else {
                 s->Last_zLong = zL;
