@@ -20,13 +20,25 @@
 //     neighbour's cluster holding the cluster's start (the largest j with HStarts[s±1][j] <=
 //     HStarts[s][k], or j - 1 when that cluster starts at the same place); rows without a neighbour
 //     may lack them, and when present they hold n entries.
+// Lists are shared by many clusters and the walk meets each of them many times, so the two list
+// blocks are first judged once, entry by entry in their own order, into bitsets small enough to stay
+// in cache: which z-list entries start a sound list and which are terminators, which pattern-list
+// entries are sound for a wall run (open or a sound pattern) and for a surface (a sound pattern). A
+// row whose lists these bits accept is passed without reading its lists; any other row is walked by
+// the plain checks, which decide and describe its defect. The bits only ever save work: the verdict
+// and the description are the plain checks'.
 // The first defect found is described as "<table>/<view>, slot <s> (<orientation> <row> at scale
 // <d>), cluster <k>[, run or surface <i>]: <what is wrong>".
+#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "world/r3d.h"
+
+static_assert(std::endian::native == std::endian::little, "bit windows are read as little-endian words");
 
 namespace {
 
@@ -41,6 +53,9 @@ struct Block {
             End = Begin + static_cast<uint64_t>(level->ROM_Len);
         }
     }
+    // Offset of ref from the block's start: Size() or more when ref lies outside the block.
+    uint64_t At(uint32_t ref) const { return uint64_t{ref} - Begin; }
+    uint64_t Size() const { return End - Begin; }
     // `bytes` bytes at ref lie inside the block, ref aligned to `align` (a power of two).
     bool Holds(uint32_t ref, uint64_t bytes, uint32_t align) const {
         return ref != 0 && ref >= Begin && ref + bytes <= End && ((ref - Begin) & (align - 1)) == 0;
@@ -73,6 +88,26 @@ bool MaskIsPowerOfTwoLess1(uint8_t mask) {
     return (mask & (mask + 1u)) == 0;
 }
 
+// One bit per entry of a block, with a spare word behind the last so that a window of bits can be
+// read at any bit.
+class Bits {
+  public:
+    static constexpr uint32_t kWindow = 57;  // bits a window always holds: 64 - 7
+
+    explicit Bits(uint64_t count) : Words((count + 63) / 64 + 1, 0) {}
+    void Set(uint64_t i) { Words[i / 64] |= uint64_t{1} << (i % 64); }
+    // Bits i, i + 1, ... in bits 0, 1, ...: kWindow of them, the bits above 0. Byte i / 8 of the
+    // little-endian words holds bits 8 * (i / 8) on.
+    uint64_t Window(uint64_t i) const {
+        uint64_t w;
+        std::memcpy(&w, reinterpret_cast<const uint8_t*>(Words.data()) + i / 8, sizeof w);
+        return (w >> (i % 8)) & ((uint64_t{1} << kWindow) - 1);
+    }
+
+  private:
+    std::vector<uint64_t> Words;
+};
+
 class WorldChecker {
   public:
     explicit WorldChecker(const r3D& world)
@@ -84,7 +119,16 @@ class WorldChecker {
           ZLists(world.ZStarts.Last),
           StartRows(world.HStarts.Last),
           RefRows(world.HRefs.Last),
-          Clusters(kRowSlots, 0) {}
+          Clusters(kRowSlots, 0),
+          ZEntries(ZLists.Size() / 2),
+          ListEntries(PatternLists.Size() / 4),
+          ZListStart(ZEntries),
+          ZListEnd(ZEntries),
+          WallEntrySound(ListEntries),
+          FlatEntrySound(ListEntries) {
+        JudgeZLists();
+        JudgePatternLists();
+    }
 
     std::string Run() {
         if (World.MaxScale < 0 || World.MaxScale > kWorldMaxScale) {
@@ -96,7 +140,7 @@ class WorldChecker {
                     const int32_t rows = kWorldSize >> d;
                     for (int32_t r = 0; r < rows && Defect.empty(); ++r) {
                         if (pass == 0) CheckStarts(o, d, r);
-                        if (pass == 1) CheckProfiles(RowSlot(o, d, r));
+                        if (pass == 1 && !ProfilesSound(RowSlot(o, d, r))) CheckProfiles(RowSlot(o, d, r));
                         if (pass == 2) CheckRefs(o, d, r, rows);
                     }
                 }
@@ -133,9 +177,11 @@ class WorldChecker {
             return Fail(view, s, 0,
                         Format("starts at %u, not at the row's first position %u", starts[0], first));
         }
+        // Entries starts[0 .. room - 1] lie inside the block.
+        const uint64_t room = (StartRows.End - row) / 4;
         int32_t n = 1;
         while (starts[n - 1] != last) {
-            if (!StartRows.Holds(row + 4u * n, 4, 4)) {
+            if (static_cast<uint64_t>(n) >= room) {
                 return Fail(view, s, n,
                             Format("row ends with its block before the row's last position %u", last));
             }
@@ -212,8 +258,13 @@ class WorldChecker {
         return PatternList(list);
     }
 
-    // A pattern: a mask byte 2^k - 1 and mask + 1 texels, all inside the patterns block. Returns ""
-    // or what is wrong.
+    // A pattern: a mask byte 2^k - 1 and mask + 1 texels, all inside the patterns block.
+    bool PatternSound(uint32_t pattern) const {
+        if (pattern - 1u < PatternTexts.Begin || pattern >= PatternTexts.End) return false;
+        const uint8_t mask = orb::ArenaBase[pattern - 1];
+        return MaskIsPowerOfTwoLess1(mask) && PatternTexts.Holds(pattern, uint64_t{mask} + 1, 1);
+    }
+    // The same check, returning "" or what is wrong.
     std::string PatternDefect(uint32_t pattern) const {
         if (pattern - 1u < PatternTexts.Begin || pattern >= PatternTexts.End) {
             return "pattern outside the patterns block";
@@ -224,6 +275,96 @@ class WorldChecker {
             return Format("pattern of %d texels runs out of the patterns block", mask + 1);
         }
         return "";
+    }
+
+    // One pass over the z-list block from its end: entry i starts a sound list when it is 0 and the
+    // entries from it rise strictly, stay at most kMaxHeight and reach a terminator inside the block
+    // (what CheckZList walks).
+    void JudgeZLists() {
+        if (ZEntries == 0) return;
+        const uint16_t* z = ZList(static_cast<uint32_t>(ZLists.Begin));
+        bool tailRises = false;  // the entries after i rise to a terminator (or entry i + 1 is one)
+        uint16_t after = 0;      // entry i + 1
+        for (uint64_t i = ZEntries; i-- > 0;) {
+            const uint16_t v = z[i];
+            if (v == kHeightEnd) {
+                ZListEnd.Set(i);
+                tailRises = true;
+                after = kHeightEnd;
+                continue;
+            }
+            tailRises = tailRises && v <= kMaxHeight && v < after;
+            if (tailRises && v == 0) ZListStart.Set(i);
+            after = v;
+        }
+    }
+
+    // One pass over the pattern-list block: which entries a wall run may hold (open, or a sound
+    // pattern) and which a surface may hold (a sound pattern).
+    void JudgePatternLists() {
+        if (ListEntries == 0) return;
+        const uint32_t* entry = PatternList(static_cast<uint32_t>(PatternLists.Begin));
+        for (uint64_t i = 0; i < ListEntries; ++i) {
+            const uint32_t pattern = entry[i];
+            if (pattern == 0) {
+                WallEntrySound.Set(i);
+            } else if (PatternSound(pattern)) {
+                WallEntrySound.Set(i);
+                FlatEntrySound.Set(i);
+            }
+        }
+    }
+
+    // The judged bits accept the lists of cluster profile `k`: its z list (at zList) is sound with
+    // fewer than Bits::kWindow entries, returned in `entries`, and its pattern list (at patternList)
+    // holds that many entries inside its block, each sound by `sound`. False says only that the plain
+    // checks must look.
+    bool ProfileListsSound(uint32_t zList, uint32_t patternList, const Bits& sound, uint32_t& entries) const {
+        const uint64_t z = ZLists.At(zList);
+        if (z >= ZLists.Size() || (z & 1) != 0) return false;
+        const uint64_t start = ZListStart.Window(z / 2);
+        const uint64_t end = ZListEnd.Window(z / 2);
+        // Bit 0 of start: a sound list begins here; its terminator is the lowest set bit of end.
+        if ((start & 1) == 0 || end == 0) return false;
+        entries = static_cast<uint32_t>(std::countr_zero(end));
+        const uint64_t p = PatternLists.At(patternList);
+        if (p >= PatternLists.Size() || (p & 3) != 0 || p / 4 + entries > ListEntries) return false;
+        const uint64_t want = (uint64_t{1} << entries) - 1;
+        return (sound.Window(p / 4) & want) == want;
+    }
+
+    // The judged bits accept every profile of slot s (whose HStarts row holds n clusters): all four
+    // rows inside their blocks, every cluster's lists by ProfileListsSound, both border clusters
+    // walled by one solid run.
+    bool ProfilesSound(int32_t s) const {
+        const int32_t n = Clusters[s];
+        const uint32_t verZ = VerZStarts[s];
+        const uint32_t verP = VerPatterns[s];
+        const uint32_t flatZ = FlatZStarts[s];
+        const uint32_t flatP = FlatPatterns[s];
+        if (!ZRows.Holds(verZ, 4ull * n, 4) || !PatternRows.Holds(verP, 4ull * n, 4) ||
+            !ZRows.Holds(flatZ, 4ull * (n - 1), 4) || !PatternRows.Holds(flatP, 4ull * (n - 1), 4)) {
+            return false;
+        }
+        const uint32_t* verZRow = RowRefs(verZ);
+        const uint32_t* verPRow = RowRefs(verP);
+        const uint32_t* flatZRow = RowRefs(flatZ);
+        const uint32_t* flatPRow = RowRefs(flatP);
+        uint32_t runs = 0;
+        for (int32_t k = 0; k < n - 1; ++k) {
+            if (!ProfileListsSound(verZRow[k], verPRow[k], WallEntrySound, runs) ||
+                !ProfileListsSound(flatZRow[k], flatPRow[k], FlatEntrySound, runs)) {
+                return false;
+            }
+        }
+        // The border clusters: one run, solid (the pattern's soundness is judged above and below).
+        for (const int32_t k : {0, n - 1}) {
+            if (!ProfileListsSound(verZRow[k], verPRow[k], WallEntrySound, runs) || runs != 1 ||
+                PatternList(verPRow[k])[0] == 0) {
+                return false;
+            }
+        }
+        return true;
     }
 
     void CheckProfiles(int32_t s) {
@@ -284,16 +425,19 @@ class WorldChecker {
         const uint32_t* other = StartRow(::HStarts[t]);
         const int32_t m = Clusters[t];
         const uint16_t* refs = HRefRow(row);
-        int32_t j = 0;  // largest j with other[j] <= starts[k]
+        // Both rows rise strictly from the same first position, so the cluster j of row t holding
+        // starts[k] is the one with other[j] <= starts[k] < other[j + 1] (or the last). A reference r
+        // is right when it is that j, or j - 1 when cluster j starts exactly at starts[k]: either way
+        // other[r] <= starts[k] <= other[r + 1] (or r is the last). Start values stay below 8192.
         for (int32_t k = 0; k < n; ++k) {
-            while (j + 1 < m && other[j + 1] <= starts[k]) ++j;
-            const bool coincident = j >= 1 && other[j] == starts[k];
-            if (refs[k] != j && !(coincident && refs[k] == j - 1)) {
-                return Fail(
-                    view, s, k,
-                    Format("names cluster %d of slot %d (of %d clusters), not %d, which holds start %u",
-                           refs[k], t, m, j, starts[k]));
-            }
+            const int32_t r = refs[k];
+            const uint32_t v = starts[k];
+            const uint32_t next = r + 1 < m ? other[r + 1] : UINT32_MAX;
+            if (r < m && other[r] <= v && v <= next) continue;
+            const int32_t j = static_cast<int32_t>(std::upper_bound(other, other + m, v) - other) - 1;
+            return Fail(view, s, k,
+                        Format("names cluster %d of slot %d (of %d clusters), not %d, which holds start %u",
+                               r, t, m, j, v));
         }
     }
 
@@ -312,6 +456,12 @@ class WorldChecker {
     Block StartRows;
     Block RefRows;
     std::vector<int32_t> Clusters;  // clusters per slot, from the HStarts pass
+    uint64_t ZEntries;              // 16-bit entries in the z-list block
+    uint64_t ListEntries;           // 32-bit entries in the pattern-list block
+    Bits ZListStart;                // a sound z list starts at this entry
+    Bits ZListEnd;                  // this entry is a 0x7FFF terminator
+    Bits WallEntrySound;            // this pattern-list entry is open (0) or a sound pattern
+    Bits FlatEntrySound;            // this pattern-list entry is a sound pattern
     std::string Defect;
 };
 
