@@ -109,22 +109,29 @@ std::vector<uint8_t> ReadUnbounded(std::istream& is, int64_t p) {
     return bytes;
 }
 
-// Reads the p payload bytes of a record into the memory that place() provides. A stream that can
-// tell its size is checked first, so that a length larger than what it still holds is error 13
-// before anything is allocated, and is read with one call; one that cannot is read in bounded steps
-// before place() is called.
-template <typename Place>
-void ReadPayload(std::istream& is, int64_t p, Place place) {
+// Reads the p payload bytes of a record into the memory that place() provides, and hands them to
+// settle(bytes, n) in order, in pieces of a multiple of 4 bytes (but the last), each while it is
+// still in cache. A stream that can tell its size is checked first, so that a length larger than
+// what it still holds is error 13 before anything is allocated or settled, and is read in large
+// steps; one that cannot is read in bounded steps before place() is called and settled whole.
+template <typename Place, typename Settle>
+void ReadPayload(std::istream& is, int64_t p, Place place, Settle settle) {
     int64_t remaining = RemainingBytes(is);
     if (remaining >= 0) {
         if (p > remaining) throw DVectError(DVE_Read_Error);
         uint8_t* dest = place();
-        if (!ReadBytes(is, dest, p)) throw DVectError(DVE_Read_Error);
+        constexpr int64_t Piece = int64_t{256} << 10;  // well inside the core's own cache
+        for (int64_t done = 0; done < p; done += Piece) {
+            int64_t n = std::min(Piece, p - done);
+            if (!ReadBytes(is, dest + done, n)) throw DVectError(DVE_Read_Error);
+            settle(dest + done, n);
+        }
         return;
     }
     std::vector<uint8_t> staged = ReadUnbounded(is, p);
     uint8_t* dest = place();
     if (p > 0) std::memcpy(dest, staged.data(), static_cast<size_t>(p));
+    settle(dest, p);
 }
 
 }  // namespace
@@ -214,15 +221,17 @@ void DVectLevel::RelocateRefs(uint8_t* block, int32_t length) {
     uint32_t limit = static_cast<uint32_t>(Next->ROM_Len);
     // Into a level of references an offset must name a whole 4-byte entry.
     uint32_t misalign = Next->Next != nullptr ? 3 : 0;
+    // One pass without branches (the compiler vectorises it); a bad offset is noted and refused at
+    // the end. The block is then the caller's to drop: ReadLevel frees it or clears the top array.
+    uint32_t bad = 0;
     for (int32_t q = 0; q + 4 <= length; q += 4) {
         uint32_t v = GetLE32(block + q);
-        if (v == NullOffset) {
-            StoreRef(block + q, 0);
-            continue;
-        }
-        if (v >= limit || (v & misalign) != 0) throw DVectError(DVE_Corrupted);
-        StoreRef(block + q, base + v);
+        bool null = v == NullOffset;
+        bool outside = (v >= limit) | ((v & misalign) != 0);
+        bad |= static_cast<uint32_t>(outside & !null);
+        StoreRef(block + q, null ? 0 : base + v);
     }
+    if (bad != 0) throw DVectError(DVE_Corrupted);
 }
 
 void DVectLevel::ReadLevel(uint32_t expectedTag, std::istream& is) {
@@ -243,12 +252,14 @@ void DVectLevel::ReadLevel(uint32_t expectedTag, std::istream& is) {
         New_Len = 0;
         bool placed = false;
         try {
-            ReadPayload(is, p, [&] {
-                if (p > New_Alloc) GrowNew(p);
-                placed = true;
-                return New_Table;
-            });
-            RelocateRefs(New_Table, p);
+            ReadPayload(
+                is, p,
+                [&] {
+                    if (p > New_Alloc) GrowNew(p);
+                    placed = true;
+                    return New_Table;
+                },
+                [&](uint8_t* bytes, int64_t n) { RelocateRefs(bytes, static_cast<int32_t>(n)); });
         } catch (...) {
             // Nothing of a refused record stays in the top array.
             if (placed && p > 0) std::memset(New_Table, 0, static_cast<size_t>(p));
@@ -261,11 +272,15 @@ void DVectLevel::ReadLevel(uint32_t expectedTag, std::istream& is) {
     // Last and middle levels: the payload becomes the level's packed block.
     uint32_t block = 0;
     try {
-        ReadPayload(is, p, [&] {
-            if (p > 0) block = ArenaAlloc(static_cast<size_t>(p));
-            return ArenaPtr(block);
-        });
-        if (Next != nullptr) RelocateRefs(ArenaPtr(block), p);
+        ReadPayload(
+            is, p,
+            [&] {
+                if (p > 0) block = ArenaAlloc(static_cast<size_t>(p));
+                return ArenaPtr(block);
+            },
+            [&](uint8_t* bytes, int64_t n) {
+                if (Next != nullptr) RelocateRefs(bytes, static_cast<int32_t>(n));
+            });
     } catch (...) {
         ArenaFree(block);
         throw;
