@@ -37,7 +37,7 @@ namespace {
 constexpr uint32_t PageShift = 16;
 constexpr size_t PageSize = size_t{1} << PageShift;
 constexpr uint32_t MaxPages = 65536;        // 4 GiB of 64 KiB pages: every offset fits 32 bits
-constexpr uint32_t CommitStepPages = 16;    // commit at least 1 MiB at a time
+constexpr uint32_t CommitStepPages = 32;    // commit at least 2 MiB at a time: one large page
 constexpr size_t SmallMax = 16384;          // larger blocks take whole pages
 constexpr uint16_t PageFree = 0;            // page not in use (PageKind)
 constexpr uint16_t PageLargeHead = 0xFFFF;  // first page of a large block; PageRun holds its count
@@ -86,6 +86,10 @@ void Reserve(ArenaState& s) {
     for (size_t bytes = size_t{MaxPages} << PageShift; bytes >= (size_t{64} << 20); bytes /= 2) {
         void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
+            // Large pages where the system offers them: the world's blocks are megabytes filled
+            // once, so a load takes a few faults of 2 MiB instead of thousands of 4 KiB. Only a
+            // hint; without it the arena works the same.
+            madvise(p, bytes, MADV_HUGEPAGE);
             ArenaBase = static_cast<uint8_t*>(p);
             s.Reserved = bytes;
             s.TotalPages = static_cast<uint32_t>(bytes >> PageShift);
@@ -99,8 +103,8 @@ void Reserve(ArenaState& s) {
 void Commit(ArenaState& s, uint32_t first, uint32_t count) {
     uint32_t need = first + count;
     if (need <= s.CommittedPages) return;
-    uint32_t upTo = need;
-    if (upTo < s.CommittedPages + CommitStepPages) upTo = s.CommittedPages + CommitStepPages;
+    // Whole steps, so that the accessible part always ends on a large-page boundary.
+    uint32_t upTo = (need + CommitStepPages - 1) / CommitStepPages * CommitStepPages;
     if (upTo > s.TotalPages) upTo = s.TotalPages;
     uint8_t* from = ArenaBase + (size_t{s.CommittedPages} << PageShift);
     size_t bytes = size_t{upTo - s.CommittedPages} << PageShift;
