@@ -21,12 +21,12 @@
 //     HStarts[s][k], or j - 1 when that cluster starts at the same place); rows without a neighbour
 //     may lack them, and when present they hold n entries.
 // Lists are shared by many clusters and the walk meets each of them many times, so the two list
-// blocks are first judged once, entry by entry in their own order, into bitsets small enough to stay
-// in cache: which z-list entries start a sound list and which are terminators, which pattern-list
-// entries are sound for a wall run (open or a sound pattern) and for a surface (a sound pattern). A
-// row whose lists these bits accept is passed without reading its lists; any other row is walked by
-// the plain checks, which decide and describe its defect. The bits only ever save work: the verdict
-// and the description are the plain checks'.
+// blocks are first judged once, entry by entry in their own order, into tables small enough to stay
+// in cache: at which z-list entries a sound list of how many entries starts, and (one bit each)
+// which pattern-list entries are sound for a wall run (open or a sound pattern) and for a surface (a
+// sound pattern). A row whose lists these tables accept is passed without reading its lists; any
+// other row is walked by the plain checks, which decide and describe its defect. The tables only
+// ever save work: the verdict and the description are the plain checks'.
 // The first defect found is described as "<table>/<view>, slot <s> (<orientation> <row> at scale
 // <d>), cluster <k>[, run or surface <i>]: <what is wrong>".
 #include <algorithm>
@@ -122,8 +122,7 @@ class WorldChecker {
           Clusters(kRowSlots, 0),
           ZEntries(ZLists.Size() / 2),
           ListEntries(PatternLists.Size() / 4),
-          ZListStart(ZEntries),
-          ZListEnd(ZEntries),
+          ZListRuns(ZEntries, 0),
           WallEntrySound(ListEntries),
           FlatEntrySound(ListEntries) {
         JudgeZLists();
@@ -279,22 +278,23 @@ class WorldChecker {
 
     // One pass over the z-list block from its end: entry i starts a sound list when it is 0 and the
     // entries from it rise strictly, stay at most kMaxHeight and reach a terminator inside the block
-    // (what CheckZList walks).
+    // (what CheckZList walks). Such a list of fewer than Bits::kWindow entries keeps its count.
     void JudgeZLists() {
         if (ZEntries == 0) return;
         const uint16_t* z = ZList(static_cast<uint32_t>(ZLists.Begin));
         bool tailRises = false;  // the entries after i rise to a terminator (or entry i + 1 is one)
         uint16_t after = 0;      // entry i + 1
+        uint64_t end = 0;        // the terminator after i, when tailRises
         for (uint64_t i = ZEntries; i-- > 0;) {
             const uint16_t v = z[i];
             if (v == kHeightEnd) {
-                ZListEnd.Set(i);
                 tailRises = true;
                 after = kHeightEnd;
+                end = i;
                 continue;
             }
             tailRises = tailRises && v <= kMaxHeight && v < after;
-            if (tailRises && v == 0) ZListStart.Set(i);
+            if (tailRises && v == 0 && end - i < Bits::kWindow) ZListRuns[i] = static_cast<uint8_t>(end - i);
             after = v;
         }
     }
@@ -315,25 +315,22 @@ class WorldChecker {
         }
     }
 
-    // The judged bits accept the lists of cluster profile `k`: its z list (at zList) is sound with
+    // The judged entries accept the lists of a cluster profile: its z list (at zList) is sound with
     // fewer than Bits::kWindow entries, returned in `entries`, and its pattern list (at patternList)
     // holds that many entries inside its block, each sound by `sound`. False says only that the plain
     // checks must look.
     bool ProfileListsSound(uint32_t zList, uint32_t patternList, const Bits& sound, uint32_t& entries) const {
         const uint64_t z = ZLists.At(zList);
         if (z >= ZLists.Size() || (z & 1) != 0) return false;
-        const uint64_t start = ZListStart.Window(z / 2);
-        const uint64_t end = ZListEnd.Window(z / 2);
-        // Bit 0 of start: a sound list begins here; its terminator is the lowest set bit of end.
-        if ((start & 1) == 0 || end == 0) return false;
-        entries = static_cast<uint32_t>(std::countr_zero(end));
+        entries = ZListRuns[z / 2];
+        if (entries == 0) return false;
         const uint64_t p = PatternLists.At(patternList);
         if (p >= PatternLists.Size() || (p & 3) != 0 || p / 4 + entries > ListEntries) return false;
         const uint64_t want = (uint64_t{1} << entries) - 1;
         return (sound.Window(p / 4) & want) == want;
     }
 
-    // The judged bits accept every profile of slot s (whose HStarts row holds n clusters): all four
+    // The judged tables accept every profile of slot s (whose HStarts row holds n clusters): all four
     // rows inside their blocks, every cluster's lists by ProfileListsSound, both border clusters
     // walled by one solid run.
     bool ProfilesSound(int32_t s) const {
@@ -455,13 +452,13 @@ class WorldChecker {
     Block ZLists;
     Block StartRows;
     Block RefRows;
-    std::vector<int32_t> Clusters;  // clusters per slot, from the HStarts pass
-    uint64_t ZEntries;              // 16-bit entries in the z-list block
-    uint64_t ListEntries;           // 32-bit entries in the pattern-list block
-    Bits ZListStart;                // a sound z list starts at this entry
-    Bits ZListEnd;                  // this entry is a 0x7FFF terminator
-    Bits WallEntrySound;            // this pattern-list entry is open (0) or a sound pattern
-    Bits FlatEntrySound;            // this pattern-list entry is a sound pattern
+    std::vector<int32_t> Clusters;   // clusters per slot, from the HStarts pass
+    uint64_t ZEntries;               // 16-bit entries in the z-list block
+    uint64_t ListEntries;            // 32-bit entries in the pattern-list block
+    std::vector<uint8_t> ZListRuns;  // entries before the terminator of the sound z list that starts
+                                     // at this entry, when fewer than Bits::kWindow; else 0
+    Bits WallEntrySound;             // this pattern-list entry is open (0) or a sound pattern
+    Bits FlatEntrySound;             // this pattern-list entry is a sound pattern
     std::string Defect;
 };
 
