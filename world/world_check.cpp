@@ -96,12 +96,12 @@ class Bits {
 
     explicit Bits(uint64_t count) : Words((count + 63) / 64 + 1, 0) {}
     void Set(uint64_t i) { Words[i / 64] |= uint64_t{1} << (i % 64); }
-    // Bits i, i + 1, ... in bits 0, 1, ...: kWindow of them, the bits above 0. Byte i / 8 of the
-    // little-endian words holds bits 8 * (i / 8) on.
+    // Bits i, i + 1, ... in bits 0, 1, ...: the low kWindow bits are bits i .. i + kWindow - 1. Byte
+    // i / 8 of the little-endian words holds bits 8 * (i / 8) on.
     uint64_t Window(uint64_t i) const {
         uint64_t w;
         std::memcpy(&w, reinterpret_cast<const uint8_t*>(Words.data()) + i / 8, sizeof w);
-        return (w >> (i % 8)) & ((uint64_t{1} << kWindow) - 1);
+        return w >> (i % 8);
     }
 
   private:
@@ -320,12 +320,15 @@ class WorldChecker {
     // holds that many entries inside its block, each sound by `sound`. False says only that the plain
     // checks must look.
     bool ProfileListsSound(uint32_t zList, uint32_t patternList, const Bits& sound, uint32_t& entries) const {
+        // Offsets are counted in whole entries: a list must start on one (a block of odd length has
+        // a last byte that is no entry).
         const uint64_t z = ZLists.At(zList);
-        if (z >= ZLists.Size() || (z & 1) != 0) return false;
+        if ((z & 1) != 0 || z / 2 >= ZEntries) return false;
         entries = ZListRuns[z / 2];
         if (entries == 0) return false;
+        // Inside the block with all its entries (which also puts its start inside).
         const uint64_t p = PatternLists.At(patternList);
-        if (p >= PatternLists.Size() || (p & 3) != 0 || p / 4 + entries > ListEntries) return false;
+        if ((p & 3) != 0 || p / 4 + entries > ListEntries) return false;
         const uint64_t want = (uint64_t{1} << entries) - 1;
         return (sound.Window(p / 4) & want) == want;
     }

@@ -176,6 +176,15 @@ TEST(WorldCheck, LongAndSharedListsAreJudgedEntryByEntry) {
          },
          "W13: Patterns/VerPatterns" + slot7 +
              ", cluster 1: pattern list of 2 entries runs out of its block"},
+        {"a z list at the odd last byte of its block",
+         [](FileMap& m, std::string& f) {
+             // The z-list block grows by one byte (a 0), which cluster 1's wall then names.
+             const Record lists = RecordOf(f, kZStartsID);
+             f.insert(lists.Payload + lists.Length, 1, '\0');
+             PutU32(f, lists.Header + 4, lists.Length + 1);
+             PutU32(f, m.ZRowEntry(kShortSlot, 0, 1), lists.Length);
+         },
+         "W13: ZStarts/VerZStarts" + slot7 + ", cluster 1: z list outside its block"},
     };
     for (const CheckCase& c : cases) {
         std::string file = ListWorldFile();
