@@ -271,6 +271,9 @@ TEST_F(BuilderTest, BeginRowBelowTheRowsIsDVectError8) {
 using BuilderDeathTest = BuilderTest;
 
 TEST_F(BuilderDeathTest, HeightsMustStartAtZeroAndRise) {
+#if !defined(ORB_ASSERTIONS)
+    GTEST_SKIP() << "assertions are compiled out in this build";
+#endif
     World.BeginScale(0, 0);
     World.BeginRow(0);
     World.BeginCluster();
@@ -284,6 +287,9 @@ TEST_F(BuilderDeathTest, HeightsMustStartAtZeroAndRise) {
 }
 
 TEST_F(BuilderDeathTest, GridSizeAbove128Stops) {
+#if !defined(ORB_ASSERTIONS)
+    GTEST_SKIP() << "assertions are compiled out in this build";
+#endif
     EXPECT_DEATH(World.BuildGridWorld(0, 129, 40, 41, 42, 43),
                  "Assertion failed: Grid_Size <= 128, file 3d_coord");
 }

@@ -178,6 +178,9 @@ TEST(WorldLifetime, WorldsOneAfterAnotherStartEmpty) {
 }
 
 TEST(WorldLifetimeDeathTest, OnlyOneWorldAtATime) {
+#if !defined(ORB_ASSERTIONS)
+    GTEST_SKIP() << "assertions are compiled out in this build";
+#endif
     r3D world;
     EXPECT_DEATH({ r3D second; }, "Assertion failed: !WorldExists");
 }

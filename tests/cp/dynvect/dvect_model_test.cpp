@@ -246,6 +246,9 @@ TEST(DVectModel, ClearResetsEveryField) {
 using DVectModelDeathTest = ::testing::Test;
 
 TEST_F(DVectModelDeathTest, AccessorPreconditionsNameTheirCondition) {
+#if !defined(ORB_ASSERTIONS)
+    GTEST_SKIP() << "assertions are compiled out in this build";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     DVect d(1, 2);
     DVectLevel& last = *d.Last;
