@@ -3,14 +3,19 @@
 // For each of the four views it renders every camera of the fixed path as a benchmark case of its own,
 // beside two baselines on the same frame and window: memset of the window rows, and a column-order
 // fill that writes every window pixel once from a 256-byte texel table, bottom to top, the least any
-// column renderer must do. It also times UpdateRays, loading, checking and building the demo world.
+// column renderer must do. It also times UpdateRays, loading (repeated in this process, and once in a
+// fresh process as the demo does at start-up), checking and building the demo world.
 // At the end it prints one summary line per view for scripts:
 //   view=N median_ms=... fps=... ns_per_pixel=... fill_ratio=... worst_ratio=...
 // measured in the same run (each camera's median over repeated frames after a warm-up).
 //
 // Options: --world=FILE (default SWORLD1.DAT), --summary-only, --view=N (the summary line of view N
-// only, for quick comparisons), and every Google Benchmark option.
+// only, for quick comparisons), --time-one-load (loads the world once and prints the nanoseconds it
+// took: the child of LoadWorldFreshProcess), and every Google Benchmark option.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -151,6 +156,59 @@ void BM_LoadWorld(benchmark::State& state) {
     }
 }
 
+// The load a fresh process makes (the demo's case: nothing of the arena mapped yet), timed inside a
+// child `orb-bench --time-one-load` that prints its load time in nanoseconds. Returns -1 on failure.
+double FreshProcessLoadSeconds() {
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string worldArg = "--world=" + WorldFile;
+    char self[] = "/proc/self/exe";
+    char mode[] = "--time-one-load";
+    char* const argv[] = {self, mode, const_cast<char*>(worldArg.c_str()), nullptr};
+    pid_t child;
+    const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[64];
+    for (ssize_t got; spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, got);
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return std::strtod(text.c_str(), nullptr) * 1e-9;
+}
+
+void BM_LoadWorldFreshProcess(benchmark::State& state) {
+    for (auto _ : state) {
+        const double seconds = FreshProcessLoadSeconds();
+        if (seconds < 0) {
+            state.SkipWithError("the child process could not load the world");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+// --time-one-load: loads the world once and prints the time the load took, in nanoseconds.
+int TimeOneLoad() {
+    std::optional<r3D> world;
+    world.emplace();
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        QuietLoad quiet;
+        world->Load(WorldFile.c_str());
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    std::printf("%lld\n", static_cast<long long>(std::chrono::nanoseconds(t1 - t0).count()));
+    return 0;
+}
+
 void BM_CheckWorld(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(World->CheckTables());
 }
@@ -228,6 +286,10 @@ void RegisterBenchmarks() {
     benchmark::RegisterBenchmark("UpdateRays", BM_UpdateRays);
     benchmark::RegisterBenchmark("CheckWorld", BM_CheckWorld)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LoadWorld", BM_LoadWorld)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LoadWorldFreshProcess", BM_LoadWorldFreshProcess)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(7);
     benchmark::RegisterBenchmark("BuildDemoWorld", BM_BuildDemoWorld)
         ->Unit(benchmark::kSecond)
         ->Iterations(1);
@@ -237,6 +299,7 @@ void RegisterBenchmarks() {
 
 int main(int argc, char** argv) {
     bool summaryOnly = false;
+    bool timeOneLoad = false;
     bool json = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
@@ -247,6 +310,8 @@ int main(int argc, char** argv) {
             OnlyView = std::atoi(arg.c_str() + 7);
         } else if (arg == "--summary-only") {
             summaryOnly = true;
+        } else if (arg == "--time-one-load") {
+            timeOneLoad = true;
         } else {
             if (arg == "--benchmark_format=json") json = true;
             args.push_back(argv[i]);
@@ -256,6 +321,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&benchArgc, args.data());
     if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
     try {
+        if (timeOneLoad) return TimeOneLoad();
         ReloadWorld();
         const std::string summary = Summary();
         if (!summaryOnly) {
