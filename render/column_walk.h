@@ -45,6 +45,7 @@ class ColumnWalk {
             cs.AccLong += cs.LongInc;
             const bool far = IntPart(cs.AccLong) != 0;
             cs.DomPos += SD * cs.DomStep;
+            if constexpr (Class < 4) PrefetchDomRows(IntPart(cs.DomPos));
             next = DrawPortions(cs.DomRow, IntPart(cs.DomPos), true, far);
             if (next == Next::Switched) next = ResumeAfterSwitch();
             if (next == Next::Finished) return;
@@ -119,6 +120,23 @@ class ColumnWalk {
             }
             first = false;
         }
+    }
+
+    // Starts loading what the row crossing at the end of this step reads along the dominant axis while
+    // the step's portions are drawn: the neighbour reference of each row the walk crosses up to e and
+    // the start values of row e. The walk reads them one after another (each index comes from the
+    // previous load), so each would otherwise wait for its load in turn. The current NdoCluster stands
+    // in for the index the walk will use: neighbouring rows hold their clusters at about the same
+    // index, in the same cache line.
+    [[gnu::always_inline]] static void PrefetchDomRows(int32_t e) {
+        const ColumnStateRecord& cs = ColumnState;
+        const int32_t k = cs.NdoCluster;
+        if constexpr (SD < 0) {
+            for (int32_t r = cs.DomRow; r > e; --r) __builtin_prefetch(RefsDown(r) + k);
+        } else {
+            for (int32_t r = cs.DomRow; r < e; ++r) __builtin_prefetch(RefsUp(r) + k);
+        }
+        __builtin_prefetch(Starts(e) + k);
     }
 
     static Next Switch() { return ScaleSwitch<SD, SN>() ? Next::Finished : Next::Switched; }
