@@ -7,7 +7,7 @@
 // fresh process as the demo does at start-up), checking and building the demo world.
 // At the end it prints one summary line per view for scripts:
 //   view=N median_ms=... fps=... ns_per_pixel=... fill_ratio=... worst_ratio=...
-// measured in the same run (each camera's median over repeated frames after a warm-up).
+// measured in the same run (each camera's median over 21 frames in three rounds over the path).
 //
 // Options: --world=FILE (default SWORLD1.DAT), --summary-only, --view=N (the summary line of view N
 // only, for quick comparisons), --time-one-load (loads the world once and prints the nanoseconds it
@@ -233,34 +233,45 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Runs f `repetitions` times and appends the time of each run to `times`.
 template <typename F>
-double MedianSeconds(int repetitions, F&& f) {
-    std::vector<double> times;
+void TimeEach(int repetitions, F&& f, std::vector<double>& times) {
     for (int i = 0; i < repetitions; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         f();
         const auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double>(t1 - t0).count());
     }
-    return Median(times);
 }
 
-// The per-view figures of the summary lines: each camera's median frame after two warm-up frames.
+// The per-view figures of the summary lines: each camera's median frame, and the column fill's median.
+// The path is measured in three rounds, each camera's 21 frames (7 a round, after two warm-up frames)
+// and the fill's 201 runs spread over them, so that a burst of load on a shared machine spoils one
+// round of a camera rather than its whole figure.
 std::string Summary() {
+    constexpr int kRounds = 3;
     std::string lines;
     for (int view = 0; view < kViewModeCount; ++view) {
         if (OnlyView >= 0 && view != OnlyView) continue;
         SetUpView(view);
         uint32_t seed = 0;
-        ColumnFill(seed);
-        const double fill = MedianSeconds(201, [&] { ColumnFill(++seed); });
-        std::vector<double> frames;
-        for (const BenchCamera& camera : Path) {
-            SetUpCamera(camera);
-            RenderFrame(*World);
-            RenderFrame(*World);
-            frames.push_back(MedianSeconds(21, [] { RenderFrame(*World); }));
+        std::vector<double> fillTimes;
+        std::vector<std::vector<double>> frameTimes(Path.size());
+        for (int round = 0; round < kRounds; ++round) {
+            ColumnFill(++seed);
+            TimeEach(
+                67, [&] { ColumnFill(++seed); }, fillTimes);
+            for (size_t camera = 0; camera < Path.size(); ++camera) {
+                SetUpCamera(Path[camera]);
+                RenderFrame(*World);
+                RenderFrame(*World);
+                TimeEach(
+                    7, [] { RenderFrame(*World); }, frameTimes[camera]);
+            }
         }
+        const double fill = Median(fillTimes);
+        std::vector<double> frames;
+        for (const std::vector<double>& times : frameTimes) frames.push_back(Median(times));
         const double median = Median(frames);
         const double worst = *std::max_element(frames.begin(), frames.end());
         char line[256];
