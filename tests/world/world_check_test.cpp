@@ -88,39 +88,6 @@ const std::string& ListWorldFile() {
     return file;
 }
 
-// File offsets of what cluster k of slot s uses (half 0: Ver, 1: Flat). A stored reference is the
-// offset of its target in the payload of the next lower level's record.
-class FileMap {
-  public:
-    explicit FileMap(std::string& file) : File(file) {}
-
-    size_t ZRowEntry(int32_t s, int32_t half, int32_t k) const {
-        return Follow(Top(kZStartsID, 3, half * kRowSlots + s), kZStartsID + 1) + 4u * k;
-    }
-    size_t ZListOf(int32_t s, int32_t half, int32_t k) const {
-        return Follow(ZRowEntry(s, half, k), kZStartsID);
-    }
-    size_t PatternRowEntry(int32_t s, int32_t half, int32_t k) const {
-        return Follow(Top(kPatternsID, 4, half * kRowSlots + s), kPatternsID + 2) + 4u * k;
-    }
-    size_t PatternListOf(int32_t s, int32_t half, int32_t k) const {
-        return Follow(PatternRowEntry(s, half, k), kPatternsID + 1);
-    }
-    // The first texel of pattern i of cluster k; the byte before it is the mask.
-    size_t PatternOf(int32_t s, int32_t half, int32_t k, int32_t i) const {
-        return Follow(PatternListOf(s, half, k) + 4u * i, kPatternsID);
-    }
-
-  private:
-    // Top entry `topSlot` (0..16383) of the table whose deepest tag is id, with `levels` levels.
-    size_t Top(uint32_t id, int32_t levels, int32_t topSlot) const {
-        return RecordOf(File, id + static_cast<uint32_t>(levels) - 1).Payload + 4u * topSlot;
-    }
-    size_t Follow(size_t at, uint32_t tag) const { return RecordOf(File, tag).Payload + GetU32(File, at); }
-
-    std::string& File;
-};
-
 // "" when the bytes load; "W<code>: <detail>" for a WorldError; "D<code>" for a DVectError.
 std::string Refusal(const std::string& bytes) {
     std::istringstream in(bytes, std::ios::binary);
@@ -147,32 +114,32 @@ TEST(WorldCheck, LongAndSharedListsAreJudgedEntryByEntry) {
     const std::vector<CheckCase> cases = {
         {"sound long lists", [](FileMap&, std::string&) {}, ""},
         {"wall height deep in a long list not rising",
-         [](FileMap& m, std::string& f) { PutU32(f, m.ZListOf(kLongSlot, 0, 1) + 2 * 58, 5 | 600u << 16); },
+         [](FileMap& m, std::string& f) { PutU32(f, m.ZListOf(0, kLongSlot, 1) + 2 * 58, 5 | 600u << 16); },
          "W13: ZStarts/VerZStarts" + slot5 + ", cluster 1, run 58: height 5 after 570: heights must rise"},
         {"flat heights deep in a long list swapped",
-         [](FileMap& m, std::string& f) { PutU32(f, m.ZListOf(kLongSlot, 1, 1) + 2 * 58, 596 | 595u << 16); },
+         [](FileMap& m, std::string& f) { PutU32(f, m.ZListOf(1, kLongSlot, 1) + 2 * 58, 596 | 595u << 16); },
          "W13: ZStarts/FlatZStarts" + slot5 +
              ", cluster 1, surface 59: height 595 after 596: heights must rise"},
         {"wall pattern deep in a long list with a bad mask",
-         [](FileMap& m, std::string& f) { f[m.PatternOf(kLongSlot, 0, 1, 58) - 1] = 2; },
+         [](FileMap& m, std::string& f) { f[m.PatternOf(0, kLongSlot, 1, 58) - 1] = 2; },
          "W13: Patterns/VerPatterns" + slot5 + ", cluster 1, run 58: pattern mask 0x02 is not 2^k - 1"},
         {"flat pattern at the end of a long list with a bad mask",
-         [](FileMap& m, std::string& f) { f[m.PatternOf(kLongSlot, 1, 1, 59) - 1] = 6; },
+         [](FileMap& m, std::string& f) { f[m.PatternOf(1, kLongSlot, 1, 59) - 1] = 6; },
          "W13: Patterns/FlatPatterns" + slot5 + ", cluster 1, surface 59: pattern mask 0x06 is not 2^k - 1"},
         {"open run deep in a long flat list",
-         [](FileMap& m, std::string& f) { PutU32(f, m.PatternListOf(kLongSlot, 1, 1) + 4 * 57, kNull); },
+         [](FileMap& m, std::string& f) { PutU32(f, m.PatternListOf(1, kLongSlot, 1) + 4 * 57, kNull); },
          "W13: Patterns/FlatPatterns" + slot5 + ", cluster 1, surface 57: surface without a pattern"},
         {"a wall's pattern list with an open run used for a surface",
          [](FileMap& m, std::string& f) {
              // Cluster 1's surface takes its wall's list {open, 4 texels}, which its wall has just
              // used soundly.
-             PutU32(f, m.PatternRowEntry(kShortSlot, 1, 1), GetU32(f, m.PatternRowEntry(kShortSlot, 0, 1)));
+             PutU32(f, m.PatternRowEntry(1, kShortSlot, 1), GetU32(f, m.PatternRowEntry(0, kShortSlot, 1)));
          },
          "W13: Patterns/FlatPatterns" + slot7 + ", cluster 1, surface 0: surface without a pattern"},
         {"a wall of two runs whose pattern list is the block's last entry",
          [](FileMap& m, std::string& f) {
              const Record lists = RecordOf(f, kPatternsID + 1);
-             PutU32(f, m.PatternRowEntry(kShortSlot, 0, 1), lists.Length - 4);
+             PutU32(f, m.PatternRowEntry(0, kShortSlot, 1), lists.Length - 4);
          },
          "W13: Patterns/VerPatterns" + slot7 +
              ", cluster 1: pattern list of 2 entries runs out of its block"},
@@ -182,7 +149,7 @@ TEST(WorldCheck, LongAndSharedListsAreJudgedEntryByEntry) {
              const Record lists = RecordOf(f, kZStartsID);
              f.insert(lists.Payload + lists.Length, 1, '\0');
              PutU32(f, lists.Header + 4, lists.Length + 1);
-             PutU32(f, m.ZRowEntry(kShortSlot, 0, 1), lists.Length);
+             PutU32(f, m.ZRowEntry(0, kShortSlot, 1), lists.Length);
          },
          "W13: ZStarts/VerZStarts" + slot7 + ", cluster 1: z list outside its block"},
     };

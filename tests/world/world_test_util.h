@@ -146,4 +146,53 @@ inline WorldSnap Snapshot(const r3D& world) {
     return snap;
 }
 
+// Where things lie in a world file. Offsets are file offsets; a stored reference is the offset of
+// its target in the payload of the next lower level's record.
+class FileMap {
+  public:
+    explicit FileMap(std::string& file) : File(file) {}
+
+    // The top entry of slot s (0..16383) of the table whose deepest tag is id, with `levels` levels.
+    size_t Top(uint32_t id, int32_t levels, int32_t s) const {
+        return RecordOf(File, id + static_cast<uint32_t>(levels) - 1).Payload + 4u * static_cast<uint32_t>(s);
+    }
+    // The target of the reference stored at `at`, in the record tagged `tag`.
+    size_t Follow(size_t at, uint32_t tag) const { return RecordOf(File, tag).Payload + GetU32(File, at); }
+    // Record tagged `tag`: payload offset and length.
+    Record Level(uint32_t tag) const { return RecordOf(File, tag); }
+
+    // Rows of slot s (view half 0: Ver / Up, 1: Flat / Down).
+    size_t StartsRow(int32_t s) const { return Follow(Top(kHStartsID, 2, s), kHStartsID); }
+    size_t ZRowEntry(int32_t half, int32_t s, int32_t k) const {
+        return Follow(Top(kZStartsID, 3, half * kRowSlots + s), kZStartsID + 1) + 4u * k;
+    }
+    size_t ZListOf(int32_t half, int32_t s, int32_t k) const {
+        return Follow(ZRowEntry(half, s, k), kZStartsID);
+    }
+    size_t PatternRowEntry(int32_t half, int32_t s, int32_t k) const {
+        return Follow(Top(kPatternsID, 4, half * kRowSlots + s), kPatternsID + 2) + 4u * k;
+    }
+    size_t PatternListOf(int32_t half, int32_t s, int32_t k) const {
+        return Follow(PatternRowEntry(half, s, k), kPatternsID + 1);
+    }
+    // The first texel of pattern i of cluster k; the byte before it is the mask.
+    size_t PatternOf(int32_t half, int32_t s, int32_t k, int32_t i) const {
+        return Follow(PatternListOf(half, s, k) + 4u * i, kPatternsID);
+    }
+    size_t RefsRow(int32_t half, int32_t s) const {
+        return Follow(Top(kHRefsID, 2, half * kRowSlots + s), kHRefsID);
+    }
+
+    void Put32(size_t at, uint32_t v) { PutU32(File, at, v); }
+    void Put16(size_t at, uint16_t v) {
+        File[at] = static_cast<char>(v & 0xFF);
+        File[at + 1] = static_cast<char>(v >> 8);
+    }
+    void Put8(size_t at, uint8_t v) { File[at] = static_cast<char>(v); }
+    uint8_t Get8(size_t at) const { return static_cast<uint8_t>(File[at]); }
+
+  private:
+    std::string& File;
+};
+
 }  // namespace world_test
