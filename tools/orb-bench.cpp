@@ -235,7 +235,7 @@ double Median(std::vector<double> v) {
 
 // Runs f `repetitions` times and appends the time of each run to `times`.
 template <typename F>
-void TimeEach(int repetitions, F&& f, std::vector<double>& times) {
+void TimeEach(std::vector<double>& times, int repetitions, F&& f) {
     for (int i = 0; i < repetitions; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         f();
@@ -259,14 +259,12 @@ std::string Summary() {
         std::vector<std::vector<double>> frameTimes(Path.size());
         for (int round = 0; round < kRounds; ++round) {
             ColumnFill(++seed);
-            TimeEach(
-                67, [&] { ColumnFill(++seed); }, fillTimes);
+            TimeEach(fillTimes, 67, [&] { ColumnFill(++seed); });
             for (size_t camera = 0; camera < Path.size(); ++camera) {
                 SetUpCamera(Path[camera]);
                 RenderFrame(*World);
                 RenderFrame(*World);
-                TimeEach(
-                    7, [] { RenderFrame(*World); }, frameTimes[camera]);
+                TimeEach(frameTimes[camera], 7, [] { RenderFrame(*World); });
             }
         }
         const double fill = Median(fillTimes);
