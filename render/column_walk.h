@@ -18,6 +18,7 @@
 // ray that hardly moves along NDO can have its pending crossing far outside the world.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "cp/assert.h"
@@ -128,12 +129,16 @@ class ColumnWalk {
     // previous load), so each would otherwise wait for its load in turn. The current NdoCluster stands
     // in for the index the walk will use: neighbouring rows hold their clusters at about the same
     // index, in the same cache line.
+    // A step can end beyond the rows of the current scale; the crossing never walks there (the border's
+    // wall ends the column first), and neither does this: e stops at the scale's first or last row.
     [[gnu::always_inline]] static void PrefetchDomRows(int32_t e) {
         const ColumnStateRecord& cs = ColumnState;
         const int32_t k = cs.NdoCluster;
         if constexpr (SD < 0) {
+            e = std::max(e, cs.DomBase);
             for (int32_t r = cs.DomRow; r > e; --r) __builtin_prefetch(RefsDown(r) + k);
         } else {
+            e = std::min(e, cs.DomBase + cs.ScaleHalf - 1);
             for (int32_t r = cs.DomRow; r < e; ++r) __builtin_prefetch(RefsUp(r) + k);
         }
         __builtin_prefetch(Starts(e) + k);
