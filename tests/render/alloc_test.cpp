@@ -15,6 +15,10 @@ namespace {
 std::atomic<long> Allocations{0};
 }
 
+// The replacements pair operator new with malloc and operator delete with free, which is correct;
+// g++ sees only the free of memory that came from operator new once the two are inlined together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
     ++Allocations;
     if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
