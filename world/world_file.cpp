@@ -3,8 +3,9 @@
 // A world file is a 16-byte little-endian header (WorldFileHeader) followed by the four tables in the
 // vector store's stream format, Patterns, ZStarts, HStarts, HRefs. The patterns level is written with
 // a one-byte prefix holding each pattern's mask (length - 1), so that after reading the byte before
-// every pattern is its mask; the other deepest levels are written without prefixes, which keeps every
-// z list, start row and HRefs row aligned to its word size inside its block.
+// every pattern is its mask. The other deepest levels carry prefixes of the widths the caller asks for
+// (none by default, which keeps every z list, start row and HRefs row on a word of its block); their
+// elements may therefore lie at any byte offset, which the readers and the check take.
 #include <bit>
 #include <cstddef>
 #include <cstdio>
@@ -85,20 +86,27 @@ void r3D::Load(std::istream& in) {
     ClearUnstoredSlots(MaxScale);
 }
 
-void r3D::Save(const char* name) {
+void r3D::Save(const char* name, const WorldPrefixes& prefixes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     if (!out.is_open()) throw WorldError(WorldError_CannotCreateFile);
-    Save(out);
+    Save(out, prefixes);
     out.close();
     if (out.fail()) throw WorldError(WorldError_CannotWrite);
 }
 
-void r3D::Save(std::ostream& os) {
+void r3D::Save(std::ostream& os, const WorldPrefixes& prefixes) {
     const WorldFileHeader header{kWorldMagic, SizeX, SizeY, MaxScale};
     os.write(reinterpret_cast<const char*>(&header), sizeof header);
     if (!os) throw WorldError(WorldError_CannotWrite);
     Patterns.SetLastFlags(orb::Prefix_1);
     Patterns.SetLenCode(orb::LenToMask);
+    constexpr uint32_t kPrefixBits = orb::Prefix_1 | orb::Prefix_2 | orb::Prefix_4 | orb::Prefix_Coded;
+    const auto setWidth = [](orb::DVect& table, int32_t width) {
+        table.Last->Flags = (table.Last->Flags & ~kPrefixBits) | PrefixFlagOfWidth(width);
+    };
+    setWidth(ZStarts, prefixes.ZStarts);
+    setWidth(HStarts, prefixes.HStarts);
+    setWidth(HRefs, prefixes.HRefs);
     Patterns.Write(os);
     ZStarts.Write(os);
     HStarts.Write(os);
