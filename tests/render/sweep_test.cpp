@@ -90,7 +90,7 @@ class SweepTest : public ::testing::TestWithParam<int> {
             int free = 0;
             for (RenderSpan* p = FreeList; p != RenderSpanPoolEnd && free <= kRenderSpanPoolSize; p = p->Next)
                 ++free;
-            ASSERT_EQ(free, 99);
+            ASSERT_EQ(free, kRenderSpanPoolSize - 1);
             if (unpainted + outside > 0) {
                 rtest::WriteFramePng(*orb, f, "/tmp/orb_sweep_failure.png");
                 return;
