@@ -13,8 +13,8 @@
 #include <numbers>
 #include <string>
 
+#include "camera/column_routine_id.h"
 #include "camera/view_mode_table.h"
-#include "render/column_routine_id.h"
 #include "render/render_frame.h"
 #include "tests/render/reference_renderer.h"
 #include "tests/render/render_test_support.h"
