@@ -21,11 +21,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "camera/column_routine_id.h"
 #include "cp/assert.h"
-#include "render/column_routine_id.h"
 #include "cp/fixed_point.h"
-#include "render/walk/flat_pass.h"
 #include "render/render_list.h"
+#include "render/walk/flat_pass.h"
 #include "render/walk/scale_switch.h"
 #include "render/walk/walk_world.h"
 #include "render/walk/wall_drawers.h"
