@@ -2,10 +2,10 @@
 #include "render/render_frame.h"
 
 #include "cp/assert.h"
-#include "render/fixed_point.h"
-#include "render/scale_switch.h"
-#include "render/span_ops.h"
-#include "render/walk_world.h"
+#include "cp/fixed_point.h"
+#include "render/walk/scale_switch.h"
+#include "render/walk/span_ops.h"
+#include "render/walk/walk_world.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "cp/command_line.h"
 #include "render/render_frame.h"
 #include "tools/bench_path.h"
-#include "world/demo/demo_world.h"
+#include "authoring/demo/demo_world.h"
 
 namespace {
 

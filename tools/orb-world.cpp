@@ -16,7 +16,7 @@
 
 #include "cp/command_line.h"
 #include "cp/dynvect/dvect_error.h"
-#include "world/demo/world_invariants.h"
+#include "authoring/demo/world_invariants.h"
 #include "world/r3d.h"
 
 namespace {

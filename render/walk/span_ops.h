@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "cp/assert.h"
-#include "render/fixed_point.h"
+#include "cp/fixed_point.h"
 #include "render/render_list.h"
 
 // Which height a wall drawer and a split follow: zS (cell boundary, CellWall) or zL (row crossing,
