@@ -2,8 +2,8 @@
 # drawers and the scale switch; and the frame on several threads (OpenMP's team, when found).
 add_library(orb_render STATIC
     ${CMAKE_CURRENT_LIST_DIR}/render_frame.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/column_routines.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/scale_switch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/walk/column_routines.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/walk/scale_switch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/threaded_renderer.cpp
 )
 target_include_directories(orb_render PUBLIC ${CMAKE_SOURCE_DIR})

@@ -2,11 +2,11 @@
 #include "render/render_frame.h"
 
 #include "cp/assert.h"
-#include "render/fixed_point.h"
+#include "cp/fixed_point.h"
 #include "render/render_context.h"
-#include "render/scale_switch.h"
-#include "render/span_ops.h"
-#include "render/walk_world.h"
+#include "render/walk/scale_switch.h"
+#include "render/walk/span_ops.h"
+#include "render/walk/walk_world.h"
 
 namespace {
 

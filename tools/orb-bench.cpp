@@ -32,7 +32,7 @@
 #include "camera/view_mode_table.h"
 #include "render/render_frame.h"
 #include "tools/bench_path.h"
-#include "world/demo/demo_world.h"
+#include "authoring/demo/demo_world.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "cp/dynvect/dvect_error.h"
-#include "world/demo/demo_world.h"
+#include "authoring/demo/demo_world.h"
 #include "world/r3d.h"
 
 #ifndef ORB_TEXTURE_DIR

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cp/dynvect/dvect_error.h"
-#include "world/demo/world_invariants.h"
+#include "authoring/demo/world_invariants.h"
 #include "world/r3d.h"
 
 namespace {

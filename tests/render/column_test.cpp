@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "render/fixed_point.h"
+#include "cp/fixed_point.h"
 #include "render/render_frame.h"
-#include "render/walk_world.h"
+#include "render/walk/walk_world.h"
 #include "tests/render/reference_renderer.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_world.h"

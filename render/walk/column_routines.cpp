@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "render/column_walk.h"
+#include "render/walk/column_walk.h"
 #include "render/render_frame.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "cp/assert.h"
-#include "render/fixed_point.h"
+#include "cp/fixed_point.h"
 #include "render/render_context.h"
 #include "render/render_list.h"
 

@@ -23,12 +23,12 @@
 
 #include "cp/assert.h"
 #include "render/column_routine_id.h"
-#include "render/fixed_point.h"
-#include "render/flat_pass.h"
+#include "cp/fixed_point.h"
+#include "render/walk/flat_pass.h"
 #include "render/render_list.h"
-#include "render/scale_switch.h"
-#include "render/walk_world.h"
-#include "render/wall_drawers.h"
+#include "render/walk/scale_switch.h"
+#include "render/walk/walk_world.h"
+#include "render/walk/wall_drawers.h"
 
 namespace walk {
 

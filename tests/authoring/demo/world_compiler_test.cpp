@@ -1,11 +1,11 @@
 // The world compiler: walls and surfaces from neighbouring profiles, and a small world compiled into
 // the world tables and read back through the renderer views.
-#include "world/demo/world_compiler.h"
+#include "authoring/demo/world_compiler.h"
 
 #include <gtest/gtest.h>
 
-#include "world/demo/demo_world.h"
-#include "world/demo/world_invariants.h"
+#include "authoring/demo/demo_world.h"
+#include "authoring/demo/world_invariants.h"
 #include "world/r3d.h"
 
 namespace orb::demo {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "world/demo/demo_world.h"
-#include "world/demo/world_invariants.h"
+#include "authoring/demo/demo_world.h"
+#include "authoring/demo/world_invariants.h"
 #include "world/r3d.h"
 
 namespace orb::demo {

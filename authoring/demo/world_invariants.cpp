@@ -1,4 +1,4 @@
-#include "world/demo/world_invariants.h"
+#include "authoring/demo/world_invariants.h"
 
 #include <bit>
 #include <cstdarg>

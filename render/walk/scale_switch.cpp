@@ -1,5 +1,5 @@
 // The state shared by the copies of the scale switch, and the end of a column that cannot go on.
-#include "render/scale_switch.h"
+#include "render/walk/scale_switch.h"
 
 namespace walk {
 

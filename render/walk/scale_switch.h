@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
-#include "render/fixed_point.h"
-#include "render/span_ops.h"
-#include "render/walk_world.h"
-#include "render/wall_drawers.h"
+#include "cp/fixed_point.h"
+#include "render/walk/span_ops.h"
+#include "render/walk/walk_world.h"
+#include "render/walk/wall_drawers.h"
 
 namespace walk {
 

@@ -16,9 +16,9 @@
 
 #include <cstdint>
 
-#include "render/fixed_point.h"
-#include "render/span_ops.h"
-#include "render/walk_world.h"
+#include "cp/fixed_point.h"
+#include "render/walk/span_ops.h"
+#include "render/walk/walk_world.h"
 
 namespace walk {
 
