@@ -19,6 +19,11 @@
 // 2048 x 2048 world (loaded, or built and converted) and the camera inside it.
 void RenderFrame(const Orb& orb);
 
+// Draws columns begin .. end - 1 of the view with the calling thread's render context: what RenderFrame
+// does for each column, after LocateCamera has run for this frame. Columns are independent: any split of
+// a frame's columns into ranges, drawn in any order, gives the same picture.
+void RenderColumns(const Orb& orb, int32_t begin, int32_t end);
+
 // Fills CameraCell from the camera position (the fraction bits are ignored) and the HStarts and
 // HRefsDown views: the clusters of the camera's x-row and y-row, and of the rows just below them, that
 // hold the camera's position and the position just below it. Position compares are unsigned. Also

@@ -3,16 +3,18 @@
 
 #include "cp/fixed_point.h"
 
-RenderSpan RenderSpanPool[kRenderSpanPoolSize];
-RenderSpan* FreeList = &RenderSpanPool[1];
+RenderContext MainRenderContext;
 int32_t Pitch = 0;
 int32_t ColumnSpan = 0;
 CameraCellRecord CameraCell{};
-ColumnStateRecord ColumnState{};
+
+void RenderContext::LinkPool() {
+    for (int i = 0; i < kRenderSpanPoolSize; ++i) SpanPool[i].Next = &SpanPool[0] + i + 1;
+    FreeList = &SpanPool[1];
+}
 
 void LinkRenderSpanPool() {
-    for (int i = 0; i < kRenderSpanPoolSize; ++i) RenderSpanPool[i].Next = &RenderSpanPool[0] + i + 1;
-    FreeList = &RenderSpanPool[1];
+    MainRenderContext.LinkPool();
 }
 
 void ResetRenderList() {

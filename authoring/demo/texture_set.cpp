@@ -1,4 +1,4 @@
-#include "world/demo/texture_set.h"
+#include "authoring/demo/texture_set.h"
 
 #include <algorithm>
 #include <bit>

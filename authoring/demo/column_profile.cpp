@@ -1,4 +1,4 @@
-#include "world/demo/column_profile.h"
+#include "authoring/demo/column_profile.h"
 
 #include <algorithm>
 

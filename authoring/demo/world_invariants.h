@@ -1,4 +1,7 @@
 // An independent check of a whole world against the invariants the renderer relies on.
+// Kept beside the loader's check, which only proves a packed file safe to walk: this one also holds
+// a built world (in memory or written) to texels in the colour cube, full size and scales, and one flat
+// profile per cell from both orientations.
 //
 // Walks every row of every scale 0..MaxScale of both orientations through the renderer views and
 // reports what breaks:

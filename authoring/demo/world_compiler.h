@@ -23,8 +23,8 @@
 #include <functional>
 #include <vector>
 
-#include "world/demo/profile_grid.h"
-#include "world/demo/texture_set.h"
+#include "authoring/demo/profile_grid.h"
+#include "authoring/demo/texture_set.h"
 
 class r3D;
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "world/demo/profile_grid.h"
-#include "world/demo/texture_set.h"
-#include "world/demo/world_compiler.h"
+#include "authoring/demo/profile_grid.h"
+#include "authoring/demo/texture_set.h"
+#include "authoring/demo/world_compiler.h"
 
 class r3D;
 

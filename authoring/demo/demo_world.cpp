@@ -1,4 +1,4 @@
-#include "world/demo/demo_world.h"
+#include "authoring/demo/demo_world.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "world/demo/world_compiler.h"
+#include "authoring/demo/world_compiler.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,4 +1,4 @@
-#include "world/demo/profile_grid.h"
+#include "authoring/demo/profile_grid.h"
 
 #include <algorithm>
 

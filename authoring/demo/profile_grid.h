@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/demo/column_profile.h"
+#include "authoring/demo/column_profile.h"
 
 namespace orb::demo {
 

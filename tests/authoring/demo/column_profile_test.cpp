@@ -1,9 +1,9 @@
 // Column profiles: span edits, interning and the reduction to the next coarser scale.
-#include "world/demo/column_profile.h"
+#include "authoring/demo/column_profile.h"
 
 #include <gtest/gtest.h>
 
-#include "world/demo/profile_grid.h"
+#include "authoring/demo/profile_grid.h"
 
 namespace orb::demo {
 namespace {

@@ -1,5 +1,5 @@
 // The texture set: reading, cube mapping, reductions and the pattern lines it hands out.
-#include "world/demo/texture_set.h"
+#include "authoring/demo/texture_set.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "test_bitmaps.h"
-#include "world/demo/demo_world.h"
+#include "authoring/demo/demo_world.h"
 #include "world/row_slot.h"
 
 namespace orb::demo {
