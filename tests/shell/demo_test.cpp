@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <cstring>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -383,6 +385,38 @@ TEST_F(Demo, LogSectionsInOrder) {
     EXPECT_EQ(at, log.size());  // nothing after the start-up
     EXPECT_TRUE(fs::exists("D0.TXT"));
     EXPECT_EQ(fs::file_size("D0.TXT"), 0u);
+}
+
+// The whole log of a start-up, line by line, against the one checked in. In the fixture "<number>"
+// stands for a decimal number: the memory figures the emulated host takes from the machine it runs on.
+TEST_F(Demo, TheStartUpLogLineByLine) {
+    std::ifstream in(ORB_SHELL_FIXTURES "/start_up.log", std::ios::binary);
+    ASSERT_TRUE(in) << ORB_SHELL_FIXTURES "/start_up.log";
+    const std::string fixture(std::istreambuf_iterator<char>(in), {});
+    WriteWorld(GridWorld);
+    Run("N,Esc,Y");
+    const std::string log = ReadFile(kLogFileName);
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream stream(text);
+        for (std::string line; std::getline(stream, line);) out.push_back(line);
+        return out;
+    };
+    const std::vector<std::string> want = lines(fixture), got = lines(log);
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_EQ(log.back(), '\n');
+    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+        const size_t hole = want[i].find("<number>");
+        bool same = got[i] == want[i];
+        if (hole != std::string::npos) {
+            const std::string before = want[i].substr(0, hole), after = want[i].substr(hole + 8);
+            const size_t digits = got[i].size() - std::min(got[i].size(), before.size() + after.size());
+            same = digits > 0 && got[i].starts_with(before) && got[i].ends_with(after) &&
+                   got[i].substr(before.size(), digits).find_first_not_of("0123456789") == std::string::npos;
+        }
+        EXPECT_TRUE(same) << "line " << i + 1 << ":\n  log:     \"" << got[i] << "\"\n  fixture: \"" << want[i]
+                          << "\"";
+    }
 }
 
 TEST_F(Demo, MissingWorldGivesTheFramedWorldErrorBeforeTheLog) {
