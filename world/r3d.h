@@ -143,8 +143,8 @@ class r3D : private WorldClaim {
     int32_t FlatSurfaceCount(int32_t k) const;  // surfaces of FlatZStarts[CurRow][k], -1 when null
     int32_t ClusterStart(int32_t k) const;      // HStarts[CurRow][k] - CrossBase - ScaleBase
     uint32_t RawClusterStart(int32_t k) const;  // HStarts[CurRow][k]
-    const uint16_t* WallZList(int32_t k) const;
-    const uint16_t* FlatZList(int32_t k) const;
+    Heights WallZList(int32_t k) const;
+    Heights FlatZList(int32_t k) const;
     const uint32_t* WallPatternList(int32_t k) const;
     const uint32_t* FlatPatternList(int32_t k) const;
 

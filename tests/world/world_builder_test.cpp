@@ -33,7 +33,7 @@ class BuilderTest : public ::testing::Test {
         World.EndCluster(start);
     }
 
-    std::vector<uint16_t> Zs(const uint16_t* z) { return world_test::ZBytes(z); }
+    std::vector<uint16_t> Zs(Heights z) { return world_test::ZBytes(z); }
 
     r3D World;
 };
@@ -429,7 +429,8 @@ TEST_F(BuilderTest, HRefsNameTheNeighbourClusterHoldingEachStart) {
     World.CheckScaleDone();
     World.ComputeHRefs();
     auto refs = [](uint32_t row, int32_t n) {
-        std::vector<uint16_t> v(HRefRow(row), HRefRow(row) + n);
+        std::vector<uint16_t> v;
+        for (int32_t k = 0; k < n; ++k) v.push_back(HRefRow(row)[k]);
         return v;
     };
     EXPECT_EQ(refs(HRefsUp[0], 4), (std::vector<uint16_t>{0, 1, 2, 3}));
