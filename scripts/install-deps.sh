@@ -6,6 +6,7 @@ packages=(
     cmake g++ make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libpng-dev
+    libtomlplusplus-dev
     imagemagick
     clang-14 libclang-rt-14-dev
 )
