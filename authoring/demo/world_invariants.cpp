@@ -240,7 +240,7 @@ class Checker {
             if (nr < 0 || nr >= static_cast<int32_t>(rows.size())) continue;  // read by no ray
             const std::vector<uint32_t>& nb = rows[nr];
             if (nb.empty()) continue;
-            const uint16_t* refs = HRefRow(side > 0 ? HRefsUp[s] : HRefsDown[s]);
+            const ClusterRefs refs = HRefRow(side > 0 ? HRefsUp[s] : HRefsDown[s]);
             size_t j = 0;
             for (size_t k = 0; k < own.size(); ++k) {
                 while (j + 1 < nb.size() && nb[j + 1] <= own[k]) ++j;
@@ -315,7 +315,7 @@ uint64_t DigestWorld(const r3D& world) {
                     h = Mix(h, ClusterRefDown(s, k));
                     for (int flat = 0; flat < 2; ++flat) {
                         if (flat && k == n - 1) break;
-                        const uint16_t* z = flat ? FlatZs(s, k) : WallZs(s, k);
+                        const Heights z = flat ? FlatZs(s, k) : WallZs(s, k);
                         const uint32_t* p = flat ? FlatSurfacePatterns(s, k) : WallPatterns(s, k);
                         for (int32_t i = 0; z[i] != kHeightEnd; ++i) {
                             h = Mix(h, z[i]);

@@ -21,14 +21,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "camera/column_routine_id.h"
 #include "cp/assert.h"
-#include "render/column_routine_id.h"
-#include "render/fixed_point.h"
-#include "render/flat_pass.h"
+#include "cp/fixed_point.h"
 #include "render/render_list.h"
-#include "render/scale_switch.h"
-#include "render/walk_world.h"
-#include "render/wall_drawers.h"
+#include "render/walk/flat_pass.h"
+#include "render/walk/scale_switch.h"
+#include "render/walk/walk_world.h"
+#include "render/walk/wall_drawers.h"
 
 namespace walk {
 
@@ -39,7 +39,7 @@ class ColumnWalk {
   public:
     // The body: walks from the entry state (set by the entry) until the Render List is empty.
     static void Run() {
-        ColumnStateRecord& cs = ColumnState;
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
         Next next = Next::StepOnly;  // an entry begins with the step, no row crossing first
         for (;;) {
             if (next != Next::StepOnly && RowCrossing(next == Next::Crossing)) return;
@@ -65,9 +65,9 @@ class ColumnWalk {
     // Draws the portions of the current step from cell `cursor` up to the cell e in which the step
     // ends. first: the first portion of the step lies ahead (zL not yet at the step's crossing).
     [[gnu::always_inline]] static Next DrawPortions(int32_t cursor, int32_t e, bool first, bool far) {
-        ColumnStateRecord& cs = ColumnState;
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
         for (;;) {
-            const uint32_t* starts = Starts(cs.NdoRow);
+            const StartValues starts = Starts(cs.NdoRow);
             bool last;
             int32_t n;
             if constexpr (SD < 0) {
@@ -132,16 +132,16 @@ class ColumnWalk {
     // A step can end beyond the rows of the current scale; the crossing never walks there (the border's
     // wall ends the column first), and neither does this: e stops at the scale's first or last row.
     [[gnu::always_inline]] static void PrefetchDomRows(int32_t e) {
-        const ColumnStateRecord& cs = ColumnState;
+        const ColumnStateRecord& cs = ColumnContext().ColumnState;
         const int32_t k = cs.NdoCluster;
         if constexpr (SD < 0) {
             e = std::max(e, cs.DomBase);
-            for (int32_t r = cs.DomRow; r > e; --r) __builtin_prefetch(RefsDown(r) + k);
+            for (int32_t r = cs.DomRow; r > e; --r) __builtin_prefetch((RefsDown(r) + k).Data());
         } else {
             e = std::min(e, cs.DomBase + cs.ScaleHalf - 1);
-            for (int32_t r = cs.DomRow; r < e; ++r) __builtin_prefetch(RefsUp(r) + k);
+            for (int32_t r = cs.DomRow; r < e; ++r) __builtin_prefetch((RefsUp(r) + k).Data());
         }
-        __builtin_prefetch(Starts(e) + k);
+        __builtin_prefetch((Starts(e) + k).Data());
     }
 
     static Next Switch() { return ScaleSwitch<SD, SN>() ? Next::Finished : Next::Switched; }
@@ -149,9 +149,9 @@ class ColumnWalk {
     // The walk after a scale switch: the wall at the current cell's near boundary, then the rest of the
     // step at the new scale. A far step again (class 5) switches again.
     static Next ResumeAfterSwitch() {
-        ColumnStateRecord& cs = ColumnState;
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
         for (;;) {
-            const uint32_t* starts = Starts(cs.NdoRow);
+            const StartValues starts = Starts(cs.NdoRow);
             if constexpr (SD < 0) {
                 if (starts[cs.DomCluster] == LastStart(cs.DomBase)) {
                     // The coarse cell is the row's last position: its border wall closes the column.
@@ -190,7 +190,7 @@ class ColumnWalk {
     // already stands there), the wall of a cluster of DomRow that starts at the crossing is painted, and
     // NdoRow moves on with its cluster holding DomRow. Returns true when the last span closed.
     static bool RowCrossing(bool walkDomRow) {
-        ColumnStateRecord& cs = ColumnState;
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
         if (walkDomRow) {
             if constexpr (Class >= 4) {
                 cs.DomRow = IntPart(cs.DomPos);
@@ -211,7 +211,7 @@ class ColumnWalk {
             }
         }
         // The wall of the cluster of DomRow that starts at the higher of the two NDO rows.
-        const uint32_t* rowStarts = Starts(cs.DomRow);
+        const StartValues rowStarts = Starts(cs.DomRow);
         if constexpr (SN < 0) {
             int32_t c = cs.NdoCluster;
             while (cs.NdoRow > static_cast<int32_t>(rowStarts[c])) ++c;
@@ -228,11 +228,11 @@ class ColumnWalk {
             }
         }
         // The cluster of the next NDO row that holds DomRow, from the neighbour reference.
-        const uint16_t* refs = SN < 0 ? RefsDown(cs.NdoRow) : RefsUp(cs.NdoRow);
+        const ClusterRefs refs = SN < 0 ? RefsDown(cs.NdoRow) : RefsUp(cs.NdoRow);
         int32_t k = refs[SD < 0 ? cs.DomCluster + 1 : cs.DomCluster];
         cs.NdoRow += SN;
         PrefetchClusterRefs(cs.NdoRow, k);
-        const uint32_t* next = Starts(cs.NdoRow);
+        const StartValues next = Starts(cs.NdoRow);
         if constexpr (SD < 0) {
             while (cs.DomRow < static_cast<int32_t>(next[k])) --k;
         } else {
@@ -247,7 +247,7 @@ class ColumnWalk {
 // corner, from the clusters LocateCamera found.
 template <DomAxis Dom, int SD, int SN, int Class>
 void ColumnEntry() {
-    ColumnStateRecord& cs = ColumnState;
+    ColumnStateRecord& cs = ColumnContext().ColumnState;
     const CameraCellRecord& cam = CameraCell;
     const bool domX = Dom == DomAxis::X;
     cs.DomBase = domX ? 0 : 4096;

@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-#include "render/fixed_point.h"
-#include "render/span_ops.h"
-#include "render/walk_world.h"
+#include "cp/fixed_point.h"
+#include "render/walk/span_ops.h"
+#include "render/walk/walk_world.h"
 
 namespace walk {
 
@@ -31,14 +31,15 @@ inline int64_t& TopHeight(RenderSpan* s) {
 // Per-row change of the tracked height.
 template <TrackedHeight H>
 inline int64_t TrackedPerRow() {
-    return H == TrackedHeight::Short ? ColumnState.AccShort : ColumnState.AccLong;
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
+    return H == TrackedHeight::Short ? cs.AccShort : cs.AccLong;
 }
 
 // After `rows` rows were painted upwards from the bottom end (pixel and tracked height already moved),
 // moves the three values the drawer did not track.
 template <TrackedHeight H>
 inline void FollowBottom(RenderSpan* s, int64_t rows) {
-    const ColumnStateRecord& cs = ColumnState;
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
     s->First_zHLong_Step += rows * cs.LongInc;
     s->First_zHShort_Step += rows * static_cast<int64_t>(cs.ShortInc);
     if constexpr (H == TrackedHeight::Short) {
@@ -49,7 +50,7 @@ inline void FollowBottom(RenderSpan* s, int64_t rows) {
 }
 template <TrackedHeight H>
 inline void FollowTop(RenderSpan* s, int64_t rows) {
-    const ColumnStateRecord& cs = ColumnState;
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
     s->Last_zHLong_Step -= rows * cs.LongInc;
     s->Last_zHShort_Step -= rows * static_cast<int64_t>(cs.ShortInc);
     if constexpr (H == TrackedHeight::Short) {
@@ -89,7 +90,7 @@ inline int64_t PaintRowsUp(uint8_t*& P, int64_t z, int64_t perRow, const uint8_t
 }
 
 // The run the height h lies in, searching upwards from run j.
-inline int32_t RunUp(const uint16_t* z, int32_t j, int32_t h) {
+inline int32_t RunUp(Heights z, int32_t j, int32_t h) {
     const int32_t hs = SearchHeight(h);
     while (hs >= z[j + 1]) ++j;
     return j;
@@ -100,7 +101,7 @@ inline int32_t RunUp(const uint16_t* z, int32_t j, int32_t h) {
 // solid run reaches the top end: the span is then painted through its top pixel and must be closed.
 // Otherwise the bottom end has moved to the first row of the open run, whose index is left in j.
 template <TrackedHeight H>
-inline bool PaintUpFromBottom(RenderSpan* s, const uint16_t* z, const uint32_t* pats, int32_t& j,
+inline bool PaintUpFromBottom(RenderSpan* s, Heights z, const uint32_t* pats, int32_t& j,
                               int32_t ht) {
     const int32_t pitch = Pitch;
     const int64_t perRow = TrackedPerRow<H>();
@@ -157,7 +158,7 @@ inline bool PaintUpFromBottom(RenderSpan* s, const uint16_t* z, const uint32_t* 
 // height falls into an open run, whose index it returns. The bottom end lies in an open run below j,
 // which stops the loop at the latest.
 template <TrackedHeight H>
-inline int32_t PaintDownFromTop(RenderSpan* s, const uint16_t* z, const uint32_t* pats, int32_t j) {
+inline int32_t PaintDownFromTop(RenderSpan* s, Heights z, const uint32_t* pats, int32_t j) {
     const int32_t pitch = Pitch;
     const int64_t perRow = TrackedPerRow<H>();
     uint8_t* P = s->Last_Pixel;
@@ -212,7 +213,7 @@ inline int32_t PaintDownFromTop(RenderSpan* s, const uint16_t* z, const uint32_t
 // open), so that s keeps only the rows that lie in open runs below that solid run. The windows above
 // lose what lies behind them; nothing else changes.
 template <TrackedHeight H>
-inline void FillInsteadOfSplit(RenderSpan* s, const uint16_t* z, const uint32_t* pats, int32_t jb) {
+inline void FillInsteadOfSplit(RenderSpan* s, Heights z, const uint32_t* pats, int32_t jb) {
     const int32_t pitch = Pitch;
     const int64_t perRow = TrackedPerRow<H>();
     int64_t zt = TopHeight<H>(s);
@@ -244,11 +245,11 @@ inline void FillInsteadOfSplit(RenderSpan* s, const uint16_t* z, const uint32_t*
 // of each end. Returns true when the Render List became empty.
 template <TrackedHeight H>
 bool DrawWall(int32_t row, int32_t k) {
-    const uint16_t* z = WallZs(row, k);
+    const Heights z = WallZs(row, k);
     const uint32_t* pats = WallPats(row, k);
     const int32_t pitch = Pitch;
     int32_t j = 0;  // run position: only moves up from one span to the next
-    RenderSpan* s = RenderListHead->Next;
+    RenderSpan* s = ColumnContext().Head()->Next;
     // The painting loops rely on the heights rising from row to row. A per-row change of 0 (possible
     // only just after a scale switch in a view a few rows high) leaves the whole span at its bottom's
     // height, whatever rounding made of its top.
