@@ -399,3 +399,24 @@ std::vector<PlacedVoxel> PlaceVoxels(const VoxFile& file, int32_t& sizeX, int32_
 }
 
 }  // namespace orb::authoring
+
+namespace orb::authoring {
+
+void VoxExtent(const VoxFile& file, int32_t& sizeX, int32_t& sizeY, int32_t& sizeZ) {
+    int32_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool first = true;
+    for (const VoxInstance& i : file.Instances) {
+        const VoxModel& m = file.Models[i.Model];
+        const int32_t a[3] = {i.X, i.Y, i.Z}, b[3] = {i.X + m.SizeX, i.Y + m.SizeY, i.Z + m.SizeZ};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = first ? a[k] : std::min(lo[k], a[k]);
+            hi[k] = first ? b[k] : std::max(hi[k], b[k]);
+        }
+        first = false;
+    }
+    sizeX = hi[0] - lo[0];
+    sizeY = hi[1] - lo[1];
+    sizeZ = hi[2] - lo[2];
+}
+
+}  // namespace orb::authoring

@@ -78,3 +78,11 @@ struct PlacedVoxel {
 std::vector<PlacedVoxel> PlaceVoxels(const VoxFile& file, int32_t& sizeX, int32_t& sizeY, int32_t& sizeZ);
 
 }  // namespace orb::authoring
+
+namespace orb::authoring {
+
+// The box the instances' models fill (their sizes, not their voxels): the extent of a model before
+// its voxels are placed.
+void VoxExtent(const VoxFile& file, int32_t& sizeX, int32_t& sizeY, int32_t& sizeZ);
+
+}  // namespace orb::authoring
