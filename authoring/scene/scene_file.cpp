@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -68,8 +69,8 @@ int32_t Integer(const toml::node& node, const std::string& key, int64_t lo, int6
 }
 
 double Real(const toml::node& node, const std::string& key) {
-    if (const auto i = node.value_exact<int64_t>()) return static_cast<double>(*i);
-    const auto v = node.value_exact<double>();
+    std::optional<double> v = node.value_exact<double>();
+    if (const auto i = node.value_exact<int64_t>()) v = static_cast<double>(*i);
     if (!v || !(*v >= 0.0 && *v <= 32766.0)) Fail(node, "'" + key + "' must be a number from 0 to 32766");
     return *v;
 }
