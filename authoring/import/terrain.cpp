@@ -40,7 +40,7 @@ std::string PaintTerrain(ColumnPainter& painter, BlockSet& blocks, const Picture
         const int32_t cy = y + heights.Height - 1 - j;
         for (int32_t i = 0; i < heights.Width; ++i) {
             const int32_t top = z + TerrainHeight(heights.GreyAt(i, j), heights.GreyBits, scale);
-            const int32_t bottom = std::max(z, 0);
+            const int32_t bottom = 0;  // terrain is ground: solid from the floor of the world
             if (top <= bottom) continue;
             int32_t b = block;
             if (colours != nullptr) {

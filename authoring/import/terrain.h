@@ -16,7 +16,7 @@ struct Picture;
 int32_t TerrainHeight(uint32_t grey, int32_t greyBits, double scale);
 
 // Paints `heights` with its pixel (i, j) (j counted from the top row) on cell (x + i, y + H - 1 - j),
-// solid from z to z + TerrainHeight (cut at 0 below). The column's block is the cube colour of
+// solid from height 0 up to z + TerrainHeight (a column that ends at or below 0 is left out). The column's block is the cube colour of
 // `colours` at the same pixel, or `block` when colours is null. `label` names the terrain in
 // messages; a terrain reaching outside the grid adds one note. Returns "" or the error (a height
 // above 32766, the colour image's size, too many colours).

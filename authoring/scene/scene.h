@@ -46,8 +46,8 @@ struct Shape {
 };
 
 // A height image with its colours: pixel (i, j) (j from the top row) stands on cell
-// (X + i, Y + H - 1 - j), so that the image's top is north, from height Z up to
-// Z + grey value x HeightScale.
+// (X + i, Y + H - 1 - j), so that the image's top is north, solid from height 0 up to
+// Z + grey value x HeightScale (Z raises or lowers the whole terrain).
 struct Terrain {
     std::string HeightFile;
     std::string ColourFile;  // empty: Material's texture
