@@ -44,7 +44,7 @@ void Orb::StatusDump(std::FILE* log) const {
 
     std::fprintf(log, "\n\t %10s %14s %14s %18s %14s %18s %14s %14s\n", "Index", "Func", "xpyRatio",
                  "zShort_Inc", "zShort_Step", "zLong_Inc", "zLong_Step", "dHSqrt");
-    // Func holds the routine entry's index (render/column_routine_id.h), which names it in every run,
+    // Func holds the routine entry's index (camera/column_routine_id.h), which names it in every run,
     // where an address would change from build to build.
     for (int32_t i = 0; i < hVideo_Range; ++i) {
         const ColumnRay& ray = ColumnRays[i];
@@ -57,7 +57,7 @@ void Orb::StatusDump(std::FILE* log) const {
 
     std::fprintf(log, "\n\n\n");
     std::fprintf(log, "#### Render List ####\n");
-    // The walk ends at the first link outside entries 0..99: the end marker after entry 99.
+    // The walk ends at the first link outside the pool: the end marker after its last entry.
     for (const RenderSpan* p = FreeList; PoolIndexOf(p) < static_cast<uintptr_t>(kRenderSpanPoolSize);
          p = p->Next) {
         std::fprintf(log, " %3d. %p\n", static_cast<int>(PoolIndexOf(p)), static_cast<const void*>(p));

@@ -96,7 +96,9 @@ void r3D::AddWallRun(int32_t z, const uint8_t* bytes, int32_t length) {
         if (lastLen == length && (length == 0 || std::memcmp(orb::ArenaPtr(last), bytes, length) == 0))
             return;
     }
-    if (length > 0) WallOpen = 0;
+    // Texels given, even none, make the cluster's edge count as walled: its wall lists are filed as
+    // given and it is never absorbed into its predecessor. A null block of any length is open.
+    if (bytes != nullptr) WallOpen = 0;
     Patterns.SetBlock(length > 0 ? bytes : nullptr, length);
     Patterns.AddRef();
     ZStarts.AddWord(static_cast<uint16_t>(z));

@@ -66,6 +66,14 @@ using ClusterRefs = orb::UnalignedArray<uint16_t>;
 
 // --- Following references (one addition to the arena base each; ref 0 gives nullptr) ---
 
+// A reference the caller knows is not 0: the same one addition without the null test. The column walk
+// follows every row, list and pattern this way, since the border invariant and the table check of a
+// loaded world guarantee that each one it reaches exists (only open wall runs are 0, and it tests those).
+template <typename T>
+inline const T* FollowKnownRef(uint32_t ref) {
+    return reinterpret_cast<const T*>(orb::ArenaBase + ref);
+}
+
 // A Patterns or ZStarts row (Ver or Flat): one list reference per cluster.
 inline const uint32_t* RowRefs(uint32_t row) {
     return orb::ArenaPtr<const uint32_t>(row);

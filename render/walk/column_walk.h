@@ -21,11 +21,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "camera/column_routine_id.h"
 #include "cp/assert.h"
-#include "render/column_routine_id.h"
 #include "cp/fixed_point.h"
-#include "render/walk/flat_pass.h"
 #include "render/render_list.h"
+#include "render/walk/flat_pass.h"
 #include "render/walk/scale_switch.h"
 #include "render/walk/walk_world.h"
 #include "render/walk/wall_drawers.h"
@@ -39,7 +39,7 @@ class ColumnWalk {
   public:
     // The body: walks from the entry state (set by the entry) until the Render List is empty.
     static void Run() {
-        ColumnStateRecord& cs = ColumnState;
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
         Next next = Next::StepOnly;  // an entry begins with the step, no row crossing first
         for (;;) {
             if (next != Next::StepOnly && RowCrossing(next == Next::Crossing)) return;
@@ -65,7 +65,7 @@ class ColumnWalk {
     // Draws the portions of the current step from cell `cursor` up to the cell e in which the step
     // ends. first: the first portion of the step lies ahead (zL not yet at the step's crossing).
     [[gnu::always_inline]] static Next DrawPortions(int32_t cursor, int32_t e, bool first, bool far) {
-        ColumnStateRecord& cs = ColumnState;
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
         for (;;) {
             const StartValues starts = Starts(cs.NdoRow);
             bool last;
@@ -132,7 +132,7 @@ class ColumnWalk {
     // A step can end beyond the rows of the current scale; the crossing never walks there (the border's
     // wall ends the column first), and neither does this: e stops at the scale's first or last row.
     [[gnu::always_inline]] static void PrefetchDomRows(int32_t e) {
-        const ColumnStateRecord& cs = ColumnState;
+        const ColumnStateRecord& cs = ColumnContext().ColumnState;
         const int32_t k = cs.NdoCluster;
         if constexpr (SD < 0) {
             e = std::max(e, cs.DomBase);
@@ -149,7 +149,7 @@ class ColumnWalk {
     // The walk after a scale switch: the wall at the current cell's near boundary, then the rest of the
     // step at the new scale. A far step again (class 5) switches again.
     static Next ResumeAfterSwitch() {
-        ColumnStateRecord& cs = ColumnState;
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
         for (;;) {
             const StartValues starts = Starts(cs.NdoRow);
             if constexpr (SD < 0) {
@@ -190,7 +190,7 @@ class ColumnWalk {
     // already stands there), the wall of a cluster of DomRow that starts at the crossing is painted, and
     // NdoRow moves on with its cluster holding DomRow. Returns true when the last span closed.
     static bool RowCrossing(bool walkDomRow) {
-        ColumnStateRecord& cs = ColumnState;
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
         if (walkDomRow) {
             if constexpr (Class >= 4) {
                 cs.DomRow = IntPart(cs.DomPos);
@@ -247,7 +247,7 @@ class ColumnWalk {
 // corner, from the clusters LocateCamera found.
 template <DomAxis Dom, int SD, int SN, int Class>
 void ColumnEntry() {
-    ColumnStateRecord& cs = ColumnState;
+    ColumnStateRecord& cs = ColumnContext().ColumnState;
     const CameraCellRecord& cam = CameraCell;
     const bool domX = Dom == DomAxis::X;
     cs.DomBase = domX ? 0 : 4096;

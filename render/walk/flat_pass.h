@@ -26,7 +26,7 @@ namespace walk {
 // one unit (and CellTable has room). AccShort moves on to its value after the last cell that fits;
 // CellTable is filled by FillCellTable when a pass first paints.
 inline int32_t PortionFit(int32_t n) {
-    ColumnStateRecord& cs = ColumnState;
+    ColumnStateRecord& cs = ColumnContext().ColumnState;
     const uint64_t inc = cs.ShortInc;
     const uint64_t acc = FracPart(cs.AccShort);  // AccShort < 1 while the table is in use
     int32_t fit = n < kCellTableSize ? n : kCellTableSize;
@@ -39,7 +39,7 @@ inline int32_t PortionFit(int32_t n) {
 // Fills CellTable for the portion's n cells: entry i is the fraction of AccShort after cell i, counted
 // back from AccShort's value after the last cell.
 inline void FillCellTable(int32_t n) {
-    ColumnStateRecord& cs = ColumnState;
+    ColumnStateRecord& cs = ColumnContext().ColumnState;
     const uint32_t inc = cs.ShortInc;
     uint32_t a = FracPart(cs.AccShort) - static_cast<uint32_t>(n) * inc;
     uint32_t* table = cs.CellTable;
@@ -89,7 +89,7 @@ template <int SD, bool Tail, SpanEnd E>
 [[gnu::noinline]] EndPainted PaintFlatEnd(RenderSpan* s, int32_t i, int32_t surface, int64_t zL, int32_t n,
                                           int32_t first, bool& tableFilled) {
     using F = SpanEndFields<E>;
-    const ColumnStateRecord& cs = ColumnState;
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
     const uint8_t* tex = Texels(FlatPats(cs.NdoRow, cs.DomCluster)[i]);
     const uint32_t mask = tex[-1];
     const uint32_t* table = cs.CellTable;
@@ -158,11 +158,11 @@ template <int SD, bool Tail, SpanEnd E>
 // common case, kept here; the painting is PaintFlatEnd's.
 template <int SD, bool First, bool Tail>
 [[gnu::always_inline]] inline bool FlatPass(int32_t n, int32_t first) {
-    const ColumnStateRecord& cs = ColumnState;
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
     const Heights z = FlatZs(cs.NdoRow, cs.DomCluster);
     bool tableFilled = false;  // filled when an end first paints in one of the portion's cells
     int32_t i = 0;             // surface index, rising through the pass
-    RenderSpan* s = RenderListHead->Next;
+    RenderSpan* s = ColumnContext().Head()->Next;
     while (s != nullptr) {
         RenderSpan* const next = s->Next;
 
@@ -219,7 +219,7 @@ template <int SD, bool First, bool Tail>
 // Every span's zL advances by its sL to the row crossing that ends the step: what the first portion of
 // a far step does when not even its first cell fits at this scale.
 inline void AdvanceToCrossing() {
-    for (RenderSpan* s = RenderListHead->Next; s != nullptr; s = s->Next) {
+    for (RenderSpan* s = ColumnContext().Head()->Next; s != nullptr; s = s->Next) {
         s->First_zLong += s->First_zHLong_Step;
         s->Last_zLong += s->Last_zHLong_Step;
     }

@@ -7,7 +7,7 @@ int32_t CoarsestScaleHalf = 2048;
 
 void FinishOpenSpans() {
     const int32_t pitch = Pitch;
-    RenderSpan* s = RenderListHead->Next;
+    RenderSpan* s = ColumnContext().Head()->Next;
     while (s != nullptr) {
         for (uint8_t* p = s->Last_Pixel; p <= s->First_Pixel; p += pitch) *p = 0;
         RenderSpan* next = s->Next;

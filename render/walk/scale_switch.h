@@ -5,7 +5,7 @@
 //
 // One copy per pair of step signs (SD along the dominant axis, SN along the other). All halvings are
 // arithmetic shifts right by one. The switch is entered with DomRow = the first cell whose far boundary
-// was not drawn, and NdoRow and DomCluster stored in ColumnState.
+// was not drawn, and NdoRow and DomCluster stored in the column state.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ void FinishOpenSpans();
 // The last start value of a row of the current scale whose positions carry `base`: the row's last
 // position is ScaleHalf - 1.
 inline uint32_t LastStart(int32_t base) {
-    return static_cast<uint32_t>(base + ColumnState.ScaleHalf - 1);
+    return static_cast<uint32_t>(base + ColumnContext().ColumnState.ScaleHalf - 1);
 }
 
 // ScaleFixup, after the switch: the sight lines that lie less than one unit below a floor (descending
@@ -38,7 +38,7 @@ inline uint32_t LastStart(int32_t base) {
 // NdoRow is painted with the cell-boundary heights. Returns true when the last span closed.
 template <int SN>
 bool ScaleFixup(bool rowStepped) {
-    const ColumnStateRecord& cs = ColumnState;
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
     // The row's last cluster has no flat profile (the ray is then at the world's border, whose wall
     // closes the column).
     if (Starts(cs.NdoRow)[cs.DomCluster] != LastStart(cs.DomBase)) {
@@ -49,7 +49,7 @@ bool ScaleFixup(bool rowStepped) {
         const int64_t accLong = cs.AccLong, longInc = cs.LongInc, accShort = cs.AccShort;
         const int64_t shortInc = cs.ShortInc;
         int32_t i = 0;
-        RenderSpan* s = RenderListHead->Next;
+        RenderSpan* s = ColumnContext().Head()->Next;
         while (s != nullptr) {
             RenderSpan* const next = s->Next;
             if (s->First_zHShort_Step < 0) {
@@ -126,7 +126,7 @@ bool ScaleFixup(bool rowStepped) {
 // or at the coarsest stored scale).
 template <int SD, int SN>
 bool ScaleSwitch() {
-    ColumnStateRecord& cs = ColumnState;
+    ColumnStateRecord& cs = ColumnContext().ColumnState;
     if (cs.ScaleHalf <= CoarsestScaleHalf) {
         FinishOpenSpans();
         return true;
@@ -141,7 +141,7 @@ bool ScaleSwitch() {
     const bool cellBack = SD < 0 ? (cs.DomRow & 1) == 0 : (cs.DomRow & 1) != 0;
     if (cellBack) {
         cs.AccShort -= cs.ShortInc;
-        for (RenderSpan* s = RenderListHead->Next; s != nullptr; s = s->Next) {
+        for (RenderSpan* s = ColumnContext().Head()->Next; s != nullptr; s = s->Next) {
             s->First_zShort -= s->First_zHShort_Step;
             s->Last_zShort -= s->Last_zHShort_Step;
         }
@@ -152,7 +152,7 @@ bool ScaleSwitch() {
     if (rowStepped) {
         cs.DomPos += SD * cs.DomStep;
         cs.AccLong += cs.LongInc;
-        for (RenderSpan* s = RenderListHead->Next; s != nullptr; s = s->Next) {
+        for (RenderSpan* s = ColumnContext().Head()->Next; s != nullptr; s = s->Next) {
             s->First_zLong += s->First_zHLong_Step;
             s->Last_zLong += s->Last_zHLong_Step;
         }
@@ -169,7 +169,7 @@ bool ScaleSwitch() {
     // 6. Heights halve; steps and per-row increments keep their values.
     cs.AccLong >>= 1;
     cs.AccShort >>= 1;
-    for (RenderSpan* s = RenderListHead->Next; s != nullptr; s = s->Next) {
+    for (RenderSpan* s = ColumnContext().Head()->Next; s != nullptr; s = s->Next) {
         s->First_zLong >>= 1;
         s->First_zShort >>= 1;
         s->Last_zLong >>= 1;
@@ -183,7 +183,7 @@ bool ScaleSwitch() {
         cs.NdoRow -= SN;
         cs.DomPos = back;
         cs.AccLong -= cs.LongInc;
-        for (RenderSpan* s = RenderListHead->Next; s != nullptr; s = s->Next) {
+        for (RenderSpan* s = ColumnContext().Head()->Next; s != nullptr; s = s->Next) {
             s->First_zLong -= s->First_zHLong_Step;
             s->Last_zLong -= s->Last_zHLong_Step;
         }

@@ -1,7 +1,7 @@
 // Operations on the Render List of the column being drawn: closing and splitting spans.
 //
 // Both run inside the per-column path, so they are inline. "Moving an end by one screen row" changes
-// its five values by the per-row amounts of ColumnState: pixel by Pitch, sL by LongInc, zL by AccLong,
+// its five values by the per-row amounts of the column state: pixel by Pitch, sL by LongInc, zL by AccLong,
 // sS by ShortInc, zS by AccShort (up for a row up). Moving by r rows applies r times these amounts; the
 // 64-bit products equal the sums of r single steps exactly.
 #pragma once
@@ -10,6 +10,7 @@
 
 #include "cp/assert.h"
 #include "cp/fixed_point.h"
+#include "render/render_context.h"
 #include "render/render_list.h"
 
 // Which height a wall drawer and a split follow: zS (cell boundary, CellWall) or zL (row crossing,
@@ -22,19 +23,21 @@ inline bool CloseSpan(RenderSpan* s) {
     RenderSpan* next = s->Next;
     if (next != nullptr) next->Prev = s->Prev;
     s->Prev->Next = next;
-    s->Next = FreeList;
-    FreeList = s;
-    return RenderListHead->Next == nullptr;
+    RenderContext& ctx = ColumnContext();
+    s->Next = ctx.FreeList;
+    ctx.FreeList = s;
+    return ctx.Head()->Next == nullptr;
 }
 
 // True when the free list holds no entry: a split must not take one.
 inline bool FreeListEmpty() {
-    return FreeList == RenderSpanPoolEnd || FreeList == nullptr;
+    RenderContext& ctx = ColumnContext();
+    return ctx.FreeList == ctx.PoolEnd() || ctx.FreeList == nullptr;
 }
 
 // Moves the bottom end of s up by r rows (r >= 0) in all five values.
 inline void MoveBottomUp(RenderSpan* s, int64_t r) {
-    const ColumnStateRecord& cs = ColumnState;
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
     s->First_Pixel -= r * Pitch;
     s->First_zHLong_Step += r * cs.LongInc;
     s->First_zLong += r * cs.AccLong;
@@ -44,7 +47,7 @@ inline void MoveBottomUp(RenderSpan* s, int64_t r) {
 
 // Moves the top end of s down by r rows (r >= 0) in all five values.
 inline void MoveTopDown(RenderSpan* s, int64_t r) {
-    const ColumnStateRecord& cs = ColumnState;
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
     s->Last_Pixel += r * Pitch;
     s->Last_zHLong_Step -= r * cs.LongInc;
     s->Last_zLong -= r * cs.AccLong;
@@ -58,7 +61,7 @@ inline void MoveTopDown(RenderSpan* s, int64_t r) {
 // add, so the division finds the same row as stepping up one row at a time.
 template <TrackedHeight H>
 inline int64_t RowsBelowHeight(const RenderSpan* s, int32_t zb) {
-    const ColumnStateRecord& cs = ColumnState;
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
     const int64_t z = H == TrackedHeight::Short ? s->First_zShort : s->First_zLong;
     const int64_t perRow = H == TrackedHeight::Short ? cs.AccShort : cs.AccLong;
     ORB_ASSERT_TEXT("render", perRow > 0, "a split needs a rising per-row height change");
@@ -75,8 +78,9 @@ template <TrackedHeight H>
 inline RenderSpan* SplitSpan(RenderSpan* s, int32_t zb) {
     ORB_ASSERT_TEXT("render", !FreeListEmpty(), "SplitSpan on an empty free list");
     const int64_t r = RowsBelowHeight<H>(s, zb);
-    RenderSpan* n = FreeList;
-    FreeList = n->Next;
+    RenderContext& ctx = ColumnContext();
+    RenderSpan* n = ctx.FreeList;
+    ctx.FreeList = n->Next;
     n->Next = s->Next;
     if (n->Next != nullptr) n->Next->Prev = n;
     s->Next = n;
@@ -101,7 +105,7 @@ inline RenderSpan* SplitSpan(RenderSpan* s, int32_t zb) {
     s->Last_zHLong_Step = s->First_zHLong_Step;
     s->Last_zShort = s->First_zShort;
     s->Last_zHShort_Step = s->First_zHShort_Step;
-    const ColumnStateRecord& cs = ColumnState;
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
     const int64_t up = r - 1;
     s->Last_Pixel -= up * Pitch;
     s->Last_zHLong_Step += up * cs.LongInc;

@@ -31,14 +31,15 @@ inline int64_t& TopHeight(RenderSpan* s) {
 // Per-row change of the tracked height.
 template <TrackedHeight H>
 inline int64_t TrackedPerRow() {
-    return H == TrackedHeight::Short ? ColumnState.AccShort : ColumnState.AccLong;
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
+    return H == TrackedHeight::Short ? cs.AccShort : cs.AccLong;
 }
 
 // After `rows` rows were painted upwards from the bottom end (pixel and tracked height already moved),
 // moves the three values the drawer did not track.
 template <TrackedHeight H>
 inline void FollowBottom(RenderSpan* s, int64_t rows) {
-    const ColumnStateRecord& cs = ColumnState;
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
     s->First_zHLong_Step += rows * cs.LongInc;
     s->First_zHShort_Step += rows * static_cast<int64_t>(cs.ShortInc);
     if constexpr (H == TrackedHeight::Short) {
@@ -49,7 +50,7 @@ inline void FollowBottom(RenderSpan* s, int64_t rows) {
 }
 template <TrackedHeight H>
 inline void FollowTop(RenderSpan* s, int64_t rows) {
-    const ColumnStateRecord& cs = ColumnState;
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
     s->Last_zHLong_Step -= rows * cs.LongInc;
     s->Last_zHShort_Step -= rows * static_cast<int64_t>(cs.ShortInc);
     if constexpr (H == TrackedHeight::Short) {
@@ -250,7 +251,7 @@ bool DrawWall(int32_t row, int32_t k) {
     const uint32_t* pats = WallPats(row, k);
     const int32_t pitch = Pitch;
     int32_t j = 0;  // run position: only moves up from one span to the next
-    RenderSpan* s = RenderListHead->Next;
+    RenderSpan* s = ColumnContext().Head()->Next;
     // The painting loops rely on the heights rising from row to row. A per-row change of 0 (possible
     // only just after a scale switch in a view a few rows high) leaves the whole span at its bottom's
     // height, whatever rounding made of its top.

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "camera/column_routine_id.h"
 #include "camera/orb.h"
-#include "render/column_routine_id.h"
 #include "render/render_list.h"
 #include "world/row_slot.h"
 #include "world/world_views.h"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "tests/render/reference_renderer.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_world.h"
+#include "tests/scratch_dir.h"
 #include "tests/world/world_test_util.h"
 
 namespace {
@@ -146,9 +148,10 @@ TEST(SpanPoolTest, SlatsSeenFromAfarShowEveryWindowInEveryView) {
         EXPECT_LE(most, taken);
         mostWindows = std::max(mostWindows, most);
         if (HasFailure() || std::getenv("ORB_DUMP") != nullptr) {
-            const std::string dir = ::testing::TempDir();
-            rtest::WriteFramePng(*orb, fast.Frame(), dir + "orb_slats_fast_" + std::to_string(view) + ".png");
-            rtest::WriteFramePng(*orb, ideal.Frame(), dir + "orb_slats_ideal_" + std::to_string(view) + ".png");
+            const std::filesystem::path dir = testing_scratch::ScratchDir("orb-span-pool-test");
+            const std::string name = std::to_string(view) + ".png";
+            rtest::WriteFramePng(*orb, fast.Frame(), (dir / ("slats_fast_" + name)).string());
+            rtest::WriteFramePng(*orb, ideal.Frame(), (dir / ("slats_ideal_" + name)).string());
         }
     }
     // The world needs what the old pool of 99 spans could not give.
