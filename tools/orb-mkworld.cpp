@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
         return Fail(output + ": world error " + std::to_string(e.Code) + ": " + e.Message());
     } catch (const orb::DVectError& e) {
         progress.Done();
-        return Fail(output + ": vector store error " + std::to_string(e.Code) + ": " + e.what());
+        return Fail(output + ": vector store error " + std::to_string(e.Code) + ": " + e.Message());
     } catch (const std::exception& e) {
         progress.Done();
         return Fail(output + ": " + e.what());
