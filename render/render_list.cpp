@@ -2,8 +2,6 @@
 #include "render/render_list.h"
 
 RenderContext MainRenderContext;
-int32_t Pitch = 0;
-int32_t ColumnSpan = 0;
 CameraCellRecord CameraCell{};
 
 void RenderContext::LinkPool() {
