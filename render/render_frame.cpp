@@ -16,7 +16,7 @@ struct AtBefore {
     int32_t At;
     int32_t Before;
 };
-AtBefore FindAtBefore(const uint32_t* starts, uint32_t b, int32_t i) {
+AtBefore FindAtBefore(StartValues starts, uint32_t b, int32_t i) {
     while (b >= starts[i + 1]) ++i;
     return AtBefore{i, b == starts[i] ? i - 1 : i};
 }

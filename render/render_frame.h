@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "camera/column_routine_id.h"
 #include "camera/orb.h"
-#include "render/column_routine_id.h"
 #include "render/render_list.h"
 
 // Draws one frame of the view that orb.ViewSetup set up into its frame: hVideo_Range columns from
@@ -39,6 +39,6 @@ RenderSpan* StartColumn(const ColumnRay& ray, uint8_t* bottomPixel);
 // A column routine: walks the ray of the column StartColumn opened and returns when its Render List is
 // empty. Reads CameraCell and ColumnState.
 using ColumnRoutine = void (*)();
-// The 40 entries, indexed by ColumnRoutineIndex (render/column_routine_id.h), the index ColumnRay::Func
+// The 40 entries, indexed by ColumnRoutineIndex (camera/column_routine_id.h), the index ColumnRay::Func
 // holds.
 extern const std::array<ColumnRoutine, kColumnRoutineCount> ColumnRoutines;

@@ -3,11 +3,13 @@
 # As root it runs apt-get itself; otherwise it prints the exact command to run.
 set -eu
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config ninja-build
+    libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libpng-dev
     imagemagick
     clang-14 libclang-rt-14-dev
+    libcli11-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "shell/host_options.h"
 
-#include <cstdlib>
+#include <CLI/CLI.hpp>
+
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,94 +13,106 @@
 
 namespace orb {
 
-const char* const kHostUsage =
-    "Usage: orb [options]\n"
-    "Runs the Orb demo on an emulated PC in the current directory: it loads SWORLD1.DAT and writes\n"
-    "the log SWORLD1.LOG and the (empty) file D0.TXT there.\n"
-    "\n"
-    "Keys: arrows walk and turn, PgUp/PgDn rise and sink, S/B smaller/bigger view, F1 or any other key\n"
-    "the help, Esc then Y leaves. Host keys (never seen by the demo): Alt+Enter fullscreen,\n"
-    "F12 or PrintScreen a screenshot (orb-shot-NNNN.png).\n"
-    "\n"
-    "Options:\n"
-    "  --help          this text\n"
-    "  --fullscreen    start in fullscreen\n"
-    "  --scale N       window size N x 640x480 (default: 2 when the screen has room, else 1)\n"
-    "  --fps N         display refreshes per second, which paces the demo (default 30;\n"
-    "                  0 runs as fast as possible; headless runs are unpaced unless given)\n"
-    "  --headless      no window, no SDL video: keys come from --keys\n"
-    "  --keys SCRIPT   comma-separated presses NAME[:N]: press, hold for N reads of the key latch\n"
-    "                  (default 1), release; NAME is Up Down Left Right PgUp PgDn S B F1 Esc Y N\n"
-    "                  or a decimal set-1 scan code. Implies --headless; when the script runs out,\n"
-    "                  the demo ends as if its window were closed\n"
-    "  --record DIR    write every presented frame as DIR/frame-NNNNN.png (indexed PNG)\n";
-
 namespace {
 
-bool ParseCount(const char* text, int low, int high, int& value) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != 0 || v < low || v > high) return false;
-    value = static_cast<int>(v);
-    return true;
+// The version until the project states one of its own.
+constexpr const char* kVersion = "0.0.0";
+
+constexpr const char* kDescription =
+    "Runs the Orb demo on an emulated PC in the current directory: it loads SWORLD1.DAT and writes\n"
+    "the log SWORLD1.LOG and the (empty) file D0.TXT there.";
+
+constexpr const char* kKeysText =
+    "Keys: arrows walk and turn, PgUp/PgDn rise and sink, S/B smaller/bigger view, F1 or any other key\n"
+    "the help, Esc then Y leaves. Host keys (never seen by the demo): Alt+Enter fullscreen,\n"
+    "F12 or PrintScreen a screenshot (orb-shot-NNNN.png).";
+
+// Usage line first, then what the program does, the options and the keys.
+class HostFormatter final : public CLI::Formatter {
+  public:
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+        return make_usage(app, name) + "\n" + make_description(app) + make_groups(app, mode) + "\n" +
+               make_footer(app);
+    }
+};
+
+// The command line of orb, writing into `o`. Options whose value needs more than a range check
+// parse it in their callback and throw a ValidationError that names the option.
+std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
+    auto app = std::make_unique<CLI::App>(kDescription, "orb");
+    auto formatter = std::make_shared<HostFormatter>();
+    formatter->column_width(18);
+    app->formatter(formatter);
+    app->footer(kKeysText);
+    app->set_help_flag("-h,--help", "this text");
+    app->set_version_flag("--version", HostVersionLine(), "the version of orb");
+    app->add_flag("--fullscreen", o.Fullscreen, "start in fullscreen");
+    app->add_option("--scale", o.Scale, "window size N x 640x480 (default: the largest that fits)")
+        ->option_text("N")
+        ->type_name("N")
+        ->check(CLI::Range(1, 8));
+    app->add_option("--fps", fps,
+                    "display refreshes per second, which paces the demo (default 30;\n"
+                    "0 runs as fast as possible; headless runs are unpaced unless given)")
+        ->option_text("N")
+        ->type_name("N")
+        ->check(CLI::Range(0, 1000));
+    app->add_flag("--headless", o.Headless, "no window, no SDL video: keys come from --keys");
+    app->add_option_function<std::string>(
+           "--keys",
+           [&o](const std::string& text) {
+               std::string why;
+               o.Keys = platform::KeyScript::Parse(text, why);
+               if (!o.Keys) throw CLI::ValidationError("--keys", why);
+               o.Headless = true;
+           },
+           "comma-separated presses NAME[:N]: press, hold for N reads of the key latch\n"
+           "(default 1), release; NAME is Up Down Left Right PgUp PgDn S B F1 Esc Y N\n"
+           "or a decimal set-1 scan code. Implies --headless; when the script runs out,\n"
+           "the demo ends as if its window were closed")
+        ->option_text("SCRIPT")
+        ->type_name("SCRIPT");
+    app->add_option("--record", o.RecordDir,
+                    "write every presented frame as DIR/frame-NNNNN.png (indexed PNG)")
+        ->option_text("DIR")
+        ->type_name("DIR")
+        ->check(CLI::Validator(
+            [](const std::string& dir) {
+                return dir.empty() ? std::string("wants a directory") : std::string();
+            },
+            "DIR"));
+    return app;
 }
 
 }  // namespace
 
+std::string HostVersionLine() {
+    return std::string("orb ") + kVersion;
+}
+
+std::string HostUsage() {
+    HostOptions o;
+    int fps = 0;
+    return MakeCommandLine(o, fps)->help();
+}
+
 std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string& error) {
     HostOptions o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char*& out) {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        const char* v = nullptr;
-        if (arg == "--help" || arg == "-h") {
-            o.Help = true;
-        } else if (arg == "--fullscreen") {
-            o.Fullscreen = true;
-        } else if (arg == "--headless") {
-            o.Headless = true;
-        } else if (arg == "--scale") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseCount(v, 1, 8, o.Scale)) {
-                error = "--scale wants a whole number from 1 to 8, not '" + std::string(v) + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--fps") {
-            if (!value(v)) return std::nullopt;
-            int fps = 0;
-            if (!ParseCount(v, 0, 1000, fps)) {
-                error = "--fps wants a whole number from 0 to 1000, not '" + std::string(v) + "'";
-                return std::nullopt;
-            }
-            o.Fps = fps;
-        } else if (arg == "--keys") {
-            if (!value(v)) return std::nullopt;
-            std::string why;
-            o.Keys = platform::KeyScript::Parse(v, why);
-            if (!o.Keys) {
-                error = "--keys: " + why;
-                return std::nullopt;
-            }
-            o.Headless = true;
-        } else if (arg == "--record") {
-            if (!value(v)) return std::nullopt;
-            o.RecordDir = v;
-            if (o.RecordDir.empty()) {
-                error = "--record wants a directory";
-                return std::nullopt;
-            }
-        } else {
-            error = "unknown option '" + arg + "' (see orb --help)";
-            return std::nullopt;
-        }
+    int fps = 0;
+    const std::unique_ptr<CLI::App> app = MakeCommandLine(o, fps);
+    try {
+        app->parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        o.Help = true;
+        return o;
+    } catch (const CLI::CallForVersion&) {
+        o.Version = true;
+        return o;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        return std::nullopt;
     }
+    if (app->count("--fps") != 0) o.Fps = fps;
     return o;
 }
 
@@ -107,11 +120,15 @@ int OrbMain(int argc, const char* const* argv) {
     std::string error;
     const std::optional<HostOptions> options = ParseHostOptions(argc, argv, error);
     if (!options) {
-        std::cerr << "orb: " << error << "\n";
+        std::cerr << "orb: " << error << " (see orb --help)\n";
         return 2;
     }
     if (options->Help) {
-        std::cout << kHostUsage;
+        std::cout << HostUsage();
+        return 0;
+    }
+    if (options->Version) {
+        std::cout << HostVersionLine() << "\n";
         return 0;
     }
     platform::MachineOptions machine;

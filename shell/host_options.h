@@ -10,7 +10,8 @@
 namespace orb {
 
 struct HostOptions {
-    bool Help = false;
+    bool Help = false;     // --help: print HostUsage() and exit 0
+    bool Version = false;  // --version: print HostVersionLine() and exit 0
     bool Fullscreen = false;
     int Scale = 0;           // window size in multiples of 640 x 480; 0: the largest that fits, at most 2
     std::optional<int> Fps;  // refreshes per second; default 30 in a window, unpaced headless
@@ -19,15 +20,17 @@ struct HostOptions {
     std::string RecordDir;
 };
 
-// Parses argv[1..]; on an error returns nothing and sets `error` to a one-line reason.
+// Parses argv[1..]. On a bad command line returns nothing and sets `error` to a one-line reason
+// that names the offending argument; --help and --version are results (Help, Version), not errors.
 std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string& error);
 
-// The text of --help.
-extern const char* const kHostUsage;
+// The text of --help, and the line of --version.
+std::string HostUsage();
+std::string HostVersionLine();
 
 // The program `orb`: parses the options, starts the emulated PC with the chosen presenter, runs the
-// demo in the current directory and returns the process exit status (0, or 1/2 for a host failure or
-// a bad option).
+// demo in the current directory and returns the process exit status (0; 1 for a failure; 2 for a
+// bad command line).
 int OrbMain(int argc, const char* const* argv);
 
 }  // namespace orb

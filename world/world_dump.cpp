@@ -23,7 +23,7 @@ int32_t HRefEntries(const orb::DVect& hrefs, int32_t s, int32_t n) {
 }
 
 // Index of the terminator of a z list.
-int32_t TerminatorIndex(const uint16_t* z) {
+int32_t TerminatorIndex(Heights z) {
     int32_t i = 0;
     while (z[i] < kHeightEnd) ++i;
     return i;
@@ -31,6 +31,26 @@ int32_t TerminatorIndex(const uint16_t* z) {
 
 void PrintPattern(std::ostream& os, uint32_t pattern) {
     os << "0x" << std::hex << pattern << std::dec;
+}
+
+// A cluster's wall or flat profile: its z list up to and with the terminator, then one pattern
+// reference per run or surface.
+void PrintProfile(std::ostream& os, const char* zLabel, const char* patternLabel, Heights z,
+                  const uint32_t* patterns) {
+    os << zLabel << " at CLuster:\n";
+    for (int32_t i = 0;; ++i) {
+        os << i << ":" << z[i] << " ";
+        if (z[i] >= kHeightEnd) break;
+    }
+    os << std::endl;
+
+    os << patternLabel << " at CLuster:\n";
+    for (int32_t i = 0; z[i] < kHeightEnd; ++i) {
+        os << i << ":";
+        PrintPattern(os, patterns[i]);
+        os << " ";
+    }
+    os << std::endl;
 }
 
 }  // namespace
@@ -49,7 +69,7 @@ void r3D::DumpZStart(int32_t s, int32_t k, int32_t i) const {
 
 void r3D::DumpZStart(int32_t s, int32_t k, int32_t i, std::ostream& os) const {
     CheckClusterArgs(s, k);
-    const uint16_t* z = WallZs(s, k);
+    const Heights z = WallZs(s, k);
     if (i < 0 || i > TerminatorIndex(z)) throw WorldError(WorldError_DepthOutside);
     os << "ZStarts[" << s << "," << k << "," << i << "]= " << z[i] << std::endl;
 }
@@ -92,39 +112,8 @@ void r3D::DumpCluster(int32_t s, int32_t k, std::ostream& os) const {
     for (int32_t i = 0; i <= k + 1 && i < refs; ++i) os << i << ":" << ClusterRefUp(s, i) << " ";
     os << std::endl;
 
-    const uint16_t* wallZ = WallZs(s, k);
-    os << "VerZStarts at CLuster:\n";
-    for (int32_t i = 0;; ++i) {
-        os << i << ":" << wallZ[i] << " ";
-        if (wallZ[i] >= kHeightEnd) break;
-    }
-    os << std::endl;
-
-    const uint32_t* wallP = WallPatterns(s, k);
-    os << "VerPatterns at CLuster:\n";
-    for (int32_t i = 0; wallZ[i] < kHeightEnd; ++i) {
-        os << i << ":";
-        PrintPattern(os, wallP[i]);
-        os << " ";
-    }
-    os << std::endl;
-
-    const uint16_t* flatZ = FlatZs(s, k);
-    os << "FlatZStarts at CLuster:\n";
-    for (int32_t i = 0;; ++i) {
-        os << i << ":" << flatZ[i] << " ";
-        if (flatZ[i] >= kHeightEnd) break;
-    }
-    os << std::endl;
-
-    const uint32_t* flatP = FlatSurfacePatterns(s, k);
-    os << "FlatPatterns at CLuster:\n";
-    for (int32_t i = 0; flatZ[i] < kHeightEnd; ++i) {
-        os << i << ":";
-        PrintPattern(os, flatP[i]);
-        os << " ";
-    }
-    os << std::endl;
+    PrintProfile(os, "VerZStarts", "VerPatterns", WallZs(s, k), WallPatterns(s, k));
+    PrintProfile(os, "FlatZStarts", "FlatPatterns", FlatZs(s, k), FlatSurfacePatterns(s, k));
 }
 
 void r3D::DumpPosition(int32_t domCoord, int32_t domCluster, int32_t ndoCoord, int32_t ndoCluster) const {

@@ -1,10 +1,10 @@
-// The table of the 40 column routine entries: each index of render/column_routine_id.h maps to the
+// The table of the 40 column routine entries: each index of camera/column_routine_id.h maps to the
 // entry of its body (signs, slope class) for its dominant axis.
 #include <array>
 #include <utility>
 
-#include "render/walk/column_walk.h"
 #include "render/render_frame.h"
+#include "render/walk/column_walk.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "camera/column_routine_id.h"
 #include "cp/assert.h"
-#include "render/column_routine_id.h"
 #include "cp/fixed_point.h"
-#include "render/walk/flat_pass.h"
 #include "render/render_list.h"
+#include "render/walk/flat_pass.h"
 #include "render/walk/scale_switch.h"
 #include "render/walk/walk_world.h"
 #include "render/walk/wall_drawers.h"
@@ -67,7 +67,7 @@ class ColumnWalk {
     [[gnu::always_inline]] static Next DrawPortions(int32_t cursor, int32_t e, bool first, bool far) {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
         for (;;) {
-            const uint32_t* starts = Starts(cs.NdoRow);
+            const StartValues starts = Starts(cs.NdoRow);
             bool last;
             int32_t n;
             if constexpr (SD < 0) {
@@ -136,12 +136,12 @@ class ColumnWalk {
         const int32_t k = cs.NdoCluster;
         if constexpr (SD < 0) {
             e = std::max(e, cs.DomBase);
-            for (int32_t r = cs.DomRow; r > e; --r) __builtin_prefetch(RefsDown(r) + k);
+            for (int32_t r = cs.DomRow; r > e; --r) __builtin_prefetch((RefsDown(r) + k).Data());
         } else {
             e = std::min(e, cs.DomBase + cs.ScaleHalf - 1);
-            for (int32_t r = cs.DomRow; r < e; ++r) __builtin_prefetch(RefsUp(r) + k);
+            for (int32_t r = cs.DomRow; r < e; ++r) __builtin_prefetch((RefsUp(r) + k).Data());
         }
-        __builtin_prefetch(Starts(e) + k);
+        __builtin_prefetch((Starts(e) + k).Data());
     }
 
     static Next Switch() { return ScaleSwitch<SD, SN>() ? Next::Finished : Next::Switched; }
@@ -151,7 +151,7 @@ class ColumnWalk {
     static Next ResumeAfterSwitch() {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
         for (;;) {
-            const uint32_t* starts = Starts(cs.NdoRow);
+            const StartValues starts = Starts(cs.NdoRow);
             if constexpr (SD < 0) {
                 if (starts[cs.DomCluster] == LastStart(cs.DomBase)) {
                     // The coarse cell is the row's last position: its border wall closes the column.
@@ -211,7 +211,7 @@ class ColumnWalk {
             }
         }
         // The wall of the cluster of DomRow that starts at the higher of the two NDO rows.
-        const uint32_t* rowStarts = Starts(cs.DomRow);
+        const StartValues rowStarts = Starts(cs.DomRow);
         if constexpr (SN < 0) {
             int32_t c = cs.NdoCluster;
             while (cs.NdoRow > static_cast<int32_t>(rowStarts[c])) ++c;
@@ -228,11 +228,11 @@ class ColumnWalk {
             }
         }
         // The cluster of the next NDO row that holds DomRow, from the neighbour reference.
-        const uint16_t* refs = SN < 0 ? RefsDown(cs.NdoRow) : RefsUp(cs.NdoRow);
+        const ClusterRefs refs = SN < 0 ? RefsDown(cs.NdoRow) : RefsUp(cs.NdoRow);
         int32_t k = refs[SD < 0 ? cs.DomCluster + 1 : cs.DomCluster];
         cs.NdoRow += SN;
         PrefetchClusterRefs(cs.NdoRow, k);
-        const uint32_t* next = Starts(cs.NdoRow);
+        const StartValues next = Starts(cs.NdoRow);
         if constexpr (SD < 0) {
             while (cs.DomRow < static_cast<int32_t>(next[k])) --k;
         } else {

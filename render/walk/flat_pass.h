@@ -159,7 +159,7 @@ template <int SD, bool Tail, SpanEnd E>
 template <int SD, bool First, bool Tail>
 [[gnu::always_inline]] inline bool FlatPass(int32_t n, int32_t first) {
     const ColumnStateRecord& cs = ColumnContext().ColumnState;
-    const uint16_t* z = FlatZs(cs.NdoRow, cs.DomCluster);
+    const Heights z = FlatZs(cs.NdoRow, cs.DomCluster);
     bool tableFilled = false;  // filled when an end first paints in one of the portion's cells
     int32_t i = 0;             // surface index, rising through the pass
     RenderSpan* s = ColumnContext().Head()->Next;

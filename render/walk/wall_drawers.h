@@ -90,7 +90,7 @@ inline int64_t PaintRowsUp(uint8_t*& P, int64_t z, int64_t perRow, const uint8_t
 }
 
 // The run the height h lies in, searching upwards from run j.
-inline int32_t RunUp(const uint16_t* z, int32_t j, int32_t h) {
+inline int32_t RunUp(Heights z, int32_t j, int32_t h) {
     const int32_t hs = SearchHeight(h);
     while (hs >= z[j + 1]) ++j;
     return j;
@@ -101,7 +101,7 @@ inline int32_t RunUp(const uint16_t* z, int32_t j, int32_t h) {
 // solid run reaches the top end: the span is then painted through its top pixel and must be closed.
 // Otherwise the bottom end has moved to the first row of the open run, whose index is left in j.
 template <TrackedHeight H>
-inline bool PaintUpFromBottom(RenderSpan* s, const uint16_t* z, const uint32_t* pats, int32_t& j,
+inline bool PaintUpFromBottom(RenderSpan* s, Heights z, const uint32_t* pats, int32_t& j,
                               int32_t ht) {
     const int32_t pitch = ColumnContext().Pitch;
     const int64_t perRow = TrackedPerRow<H>();
@@ -158,7 +158,7 @@ inline bool PaintUpFromBottom(RenderSpan* s, const uint16_t* z, const uint32_t* 
 // height falls into an open run, whose index it returns. The bottom end lies in an open run below j,
 // which stops the loop at the latest.
 template <TrackedHeight H>
-inline int32_t PaintDownFromTop(RenderSpan* s, const uint16_t* z, const uint32_t* pats, int32_t j) {
+inline int32_t PaintDownFromTop(RenderSpan* s, Heights z, const uint32_t* pats, int32_t j) {
     const int32_t pitch = ColumnContext().Pitch;
     const int64_t perRow = TrackedPerRow<H>();
     uint8_t* P = s->Last_Pixel;
@@ -213,7 +213,7 @@ inline int32_t PaintDownFromTop(RenderSpan* s, const uint16_t* z, const uint32_t
 // open), so that s keeps only the rows that lie in open runs below that solid run. The windows above
 // lose what lies behind them; nothing else changes.
 template <TrackedHeight H>
-inline void FillInsteadOfSplit(RenderSpan* s, const uint16_t* z, const uint32_t* pats, int32_t jb) {
+inline void FillInsteadOfSplit(RenderSpan* s, Heights z, const uint32_t* pats, int32_t jb) {
     const int32_t pitch = ColumnContext().Pitch;
     const int64_t perRow = TrackedPerRow<H>();
     int64_t zt = TopHeight<H>(s);
@@ -245,7 +245,7 @@ inline void FillInsteadOfSplit(RenderSpan* s, const uint16_t* z, const uint32_t*
 // of each end. Returns true when the Render List became empty.
 template <TrackedHeight H>
 bool DrawWall(int32_t row, int32_t k) {
-    const uint16_t* z = WallZs(row, k);
+    const Heights z = WallZs(row, k);
     const uint32_t* pats = WallPats(row, k);
     const int32_t pitch = ColumnContext().Pitch;
     int32_t j = 0;  // run position: only moves up from one span to the next

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "cp/fnv1a.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
 #include "render/threaded_renderer.h"
@@ -24,14 +25,6 @@
 #include "tools/bench_path.h"
 
 namespace {
-
-constexpr uint64_t kFnvBasis = 0xCBF29CE484222325u;
-constexpr uint64_t kFnvPrime = 0x100000001B3u;
-
-uint64_t Fnv1a(uint64_t h, const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * kFnvPrime;
-    return h;
-}
 
 // As orb-bench places its cameras.
 void SetUpCamera(Orb& orb, const BenchCamera& c) {
@@ -47,17 +40,17 @@ using DrawFrame = std::function<void(const Orb&)>;
 uint64_t PathHash(Orb& orb, int view, const DrawFrame& draw) {
     std::vector<uint8_t> frame(640 * 480);
     const bool print = std::getenv("ORB_PRINT_FRAME_HASHES") != nullptr;
-    uint64_t h = kFnvBasis;
+    uint64_t h = orb::kFnv1aBasis;
     int index = 0;
     for (const BenchCamera& c : BenchPath()) {
         rtest::SetUpView(orb, view, frame.data());
         SetUpCamera(orb, c);
         std::fill(frame.begin(), frame.end(), uint8_t{0});
         draw(orb);
-        h = Fnv1a(h, frame.data(), frame.size());
+        h = orb::Fnv1a(frame.data(), frame.size(), h);
         if (print) {
             std::printf("view %d camera %d: %016llx\n", view, index,
-                        static_cast<unsigned long long>(Fnv1a(kFnvBasis, frame.data(), frame.size())));
+                        static_cast<unsigned long long>(orb::Fnv1a(frame.data(), frame.size())));
         }
         ++index;
     }

@@ -1,6 +1,7 @@
 // Host options of orb, parsed before the demo runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,30 +33,53 @@ TEST(HostOptions, DefaultsAndValues) {
     EXPECT_EQ(all->RecordDir, "out");
 }
 
-TEST(HostOptions, BadOptionsSayWhy) {
-    const std::vector<std::vector<const char*>> bad = {{"--scale"},      {"--scale", "0"},   {"--scale", "x"},
-                                                       {"--fps", "-1"},  {"--keys", "Home"}, {"--record", ""},
-                                                       {"--frobnicate"}, {"SWORLD1.DAT"}};
-    for (const auto& args : bad) {
+TEST(HostOptions, BadOptionsNameTheArgument) {
+    // Each bad command line, and the text its one-line reason must contain.
+    const std::vector<std::pair<std::vector<const char*>, const char*>> bad = {
+        {{"--scale"}, "--scale"},           {{"--scale", "0"}, "--scale"},   {{"--scale", "x"}, "--scale"},
+        {{"--fps", "-1"}, "--fps"},         {{"--keys", "Home"}, "Home"},    {{"--record", ""}, "--record"},
+        {{"--frobnicate"}, "--frobnicate"}, {{"SWORLD1.DAT"}, "SWORLD1.DAT"}};
+    for (const auto& [args, named] : bad) {
         std::string error;
         EXPECT_FALSE(Parse(args, error)) << args[0];
-        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find(named), std::string::npos) << "'" << error << "' does not name " << named;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
 }
 
-TEST(HostOptions, HelpListsEveryOption) {
-    for (const char* option :
-         {"--help", "--fullscreen", "--scale N", "--fps N", "--headless", "--keys SCRIPT", "--record DIR"}) {
-        EXPECT_NE(std::string(kHostUsage).find(option), std::string::npos) << option;
+TEST(HostOptions, HelpAndVersionGoToStandardOutput) {
+    const std::string usage = HostUsage();
+    EXPECT_EQ(usage.rfind("Usage: orb", 0), 0u) << usage;
+    for (const char* option : {"--help", "--version", "--fullscreen", "--scale N", "--fps N", "--headless",
+                               "--keys SCRIPT", "--record DIR", "Alt+Enter"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+    for (const char* flag : {"--help", "-h"}) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const char* argv[] = {"orb", "--scale", "2", flag};
+        EXPECT_EQ(OrbMain(4, argv), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), usage);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
     testing::internal::CaptureStdout();
-    const char* argv[] = {"orb", "--help"};
-    EXPECT_EQ(OrbMain(2, argv), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), kHostUsage);
+    const char* version[] = {"orb", "--version"};
+    EXPECT_EQ(OrbMain(2, version), 0);
+    const std::string line = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(line, HostVersionLine() + "\n");
+    EXPECT_EQ(line.rfind("orb ", 0), 0u);
+}
+
+TEST(HostOptions, BadCommandLineExitsTwoWithOneLine) {
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const char* bad[] = {"orb", "--nope"};
-    EXPECT_EQ(OrbMain(2, bad), 2);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "orb: unknown option '--nope' (see orb --help)\n");
+    const char* bad[] = {"orb", "--headless", "--nope"};
+    EXPECT_EQ(OrbMain(3, bad), 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(err.rfind("orb: ", 0), 0u) << err;
+    EXPECT_NE(err.find("--nope"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 }  // namespace

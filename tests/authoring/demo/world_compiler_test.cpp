@@ -118,7 +118,7 @@ TEST_F(CompiledWorldTest, RowsThroughTheBlockHaveItsWallsAndSurfaces) {
     const int32_t k = Cluster(0, 105, 210);
     EXPECT_EQ(ClusterStartValue(s, k), PositionValue(XRows, 0, 200));
     EXPECT_EQ(ClusterStartValue(s, k + 1), PositionValue(XRows, 0, 220));
-    const uint16_t* z = WallZs(s, k);
+    const Heights z = WallZs(s, k);
     EXPECT_EQ(z[0], 0);
     EXPECT_EQ(z[1], 50);
     EXPECT_EQ(z[2], kHeightEnd);
@@ -127,7 +127,7 @@ TEST_F(CompiledWorldTest, RowsThroughTheBlockHaveItsWallsAndSurfaces) {
     const TexelLine brick = Textures.WallLine(kBrick, 0, 105);
     for (int32_t h = 0; h < 50; ++h) EXPECT_EQ(Texel(WallPatterns(s, k)[0], h), brick.Texels[h % 64]) << h;
     // Surfaces: the ground under the block and its top.
-    const uint16_t* f = FlatZs(s, k);
+    const Heights f = FlatZs(s, k);
     EXPECT_EQ(f[0], 0);
     EXPECT_EQ(f[1], 50);
     EXPECT_EQ(f[2], kHeightEnd);
@@ -136,7 +136,7 @@ TEST_F(CompiledWorldTest, RowsThroughTheBlockHaveItsWallsAndSurfaces) {
 
     // Through the window (x 120..135): the wall has an opening from 20 to 40.
     const int32_t w = RowSlot(XRows, 0, 125);
-    const uint16_t* wz = WallZs(w, Cluster(0, 125, 210));
+    const Heights wz = WallZs(w, Cluster(0, 125, 210));
     EXPECT_EQ(wz[1], 20);
     EXPECT_EQ(wz[2], 40);
     EXPECT_EQ(wz[3], 50);
@@ -144,12 +144,12 @@ TEST_F(CompiledWorldTest, RowsThroughTheBlockHaveItsWallsAndSurfaces) {
 
     // The floating block: open below 60.
     const int32_t fk = Cluster(0, 105, 305);
-    const uint16_t* fz = WallZs(s, fk);
+    const Heights fz = WallZs(s, fk);
     EXPECT_EQ(fz[1], 60);
     EXPECT_EQ(fz[2], 80);
     EXPECT_EQ(WallPatterns(s, fk)[0], 0u);
     EXPECT_NE(WallPatterns(s, fk)[1], 0u);
-    const uint16_t* ff = FlatZs(s, fk);
+    const Heights ff = FlatZs(s, fk);
     EXPECT_EQ(ff[1], 60) << "its underside";
     EXPECT_EQ(ff[2], 80) << "its top";
 }

@@ -52,7 +52,7 @@ TEST(WrittenWorlds, DemoWorldKeepsEveryInvariantThroughItsFile) {
     // The start view: the camera cell has open air at eye height and the plaza 34 units below.
     const int32_t s = RowSlot(XRows, 0, kDemoStartX);
     const int32_t k = FindCluster(s, PositionValue(XRows, 0, kDemoStartY));
-    const uint16_t* z = FlatZs(s, k);
+    const Heights z = FlatZs(s, k);
     int32_t below = -1;
     int32_t i = 0;
     for (; z[i] != kHeightEnd && z[i] <= kDemoStartZ; ++i) below = z[i];
