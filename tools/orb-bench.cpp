@@ -45,7 +45,7 @@ alignas(64) uint8_t Frame[640 * 480];
 std::optional<Orb> World;
 std::string WorldFile = "SWORLD1.DAT";
 int OnlyView = -1;  // --view=N: the summary of that view only (-1: all four)
-int Threads = MachineThreads();  // --threads=N: the most threads the summary draws frames on
+int Threads = MachineThreads();  // --threads N: the most threads the summary draws frames on
 const std::vector<BenchCamera> Path = BenchPath();
 
 void SetUpView(int view) {
