@@ -59,8 +59,16 @@ void DemoProgram::Present() {
     Video.Present(std::span<const uint8_t>(FrameBuffer, kFrameBufferBytes));
 }
 
+void DemoProgram::DrawFrame() {
+    if (Renderer_ != nullptr) {
+        Renderer_->RenderFrame(World);
+    } else {
+        RenderFrame(World);
+    }
+}
+
 void DemoProgram::RenderAndPresent() {
-    RenderFrame(World);
+    DrawFrame();
     Present();
 }
 
@@ -167,7 +175,7 @@ int DemoProgram::Run() {
         World.Place(1259, 1229, 340, 4);
         World.SetDirection(1048576, 186244, 0);
         std::cout.rdbuf(&Console);  // 15
-        RenderFrame(World);         // 16
+        DrawFrame();                // 16
         WriteHelp(row);
         Present();
         // 17: the first key only dismisses the help.
@@ -286,7 +294,7 @@ DemoProgram::Step DemoProgram::ViewChange(Loop& s) {
     std::memset(FrameBuffer, 0, static_cast<size_t>(s.Width) * s.Height);
     World.ViewSetup(FrameBuffer, s.Width, s.Height, row.hVideo_Start, row.hVideo_End, row.vVideo_Start,
                     row.vVideo_End, row.Distance, row.vScale);
-    RenderFrame(World);
+    DrawFrame();
     return Step::HelpPause;
 }
 

@@ -192,6 +192,13 @@ class Demo : public ::testing::Test {
 };
 
 fs::path Demo::Dir;
+
+// The name --record gives the n-th presented frame.
+std::string FrameName(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", n);
+    return name;
+}
 std::string Demo::GridWorld;
 
 TEST_F(Demo, HeldUpRampsTheStepAndMovesTheCamera) {
@@ -551,6 +558,32 @@ TEST_F(Demo, OrbRecordsEveryPresentedFrameAsIndexedPng) {
     ASSERT_EQ(prompt.Height, 480);
     EXPECT_TRUE(TextAt(prompt, "DO YOU REALLY WANT TO EXIT? (Y/N)", 480 / 2 - 30));
     EXPECT_FALSE(TextAt(read("frames/frame-00002.png"), "DO YOU REALLY WANT TO EXIT? (Y/N)", 480 / 2 - 30));
+}
+
+// --threads draws the demo's frames on several threads: every presented frame of a walk through view
+// changes is the same, byte for byte, as on the demo's one thread.
+TEST_F(Demo, FramesOnFourThreadsAreTheFramesOnOne) {
+    WriteWorld(GridWorld);
+    const auto record = [](const char* threads, const char* dir) {
+        const char* argv[] = {"orb", "--keys", "N,Up:3,Left:2,S,Up:2,B,B,Right:3,Esc,Y", "--threads", threads,
+                              "--record", dir};
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(OrbMain(7, argv), 0);
+        ::testing::internal::GetCapturedStdout();
+    };
+    record("1", "one");
+    record("4", "four");
+    const auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    int frames = 0;
+    for (; fs::exists(fs::path("one") / FrameName(frames)); ++frames) {
+        EXPECT_EQ(bytes(fs::path("one") / FrameName(frames)), bytes(fs::path("four") / FrameName(frames)))
+            << FrameName(frames);
+    }
+    EXPECT_GE(frames, 10);
+    EXPECT_FALSE(fs::exists(fs::path("four") / FrameName(frames)));
 }
 
 }  // namespace
