@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "cp/atomic_file.h"
 #include "world/r3d.h"
 
 static_assert(std::endian::native == std::endian::little, "world files are read and written as stored");
@@ -86,11 +87,17 @@ void r3D::Load(std::istream& in) {
 }
 
 void r3D::Save(const char* name) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) throw WorldError(WorldError_CannotCreateFile);
-    Save(out);
-    out.close();
-    if (out.fail()) throw WorldError(WorldError_CannotWrite);
+    // Written under a temporary name and renamed when complete: a failed save leaves the old world.
+    orb::AtomicFile file(name);
+    if (!file.IsOpen()) throw WorldError(WorldError_CannotCreateFile, file.Error());
+    try {
+        Save(file.Out());
+    } catch (const WorldError& e) {
+        // The stream knows why the write failed (a full disk, a file too large).
+        if (e.Code == WorldError_CannotWrite && file.Error() != "") throw WorldError(e.Code, file.Error());
+        throw;
+    }
+    if (!file.Commit()) throw WorldError(WorldError_CannotWrite, file.Error());
 }
 
 void r3D::Save(std::ostream& os) {
