@@ -414,6 +414,24 @@ TEST_F(ViewSetupTest, StatusDumpFormat) {
         list += line;
     }
     EXPECT_EQ(text.substr(tableEnd + 3 + std::strlen("#### Render List ####\n")), list);
+
+    // Along the diagonal the columns left of the centre take y entries (odd indices), the others x ones.
+    orb->SetDirection(F, F, 0);
+    ASSERT_EQ(orb->ColumnRays[0].Func % 2, 1u);
+    ASSERT_EQ(orb->ColumnRays[558].Func % 2, 0u);
+    log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    orb->StatusDump(log, kRoutines);
+    const std::string diagonal = ReadAll(log);
+    std::fclose(log);
+    at = diagonal.find("dHSqrt\n") + 7;  // the head's yAng line is longer now
+    for (int c = 0; c < 559; ++c) {
+        char start[64];
+        std::snprintf(start, sizeof start, "\t %10d %14p ", c,
+                      reinterpret_cast<const void*>(kRoutines[orb->ColumnRays[c].Func]));
+        ASSERT_EQ(diagonal.compare(at, std::strlen(start), start), 0) << "column " << c;
+        at = diagonal.find('\n', at) + 1;
+    }
 }
 
 #if defined(ORB_ASSERTIONS)
