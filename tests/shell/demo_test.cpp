@@ -45,6 +45,7 @@ class CapturingPresenter final : public platform::Presenter {
     explicit CapturingPresenter(platform::KeyScript script) : Keys_(std::move(script)) {}
     void Show(const uint8_t* pixels, int width, int height, const platform::DacColour*) override {
         if (ThrowOnShow) throw std::runtime_error("presenter lost");
+        if (OnShow) OnShow();
         Frames.push_back(Frame{width, height, std::vector<uint8_t>(pixels, pixels + width * height)});
     }
     void Poll(platform::InputSink& sink) override { Keys_.Poll(sink); }
@@ -53,6 +54,7 @@ class CapturingPresenter final : public platform::Presenter {
 
     std::vector<Frame> Frames;
     bool ThrowOnShow = false;  // an exception of no type the program knows, from inside Present
+    std::function<void()> OnShow;  // called as each frame is shown
 
   private:
     platform::HeadlessPresenter Keys_;
@@ -500,6 +502,22 @@ TEST_F(Demo, StartUpFailuresSayWhatWentWrong) {
         << unknown.Stdout;
     EXPECT_EQ(unknown.ModeAfterRun, 0x03);  // restored by the handler itself
     EXPECT_EQ(unknown.Vector9Offset, platform::DpmiHost::HostHandlerOffset(9));
+}
+
+// A view change does not check the mode's size against the FrameBuffer as the start does, but asserts
+// it: a BIOS that described 0x101 as larger after the start would make the view change write past it.
+TEST_F(Demo, AViewChangeToAModeLargerThanTheFrameBufferStops) {
+#if !defined(ORB_ASSERTIONS)
+    GTEST_SKIP() << "assertions are compiled out in this build";
+#endif
+    WriteWorld(GridWorld);
+    // The first frame shown changes the BIOS's description of 0x101; B and S then leave and reenter it.
+    const auto changeTheBios = [](platform::Machine& pc, CapturingPresenter& screen) {
+        screen.OnShow = [&pc] { pc.VideoRom().ReportMode(0x101, 800, 600, 64); };
+    };
+    EXPECT_DEATH(Run("N,B,S", changeTheBios),
+        "Assertion failed: view mode larger than the FrameBuffer, file T_B3D, line [0-9]+\n"
+        "\t s.Width = 800, s.Height = 600\n");
 }
 
 TEST_F(Demo, NoWritableLogLeavesTheDisplayAlone) {
