@@ -49,7 +49,8 @@ void Orb::StatusDump(std::FILE* log, std::span<void (*const)()> routines) const 
     // address.
     for (int32_t i = 0; i < hVideo_Range; ++i) {
         const ColumnRay& ray = ColumnRays[i];
-        ORB_ASSERT_TEXT("3d_pos", ray.Func < routines.size(), "Func < routines.size() (a routine table of 40)");
+        ORB_ASSERT_TEXT("3d_pos", ray.Func < routines.size(),
+                        "Func < routines.size() (a routine table of 40)");
         std::fprintf(log, "\t %10u %14p %14.7f %18.11f %14.7f %18.11f %14.7f %14.7f\n",
                      static_cast<unsigned>(i), reinterpret_cast<const void*>(routines[ray.Func]),
                      Fixed32_32ToReal(ray.xpyRatio), Fixed32_32ToReal(ray.zShort_Inc),

@@ -402,7 +402,8 @@ TEST_F(ViewSetupTest, StatusDumpFormat) {
         char start[64];
         std::snprintf(start, sizeof start, "\t %10d %14p ", c,
                       reinterpret_cast<const void*>(kRoutines[orb->ColumnRays[c].Func]));
-        ASSERT_EQ(table.compare(at, std::strlen(start), start), 0) << "column " << c << ": " << table.substr(at, 40);
+        ASSERT_EQ(table.compare(at, std::strlen(start), start), 0)
+            << "column " << c << ": " << table.substr(at, 40);
         at = table.find('\n', at) + 1;
     }
     EXPECT_NE(table.find("\t        558 "), std::string::npos);
