@@ -286,9 +286,11 @@ DemoProgram::Step DemoProgram::ViewChange(Loop& s) {
         Video.ProgramPalette();
         s.Width = Video.XResolution();
         s.Height = Video.YResolution();
-        // The table's modes all fit; a mode that did not would be a programming error.
-        ORB_ASSERT_TEXT("T_B3D", s.Width * s.Height <= kFrameBufferBytes,
-                        "view mode larger than the FrameBuffer");
+        // Not checked like the start's mode: the table's modes fit (0x13 is described from the constant
+        // mode table, 0x101 was checked at start). A mode that did not fit would make the clear below and
+        // the renderer write past the FrameBuffer, so its size is asserted.
+        ORB_ASSERT_VALUES("T_B3D", s.Width * s.Height <= kFrameBufferBytes,
+                          "view mode larger than the FrameBuffer", ORB_VALUE(s.Width), ORB_VALUE(s.Height));
         SetUpConsole(s, s.Height / 2 - 15);
     }
     std::memset(FrameBuffer, 0, static_cast<size_t>(s.Width) * s.Height);
