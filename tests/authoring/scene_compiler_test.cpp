@@ -307,6 +307,7 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
         {"[[terrain]]\nheight = \"none.png\"\ncolour = \"c3.png\"", dir.File("none.png") + ": cannot open the file"},
         {"[[model]]\nfile = \"bad.vox\"", "model 1 (line 1): " + dir.File("bad.vox") + ": truncated file: no MAIN chunk"},
         {"[[slices]]\nfiles = [\"wide.bmp\", \"tall.png\"]", dir.File("tall.png") + ": "},
+        {"[[slices]]\nfiles = [\"wide.bmp\"]\nrepeat = [30000]\nscale = 2", "slices 1 (line 1) reaches height 60000, above 32766"},
     };
     for (const Case& c : cases) {
         Scene scene;
