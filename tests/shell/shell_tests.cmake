@@ -9,5 +9,8 @@ orb_add_test(orb_text_console_tests
 orb_add_test(orb_demo_tests
     ${CMAKE_CURRENT_LIST_DIR}/demo_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/keyboard_handler_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/host_config_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/host_options_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/orb_main_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/program_folder_test.cpp
     LIBS orb_shell orb_world PNG::PNG PkgConfig::ORB_SHELL_TEST_SDL2)
