@@ -8,7 +8,7 @@ packages=(
     libsdl2-dev libpng-dev
     imagemagick
     clang-14 libclang-rt-14-dev
-    libcli11-dev
+    libcli11-dev libtomlplusplus-dev
 )
 missing=()
 for p in "${packages[@]}"; do
