@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include "bmp/rle.h"
 #include "cp/assert.h"
+#include "cp/error_name.h"
 
 BMP::BMP()
     : Error_Code(0),
@@ -274,6 +274,5 @@ const char* BMP::BMPErrorName(int32_t code) {
         "8 Bits Per Pixel Required",
         "Function Needs Allocated Palette",
     };
-    if (code < 0 || code >= static_cast<int32_t>(std::size(kNames))) return "Unknown Error";
-    return kNames[code];
+    return orb::ErrorNameIn(kNames, code);
 }

@@ -6,12 +6,31 @@
 
 namespace {
 
-// Restores the stream's number base, flags and fill character when a printout ends.
+// Keeps the caller's fill character and format flags over a printout.
 class FormatGuard {
   public:
     explicit FormatGuard(std::ostream& out) : out_(out), flags_(out.flags()), fill_(out.fill()) {}
     ~FormatGuard() {
         out_.flags(flags_);
+        out_.fill(fill_);
+    }
+
+  private:
+    std::ostream& out_;
+    std::ios_base::fmtflags flags_;
+    char fill_;
+};
+
+// A printout in hex: switches the stream to uppercase hex and, at its end, back to decimal, whatever
+// base the caller had (the next numbers a caller prints after a dump are decimal); the caller's fill
+// character and other flags are kept.
+class HexPrintout {
+  public:
+    explicit HexPrintout(std::ostream& out) : out_(out), flags_(out.flags()), fill_(out.fill()) {
+        out_ << std::uppercase << std::hex;
+    }
+    ~HexPrintout() {
+        out_.flags((flags_ & ~std::ios_base::basefield) | std::ios_base::dec);
         out_.fill(fill_);
     }
 
@@ -60,7 +79,7 @@ void BMP::DumpMain(std::ostream& out) {
 }
 
 void BMP::DumpPalette(std::ostream& out) {
-    FormatGuard guard(out);
+    HexPrintout hex(out);
     out << std::setfill(' ') << "\nBMP::Palette\n";
     for (uint32_t i = 0; i < Alloc_Pallete; ++i) {
         const RgbQuad& e = Palette[i];
@@ -72,9 +91,14 @@ void BMP::DumpPalette(std::ostream& out) {
 
 void BMP::DumpData(std::ostream& out) {
     Error_Code = BMP_NoError;
-    FormatGuard guard(out);
-    out << std::uppercase << std::hex << std::setfill(' ');
     const uint32_t rows = Rows();
+    const uint16_t bits = Info_Header.biBitCount;
+    if (!(BMP_Flags & Rle_Kept) && bits != 1 && bits != 4 && bits != 8) {
+        Error_Code = BMP_UnimplementedCompression;  // nothing printed, the stream left as it was
+        return;
+    }
+    HexPrintout hex(out);
+    out << std::setfill(' ');
 
     if (BMP_Flags & Rle_Kept) {
         // Row numbers follow the stream: 0, 1, ... bottom-up, |biHeight| - 1 down to 0 top-down, which
@@ -97,7 +121,7 @@ void BMP::DumpData(std::ostream& out) {
 
     const uint32_t rowBytes = static_cast<uint32_t>(Width_In_Bytes > 0 ? Width_In_Bytes : 0);
     const uint64_t bytes = Data ? uint64_t{rows} * rowBytes : 0;
-    switch (Info_Header.biBitCount) {
+    switch (bits) {
         case 1:
             for (uint64_t i = 0; i < bytes; ++i) {
                 for (int32_t bit = 7; bit >= 0; --bit) out << ((Data[i] >> bit) & 1 ? '1' : '0');
@@ -116,9 +140,6 @@ void BMP::DumpData(std::ostream& out) {
                 if ((i + 1) % rowBytes == 0) out << "\n\t";
             }
             break;
-        default:
-            Error_Code = BMP_UnimplementedCompression;
-            return;
     }
     out << '\n';
 }

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "camera/column_routine_id.h"
 #include "cp/assert.h"
-#include "render/column_routine_id.h"
 
 namespace {
 
@@ -40,10 +40,6 @@ int OctantOf(long double rx, long double ry, bool xDominant) {
     return xDominant ? 7 : 6;
 }
 
-constexpr int32_t IntegerPart(int64_t v) {
-    return static_cast<int32_t>(static_cast<uint64_t>(v) >> 32);
-}
-
 }  // namespace
 
 int64_t To32_32(long double v) {
@@ -52,16 +48,6 @@ int64_t To32_32(long double v) {
     // For v >= 0, truncating v * 2^32 once gives exactly the truncated integer part followed by the
     // truncated fraction * 2^32: the scaling is exact, and so is v minus its integer part.
     return static_cast<int64_t>(v * kFractionScale);
-}
-
-int64_t Fixed32_32Times(int64_t v, int32_t n) {
-    // Unsigned arithmetic gives the product modulo 2^64 without signed overflow.
-    return static_cast<int64_t>(static_cast<uint64_t>(v) * static_cast<uint64_t>(static_cast<int64_t>(n)));
-}
-
-double Fixed32_32ToReal(int64_t v) {
-    const uint32_t fraction = static_cast<uint32_t>(static_cast<uint64_t>(v));
-    return static_cast<double>(fraction) / 4294967296.0 + static_cast<double>(IntegerPart(v));
 }
 
 void ComputeColumnRay(ColumnRay& record, double rxIn, double ryIn, int32_t vHalf) {
@@ -88,8 +74,8 @@ void ComputeColumnRay(ColumnRay& record, double rxIn, double ryIn, int32_t vHalf
     if (ndo <= 1.0L) {
         // Along an axis: the ray crosses no non-dominant row inside the world. The values only need to be
         // large enough that the first row crossing lies beyond every border.
-        record.xpyRatio = static_cast<int64_t>(0x10000) << 32;
-        record.zLong_Inc = static_cast<int64_t>(16) << 32;
+        record.xpyRatio = IntToFixed(0x10000);
+        record.zLong_Inc = IntToFixed(16);
         record.zLong_Step = Fixed32_32Times(record.zLong_Inc, vHalf);
         slopeClass = 5;
     } else {
@@ -101,7 +87,7 @@ void ComputeColumnRay(ColumnRay& record, double rxIn, double ryIn, int32_t vHalf
         record.zLong_Inc = To32_32(length * m / vHalf);
         record.zLong_Step = Fixed32_32Times(record.zLong_Inc, vHalf);
 
-        const int32_t r = IntegerPart(record.xpyRatio);
+        const int32_t r = IntPart(record.xpyRatio);
         if (r < 2) {
             slopeClass = 1;
         } else if (r < 5) {

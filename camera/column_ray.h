@@ -14,6 +14,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "cp/fixed_point.h"
+
 // The widest frame has 640 columns; the ray array is sized for it.
 inline constexpr int kMaxColumns = 640;
 
@@ -40,7 +42,7 @@ class Unaligned64 {
 // 52 bytes, no padding: the record is laid out as the column routines' tables expect.
 struct ColumnRay {
     // Index of the chosen column routine entry: ColumnRoutineIndex(dom, sD, sN, slopeClass) of
-    // render/column_routine_id.h (0..39). Written by ComputeRay.
+    // camera/column_routine_id.h (0..39). Written by ComputeRay.
     uint32_t Func = 0;
     // 32.32 |DOM| / |NDO|: dominant-axis cells per non-dominant row crossed, plus 2^-32 in the odd
     // octants; 65536.0 for a ray along an axis.
@@ -68,16 +70,9 @@ static_assert(offsetof(ColumnRay, zLong_Inc) == 28);
 static_assert(offsetof(ColumnRay, zLong_Step) == 36);
 static_assert(offsetof(ColumnRay, dHSqrt) == 44);
 
-// Conversions of the 32.32 format.
-//
-// To32_32: integer part = v truncated towards zero, fraction = (v - integer part) * 2^32 truncated
-// towards zero, kept as 32 bits. v must lie in [0, 2^31).
+// A ray value in 32.32 (cp/fixed_point.h): integer part = v truncated towards zero, fraction =
+// (v - integer part) * 2^32 truncated towards zero, kept as 32 bits. v must lie in [0, 2^31).
 int64_t To32_32(long double v);
-// v * n as the exact fixed-point product modulo 2^64: low word the low 32 bits of fraction * n, high word
-// integer * n plus the high 32 bits of fraction * n, modulo 2^32.
-int64_t Fixed32_32Times(int64_t v, int32_t n);
-// The real value of a 32.32 number: signed integer part + unsigned fraction / 2^32.
-double Fixed32_32ToReal(int64_t v);
 
 // Fills `record` (all fields but dHSqrt, which must already be set) for the ray direction (rx, ry) of a
 // view whose vVideo_Half is `vHalf` (> 0): octant, slope class and routine entry, xpyRatio, zShort_Inc,

@@ -53,9 +53,10 @@ class Orb : public r3D {
     void Move(int32_t a);
     // Raises the camera by `a` whole units (SetPosition clamps).
     void Raise(int32_t a);
-    // Turns the horizontal direction by `a` (clamped to -90..90; 90 is an eighth of a full turn, positive
-    // is counter-clockwise seen from above) along the square of the direction, passing at most one corner,
-    // then recomputes the rays.
+    // Turns the horizontal direction by `a` (90 is an eighth of a full turn, positive is counter-clockwise
+    // seen from above; above 90 counts as 90) along the square of the direction, then recomputes the rays.
+    // Amounts down to -180 are turned in full; a more negative one is turned in full while it passes one
+    // corner and stops at the second corner otherwise.
     void Turn(int32_t a);
     // Writes the status dump: camera, view fields, the column table and the RenderSpan free list.
     void StatusDump(std::FILE* log) const;

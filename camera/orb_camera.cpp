@@ -1,4 +1,5 @@
 // The camera of the renderer object: start values, position, direction, moving, raising and turning.
+#include <algorithm>
 #include <cstdlib>
 
 #include "camera/orb.h"
@@ -83,28 +84,32 @@ void Orb::Raise(int32_t a) {
 }
 
 void Orb::Turn(int32_t a) {
-    // 90 units of a are an eighth of a turn, so no call can pass more than one corner of the square.
+    // 90 units of a are an eighth of a turn. Above 90 counts as 90. Below -90 the walk is as given,
+    // which stays on the square while it passes at most one corner: the minor component ends at most
+    // 2D beyond the corner it passed (D = the half-side). A longer walk would leave the square, so it
+    // stops at the second corner instead.
     if (a > 90) a = 90;
-    if (a < -90) a = -90;
-    // The products are exact in 64 bits; for the program's directions (components up to 0x100000) they
-    // equal the 32-bit products. Divisions truncate towards zero.
+    // The products are exact in 64 bits; for the program's directions (components up to 0x100000) and
+    // amounts they equal the 32-bit products. Divisions truncate towards zero.
     int64_t x = xAng;
     int64_t y = yAng;
     if (std::llabs(y) < std::llabs(x)) {
         // x dominant: the minor component y walks along the side x = +-D.
         y += x * a / 90;
-        const int64_t e = std::llabs(y) - std::llabs(x);
+        const int64_t d = std::llabs(x);
+        const int64_t e = std::min<int64_t>(std::llabs(y) - d, 2 * d);
         if (e > 0) {  // passed the corner: the rest of the walk continues along the next side
-            y = SignOf(y) * std::llabs(x);
-            x = SignOf(x) * (std::llabs(x) - e);
+            y = SignOf(y) * d;
+            x = SignOf(x) * (d - e);
         }
     } else {
         // y dominant (ties included): x walks along the side y = +-D.
         x -= y * a / 90;
-        const int64_t e = std::llabs(x) - std::llabs(y);
+        const int64_t d = std::llabs(y);
+        const int64_t e = std::min<int64_t>(std::llabs(x) - d, 2 * d);
         if (e > 0) {
-            x = SignOf(x) * std::llabs(y);
-            y = SignOf(y) * (std::llabs(y) - e);
+            x = SignOf(x) * d;
+            y = SignOf(y) * (d - e);
         }
     }
     xAng = static_cast<int32_t>(x);

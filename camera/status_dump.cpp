@@ -44,7 +44,7 @@ void Orb::StatusDump(std::FILE* log) const {
 
     std::fprintf(log, "\n\t %10s %14s %14s %18s %14s %18s %14s %14s\n", "Index", "Func", "xpyRatio",
                  "zShort_Inc", "zShort_Step", "zLong_Inc", "zLong_Step", "dHSqrt");
-    // Func holds the routine entry's index (render/column_routine_id.h), which names it in every run,
+    // Func holds the routine entry's index (camera/column_routine_id.h), which names it in every run,
     // where an address would change from build to build.
     for (int32_t i = 0; i < hVideo_Range; ++i) {
         const ColumnRay& ray = ColumnRays[i];

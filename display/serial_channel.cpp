@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "cp/fixed_point.h"
+
 #include "platform/machine.h"
 
 namespace orb {
@@ -42,7 +44,7 @@ void SerialChannel::SendHex(unsigned value) {
 }
 
 void SerialChannel::SendFixed(int64_t value) {
-    SendFormat("%12.5f ", static_cast<double>(value) / 4294967296.0);
+    SendFormat("%12.5f ", Fixed32_32ToReal(value));
 }
 
 void SerialChannel::SendFormat(const char* format, ...) {

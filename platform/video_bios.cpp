@@ -204,6 +204,12 @@ uint16_t VideoBios::ModeInfo(RealModeRegisters& r) {
     b[0x1D] = static_cast<uint8_t>(std::min<uint32_t>(kDisplayMemoryBytes / screen - 1, 255));
     b[0x1E] = 1;
     Put32(b + 0x28, kPhysBasePtr);
+    if (Reported_.Mode != 0 && Reported_.Mode == m->Number) {
+        Put16(b + 0x04, Reported_.GranularityKiB);
+        Put16(b + 0x10, Reported_.Width);
+        Put16(b + 0x12, Reported_.Width);
+        Put16(b + 0x14, Reported_.Height);
+    }
     return Machine_.WriteLinear(Linear(r.Es, LowWord(r.Edi)), b, sizeof b) ? kVbeOk : kVbeFailed;
 }
 
@@ -215,6 +221,7 @@ uint16_t VideoBios::SetMode(uint16_t bx) {
     const bool keep = (bx & 0x8000) != 0;
     const ModeEntry* m = FindMode(number);
     if (m == nullptr || (bx & 0x3E00) != 0) return kVbeFailed;
+    if (RefusedMode_ != 0 && number == RefusedMode_) return kVbeFailed;
     if (linear && number < 0x100) return kVbeFailed;  // the VGA modes have no linear frame buffer
     VideoMode mode;
     mode.Number = number;

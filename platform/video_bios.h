@@ -42,6 +42,16 @@ class VideoBios {
 
     void Int10(RealModeRegisters& regs);
 
+    // Faults a test can give this BIOS, to reach the program's failure paths. Each concerns one mode
+    // number (0, the default, concerns none):
+    // - RefuseMode: 4F02h of that mode fails with status 01h, as for a mode the adapter lacks;
+    // - ReportMode: 4F01h of that VESA mode reports the given resolution (BytesPerScanLine = width) and
+    //   window granularity in KiB instead of the mode's own, as a BIOS with wrong tables would.
+    void RefuseMode(uint16_t mode) { RefusedMode_ = mode; }
+    void ReportMode(uint16_t mode, uint16_t width, uint16_t height, uint16_t granularityKiB) {
+        Reported_ = ReportedMode{mode, width, height, granularityKiB};
+    }
+
     // What the BIOS has been asked, for diagnostics and tests.
     uint16_t LastSetModeBx() const { return LastSetModeBx_; }
     int SetModeCalls() const { return SetModeCalls_; }
@@ -57,7 +67,13 @@ class VideoBios {
     uint16_t DisplayStart(RealModeRegisters& r);
     void DacBlock(RealModeRegisters& r, bool write);
 
+    struct ReportedMode {
+        uint16_t Mode, Width, Height, GranularityKiB;
+    };
+
     Machine& Machine_;
+    uint16_t RefusedMode_ = 0;
+    ReportedMode Reported_{};
     uint16_t LastSetModeBx_ = 0;
     int SetModeCalls_ = 0;
     int WindowCalls_ = 0;

@@ -2,10 +2,11 @@
 #include "render/render_frame.h"
 
 #include "cp/assert.h"
-#include "render/fixed_point.h"
-#include "render/scale_switch.h"
-#include "render/span_ops.h"
-#include "render/walk_world.h"
+#include "cp/fixed_point.h"
+#include "render/render_context.h"
+#include "render/walk/scale_switch.h"
+#include "render/walk/span_ops.h"
+#include "render/walk/walk_world.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ struct AtBefore {
     int32_t At;
     int32_t Before;
 };
-AtBefore FindAtBefore(const uint32_t* starts, uint32_t b, int32_t i) {
+AtBefore FindAtBefore(StartValues starts, uint32_t b, int32_t i) {
     while (b >= starts[i + 1]) ++i;
     return AtBefore{i, b == starts[i] ? i - 1 : i};
 }
@@ -51,7 +52,7 @@ void LocateCamera(const Orb& orb) {
 }
 
 RenderSpan* StartColumn(const ColumnRay& ray, uint8_t* bottomPixel) {
-    ColumnStateRecord& cs = ColumnState;
+    ColumnStateRecord& cs = ColumnContext().ColumnState;
     ORB_ASSERT_TEXT("render", !FreeListEmpty(), "the span pool is not linked (ViewSetup links it)");
     cs.ScaleHalf = 2048;
     cs.AccShort = 0;
@@ -65,10 +66,11 @@ RenderSpan* StartColumn(const ColumnRay& ray, uint8_t* bottomPixel) {
     ORB_ASSERT_TEXT("render", cs.ShortInc > 0xFFFFFFFFu / kCellTableSize,
                     "the view's per-row height change is too small for CellTable");
 
-    RenderSpan* s = FreeList;
-    FreeList = s->Next;
-    RenderListHead->Next = s;
-    s->Prev = RenderListHead;
+    RenderContext& ctx = ColumnContext();
+    RenderSpan* s = ctx.FreeList;
+    ctx.FreeList = s->Next;
+    ctx.Head()->Next = s;
+    s->Prev = ctx.Head();
     s->Next = nullptr;
 
     const int64_t z = MakeFixed(CameraCell.CamZ, 0x7FFFFFFFu);
@@ -91,8 +93,14 @@ void RenderFrame(const Orb& orb) {
     ORB_ASSERT_TEXT("render", orb.Video_Origin != nullptr && Pitch == orb.hVideo_Size,
                     "RenderFrame before ViewSetup");
     LocateCamera(orb);
+    RenderColumns(orb, 0, orb.hVideo_Range);
+}
+
+void RenderColumns(const Orb& orb, int32_t begin, int32_t end) {
+    ORB_ASSERT_TEXT("render", begin >= 0 && begin <= end && end <= orb.hVideo_Range,
+                    "RenderColumns outside the view's columns");
     uint8_t* const origin = orb.Video_Origin;
-    for (int32_t c = 0; c < orb.hVideo_Range; ++c) {
+    for (int32_t c = begin; c < end; ++c) {
         const ColumnRay& ray = orb.ColumnRays[c];
         ORB_ASSERT_TEXT("render", ray.Func < static_cast<uint32_t>(kColumnRoutineCount),
                         "ColumnRay::Func names no column routine");

@@ -10,14 +10,19 @@
 #include <array>
 #include <cstdint>
 
+#include "camera/column_routine_id.h"
 #include "camera/orb.h"
-#include "render/column_routine_id.h"
 #include "render/render_list.h"
 
 // Draws one frame of the view that orb.ViewSetup set up into its frame: hVideo_Range columns from
 // Video_Origin, each vVideo_Range rows from the row of Video_Origin upwards. The world must be a
 // 2048 x 2048 world (loaded, or built and converted) and the camera inside it.
 void RenderFrame(const Orb& orb);
+
+// Draws columns begin .. end - 1 of the view with the calling thread's render context: what RenderFrame
+// does for each column, after LocateCamera has run for this frame. Columns are independent: any split of
+// a frame's columns into ranges, drawn in any order, gives the same picture.
+void RenderColumns(const Orb& orb, int32_t begin, int32_t end);
 
 // Fills CameraCell from the camera position (the fraction bits are ignored) and the HStarts and
 // HRefsDown views: the clusters of the camera's x-row and y-row, and of the rows just below them, that
@@ -34,6 +39,6 @@ RenderSpan* StartColumn(const ColumnRay& ray, uint8_t* bottomPixel);
 // A column routine: walks the ray of the column StartColumn opened and returns when its Render List is
 // empty. Reads CameraCell and ColumnState.
 using ColumnRoutine = void (*)();
-// The 40 entries, indexed by ColumnRoutineIndex (render/column_routine_id.h), the index ColumnRay::Func
+// The 40 entries, indexed by ColumnRoutineIndex (camera/column_routine_id.h), the index ColumnRay::Func
 // holds.
 extern const std::array<ColumnRoutine, kColumnRoutineCount> ColumnRoutines;

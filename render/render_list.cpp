@@ -1,16 +1,20 @@
 // The RenderSpan pool, the renderer's shared statics, and the list operations that need no camera.
 #include "render/render_list.h"
 
-RenderSpan RenderSpanPool[kRenderSpanPoolSize];
-RenderSpan* FreeList = &RenderSpanPool[1];
+#include "cp/fixed_point.h"
+
+RenderContext MainRenderContext;
 int32_t Pitch = 0;
 int32_t ColumnSpan = 0;
 CameraCellRecord CameraCell{};
-ColumnStateRecord ColumnState{};
+
+void RenderContext::LinkPool() {
+    for (int i = 0; i < kRenderSpanPoolSize; ++i) SpanPool[i].Next = &SpanPool[0] + i + 1;
+    FreeList = &SpanPool[1];
+}
 
 void LinkRenderSpanPool() {
-    for (int i = 0; i < kRenderSpanPoolSize; ++i) RenderSpanPool[i].Next = &RenderSpanPool[0] + i + 1;
-    FreeList = &RenderSpanPool[1];
+    MainRenderContext.LinkPool();
 }
 
 void ResetRenderList() {
@@ -30,13 +34,6 @@ void ResetRenderList() {
 
 namespace {
 
-// A 32.32 value as a real: the unsigned fraction / 2^32 plus the signed integer part.
-double FixedToReal(int64_t v) {
-    const uint32_t fraction = static_cast<uint32_t>(static_cast<uint64_t>(v));
-    const int32_t integer = static_cast<int32_t>(static_cast<uint64_t>(v) >> 32);
-    return static_cast<double>(fraction) / 4294967296.0 + static_cast<double>(integer);
-}
-
 void Line(std::ostream& out, const char* label) {
     out.width(30);
     out << label << " = ";
@@ -48,15 +45,15 @@ void DumpRenderList(std::ostream& out) {
     for (const RenderSpan* p = RenderListHead->Next; p != nullptr; p = p->Next) {
         Line(out, "p->Next"), out << static_cast<const void*>(p->Next) << '\n';
         Line(out, "p->Prev"), out << static_cast<const void*>(p->Prev) << '\n';
-        Line(out, "p->First_zLong"), out << FixedToReal(p->First_zLong) << '\n';
-        Line(out, "p->First_zHLong_Step"), out << FixedToReal(p->First_zHLong_Step) << '\n';
-        Line(out, "p->First_zShort"), out << FixedToReal(p->First_zShort) << '\n';
-        Line(out, "p->First_zHShort_Step"), out << FixedToReal(p->First_zHShort_Step) << '\n';
+        Line(out, "p->First_zLong"), out << Fixed32_32ToReal(p->First_zLong) << '\n';
+        Line(out, "p->First_zHLong_Step"), out << Fixed32_32ToReal(p->First_zHLong_Step) << '\n';
+        Line(out, "p->First_zShort"), out << Fixed32_32ToReal(p->First_zShort) << '\n';
+        Line(out, "p->First_zHShort_Step"), out << Fixed32_32ToReal(p->First_zHShort_Step) << '\n';
         Line(out, "(void*)(p->First_Pixel)"), out << static_cast<const void*>(p->First_Pixel) << '\n';
-        Line(out, "p->Last_zLong"), out << FixedToReal(p->Last_zLong) << '\n';
-        Line(out, "p->Last_zHLong_Step"), out << FixedToReal(p->Last_zHLong_Step) << '\n';
-        Line(out, "p->Last_zShort"), out << FixedToReal(p->Last_zShort) << '\n';
-        Line(out, "p->Last_zHShort_Step"), out << FixedToReal(p->Last_zHShort_Step) << '\n';
+        Line(out, "p->Last_zLong"), out << Fixed32_32ToReal(p->Last_zLong) << '\n';
+        Line(out, "p->Last_zHLong_Step"), out << Fixed32_32ToReal(p->Last_zHLong_Step) << '\n';
+        Line(out, "p->Last_zShort"), out << Fixed32_32ToReal(p->Last_zShort) << '\n';
+        Line(out, "p->Last_zHShort_Step"), out << Fixed32_32ToReal(p->Last_zHShort_Step) << '\n';
         Line(out, "(void*)(p->Last_Pixel)"), out << static_cast<const void*>(p->Last_Pixel) << '\n';
         Line(out, "Dist");
         out << static_cast<double>(p->First_Pixel - p->Last_Pixel) / static_cast<double>(Pitch) << '\n';

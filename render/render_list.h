@@ -44,30 +44,12 @@ static_assert(offsetof(RenderSpan, Last_zHShort_Step) == offsetof(RenderSpan, La
 static_assert(offsetof(RenderSpan, First_Pixel) > offsetof(RenderSpan, Last_zHShort_Step));
 static_assert(offsetof(RenderSpan, Last_Pixel) > offsetof(RenderSpan, First_Pixel));
 
-// The RenderSpan pool: entry 0 is the list head (only its Next is used: the lowest open span, or null
-// when the list is empty), entries 1..99 are the spans. At most 99 spans are open at once.
-inline constexpr int kRenderSpanPoolSize = 100;
-extern RenderSpan RenderSpanPool[kRenderSpanPoolSize];
-
-// The list head, pool entry 0.
-inline constexpr RenderSpan* RenderListHead = &RenderSpanPool[0];
-// One past the last pool entry: the Next of the last free entry after LinkRenderSpanPool, which marks
-// the end of the free list.
-inline constexpr RenderSpan* RenderSpanPoolEnd = &RenderSpanPool[0] + kRenderSpanPoolSize;
-
-// Head of the free list (written by LinkRenderSpanPool; taken from and pushed onto by the renderer).
-extern RenderSpan* FreeList;
-
 // FrameBuffer row length in bytes (hVideo_Size). Written by the view set-up.
 extern int32_t Pitch;
 // Pitch * (vVideo_Range - 1): bytes from a column's bottom pixel up to its top pixel. Written by the
 // view set-up.
 extern int32_t ColumnSpan;
 
-// Links the pool afresh: the Next of entry i is entry i+1 for i = 0..99 (entry 99's is
-// RenderSpanPoolEnd), FreeList = entry 1. Discards any list left over. Called by the view set-up every
-// time the view is set up.
-void LinkRenderSpanPool();
 
 // The camera's cell and the clusters around it, filled once per frame by LocateCamera and read by
 // StartColumn and the entries of the column routines. "At" is the cluster holding the position, "Before"
@@ -110,12 +92,59 @@ struct ColumnStateRecord {
     uint32_t ShortInc;     // change of AccShort per dominant cell: fraction only (integer part is 0)
     uint32_t CellTable[kCellTableSize];  // fraction of AccShort after cell i of the current portion
 };
-extern ColumnStateRecord ColumnState;
 
-// Returns every span of the Render List to the free list and empties the list. The former list ends
+// Number of RenderSpan pool entries: entry 0 is the list head (only its Next is used: the lowest open
+// span, or null when the list is empty), entries 1..99 are the spans. At most 99 spans are open at once.
+inline constexpr int kRenderSpanPoolSize = 100;
+
+// What drawing a column changes: the RenderSpan pool with its list head, the free list, and the column
+// state with its CellTable. One context belongs to one thread at a time; a frame drawn on several
+// threads gives each its own, while what a frame reads (the camera, the rays, Pitch, ColumnSpan,
+// CameraCell, the world) is shared and left unchanged while the frame is drawn. Aligned to a cache
+// line, so that two threads' contexts never share one.
+struct alignas(64) RenderContext {
+    RenderSpan SpanPool[kRenderSpanPoolSize];
+    RenderSpan* FreeList = &SpanPool[1];  // head of the free list
+    ColumnStateRecord ColumnState{};
+
+    RenderContext() = default;
+    // The pool's links point into the context itself: a copy would share them.
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
+
+    RenderSpan* Head() { return &SpanPool[0]; }
+    // One past the last pool entry: the Next of the last free entry after LinkPool.
+    RenderSpan* PoolEnd() { return &SpanPool[0] + kRenderSpanPoolSize; }
+    // Links the pool afresh: the Next of entry i is entry i+1 (entry 99's is PoolEnd), FreeList = entry
+    // 1, the Render List empty.
+    void LinkPool();
+};
+
+// The program's one static render context: the demo draws every column with it. RenderSpanPool,
+// FreeList and ColumnState name its parts.
+extern RenderContext MainRenderContext;
+
+// The RenderSpan pool of the main context.
+inline RenderSpan (&RenderSpanPool)[kRenderSpanPoolSize] = MainRenderContext.SpanPool;
+// The list head, pool entry 0.
+inline constexpr RenderSpan* RenderListHead = &MainRenderContext.SpanPool[0];
+// One past the last pool entry: the Next of the last free entry after LinkRenderSpanPool, which marks
+// the end of the free list.
+inline constexpr RenderSpan* RenderSpanPoolEnd = &MainRenderContext.SpanPool[0] + kRenderSpanPoolSize;
+// Head of the main context's free list (written by LinkRenderSpanPool; taken from and pushed onto by
+// the renderer).
+inline RenderSpan*& FreeList = MainRenderContext.FreeList;
+// The main context's column state.
+inline ColumnStateRecord& ColumnState = MainRenderContext.ColumnState;
+
+// Links the main context's pool afresh (RenderContext::LinkPool). Discards any list left over. Called
+// by the view set-up every time the view is set up.
+void LinkRenderSpanPool();
+
+// Returns every span of the main context's Render List to the free list and empties the list. The former list ends
 // up at the head of the free list in bottom-to-top order. An empty list is left alone.
 void ResetRenderList();
 
-// Writes every span of the Render List, lowest first: thirteen lines ("%30s = value") and "********".
+// Writes every span of the main context's Render List, lowest first: thirteen lines ("%30s = value") and "********".
 // Writes nothing when the list is empty.
 void DumpRenderList(std::ostream& out);

@@ -3,7 +3,8 @@
 # As root it runs apt-get itself; otherwise it prints the exact command to run.
 set -eu
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config ninja-build
+    libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libpng-dev
     imagemagick

@@ -4,12 +4,11 @@
 
 #include <memory>
 
+#include "cp/command_line.h"
+
 namespace orb {
 
 namespace {
-
-// The version until the project states one of its own.
-constexpr const char* kVersion = "0.0.0";
 
 constexpr const char* kDescription =
     "Runs the Orb demo on an emulated PC. The demo loads SWORLD1.DAT from its current folder and\n"
@@ -40,21 +39,20 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
     auto formatter = std::make_shared<HostFormatter>();
     formatter->column_width(18);
     app->formatter(formatter);
-    app->footer(kKeysText);
-    app->set_help_flag("-h,--help", "this text");
-    app->set_version_flag("--version", HostVersionLine(), "the version of orb");
-    app->add_flag("--fullscreen", o.Fullscreen, "start in fullscreen");
-    app->add_option("--scale", o.Scale, "window size N x 640x480 (default: the largest that fits)")
+    SetUpCommandLine(*app);
+    app->footer(std::string(kKeysText) + "\n\n" + app->get_footer());
+    app->add_flag("--fullscreen", o.Fullscreen, "Start in fullscreen");
+    app->add_option("--scale", o.Scale, "Window size N x 640x480 (default: the largest that fits)")
         ->option_text("N")
         ->type_name("N")
         ->check(CLI::Range(1, 8));
     app->add_option("--fps", fps,
-                    "display refreshes per second, which paces the demo (default 30;\n"
+                    "Display refreshes per second, which paces the demo (default 30;\n"
                     "0 runs as fast as possible; headless runs are unpaced unless given)")
         ->option_text("N")
         ->type_name("N")
         ->check(CLI::Range(0, 1000));
-    app->add_flag("--headless", o.Headless, "no window, no SDL video: keys come from --keys");
+    app->add_flag("--headless", o.Headless, "No window, no SDL video: keys come from --keys");
     CLI::Option* keys =
         app->add_option_function<std::string>(
                "--keys",
@@ -64,7 +62,7 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
                    if (!o.Keys) throw CLI::ValidationError("--keys", why);
                    o.Headless = true;
                },
-               "comma-separated presses NAME[:N]: press, hold for N reads of the key latch\n"
+               "Comma-separated presses NAME[:N]: press, hold for N reads of the key latch\n"
                "(default 1), release; NAME is Up Down Left Right PgUp PgDn S B F1 Esc Y N\n"
                "or a decimal set-1 scan code; @FILE reads the script from FILE. Implies\n"
                "--headless; when the script runs out, the demo ends as if its window were closed")
@@ -79,7 +77,7 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
                o.Headless = true;
                o.Timedemo = true;
            },
-           "plays SCRIPT (as --keys) headless and unpaced, then prints the frames drawn,\n"
+           "Plays SCRIPT (as --keys) headless and unpaced, then prints the frames drawn,\n"
            "the seconds they took and the frames per second")
         ->option_text("SCRIPT")
         ->type_name("SCRIPT")
@@ -93,21 +91,21 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
             "");
     };
     app->add_option("--record-keys", o.RecordKeys,
-                    "write the keys of this run (live or scripted) to FILE as a key script that\n"
+                    "Write the keys of this run (live or scripted) to FILE as a key script that\n"
                     "--keys @FILE replays, frame for frame")
         ->option_text("FILE")
         ->type_name("FILE")
         ->check(notEmpty("a file name"));
-    app->add_option("--world", o.World, "present FILE to the demo as the SWORLD1.DAT of its folder")
+    app->add_option("--world", o.World, "Present FILE to the demo as the SWORLD1.DAT of its folder")
         ->option_text("FILE")
         ->type_name("FILE")
         ->check(notEmpty("a file name"));
-    app->add_option("--dir", o.Dir, "the demo's current folder (default: the current directory)")
+    app->add_option("--dir", o.Dir, "The demo's current folder (default: the current directory)")
         ->option_text("DIR")
         ->type_name("DIR")
         ->check(notEmpty("a folder"));
     app->add_option("--record", o.RecordDir,
-                    "write every presented frame as DIR/frame-NNNNN.png (indexed PNG)")
+                    "Write every presented frame as DIR/frame-NNNNN.png (indexed PNG)")
         ->option_text("DIR")
         ->type_name("DIR")
         ->check(CLI::Validator(
@@ -121,7 +119,7 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
 }  // namespace
 
 std::string HostVersionLine() {
-    return std::string("orb ") + kVersion;
+    return std::string("orb ") + OrbVersion();
 }
 
 std::string HostUsage() {
@@ -144,7 +142,11 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
         o.Version = true;
         return o;
     } catch (const CLI::ParseError& e) {
+        // CLI11's messages name the option or argument concerned; kept to one line.
         error = e.what();
+        for (char& c : error) {
+            if (c == '\n') c = ' ';
+        }
         return std::nullopt;
     }
     if (app->count("--fps") != 0) o.Fps = fps;

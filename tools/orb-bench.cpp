@@ -9,9 +9,10 @@
 //   view=N median_ms=... fps=... ns_per_pixel=... fill_ratio=... worst_ratio=...
 // measured in the same run (each camera's median over 21 frames in three rounds over the path).
 //
-// Options: --world=FILE (default SWORLD1.DAT), --summary-only, --view=N (the summary line of view N
+// Options: --world FILE (default SWORLD1.DAT), --summary-only, --view N (the summary line of view N
 // only, for quick comparisons), --time-one-load (loads the world once and prints the nanoseconds it
-// took: the child of LoadWorldFreshProcess), and every Google Benchmark option.
+// took: the child of LoadWorldFreshProcess), and every Google Benchmark option (--benchmark_*=...),
+// which is passed through to Google Benchmark.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -30,9 +31,10 @@
 
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
+#include "cp/command_line.h"
 #include "render/render_frame.h"
 #include "tools/bench_path.h"
-#include "world/demo/demo_world.h"
+#include "authoring/demo/demo_world.h"
 
 namespace {
 
@@ -309,26 +311,43 @@ void RegisterBenchmarks() {
 int main(int argc, char** argv) {
     bool summaryOnly = false;
     bool timeOneLoad = false;
-    bool json = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--world=", 0) == 0) {
-            WorldFile = arg.substr(8);
-        } else if (arg.rfind("--view=", 0) == 0) {
-            OnlyView = std::atoi(arg.c_str() + 7);
-        } else if (arg == "--summary-only") {
-            summaryOnly = true;
-        } else if (arg == "--time-one-load") {
-            timeOneLoad = true;
-        } else {
-            if (arg == "--benchmark_format=json") json = true;
-            args.push_back(argv[i]);
+    CLI::App app{"Times how fast Orb draws the demo world: every camera of a fixed path in each view, beside\n"
+                 "two baselines, and the world's load, check, build and ray figures; then one summary line\n"
+                 "per view.",
+                 "orb-bench"};
+    orb::SetUpCommandLine(app);
+    app.footer("Every Google Benchmark option (--benchmark_filter=..., --benchmark_format=json, ...) is passed\n"
+               "through; see --benchmark_list_tests for the cases.\n"
+               "Exit status: 0 on success, 1 on a failure (named with its file), 2 on a bad command line.");
+    // Arguments CLI11 does not know are kept, in order, for Google Benchmark, which refuses the ones it
+    // does not know either.
+    app.allow_extras();
+    app.add_option("--world", WorldFile, "The world file (default SWORLD1.DAT)")->type_name("FILE");
+    app.add_option("--view", OnlyView, "Print the summary line of view N only")
+        ->type_name("N")
+        ->check(CLI::Range(0, kViewModeCount - 1));
+    app.add_flag("--summary-only", summaryOnly, "Print the summary lines only, without the benchmark cases");
+    app.add_flag("--time-one-load", timeOneLoad,
+                 "Load the world once and print the nanoseconds it took\n"
+                 "(the child of the fresh-process load)");
+    if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
+    std::vector<std::string> passed = app.remaining();
+    for (const std::string& arg : passed) {
+        if (arg.rfind("--benchmark_", 0) != 0 && arg.rfind("--v=", 0) != 0) {
+            std::fprintf(stderr, "orb-bench: The following argument was not expected: %s (see orb-bench --help)\n",
+                         arg.c_str());
+            return orb::kExitUsage;
         }
+    }
+    bool json = false;
+    std::vector<char*> args{argv[0]};
+    for (std::string& arg : passed) {
+        if (arg == "--benchmark_format=json") json = true;
+        args.push_back(arg.data());
     }
     int benchArgc = static_cast<int>(args.size());
     benchmark::Initialize(&benchArgc, args.data());
-    if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return orb::kExitUsage;
     try {
         if (timeOneLoad) return TimeOneLoad();
         ReloadWorld();

@@ -2,8 +2,8 @@
 //
 //   orb-mkworld [-o FILE] [--textures DIR]   the demo world (default FILE: SWORLD1.DAT)
 //   orb-mkworld --grid G [-o FILE]           the test grid of period G (1..128), both orientations
-//   orb-mkworld --help
 //
+// A failure prints one line naming the file and exits 1; a bad command line exits 2.
 // Every world written has SizeX = SizeY = 2048, MaxScale 10, rows at every scale in both
 // orientations, HRefs by the neighbour-row rule, and the patterns level with one-byte mask prefixes.
 #include <unistd.h>
@@ -16,8 +16,9 @@
 #include <filesystem>
 #include <string>
 
+#include "cp/command_line.h"
 #include "cp/dynvect/dvect_error.h"
-#include "world/demo/demo_world.h"
+#include "authoring/demo/demo_world.h"
 #include "world/r3d.h"
 
 #ifndef ORB_TEXTURE_DIR
@@ -31,22 +32,6 @@ constexpr uint8_t kGridFloorA = 40 + 36 * 4 + 6 * 4 + 4;
 constexpr uint8_t kGridFloorB = 40 + 36 * 1 + 6 * 2 + 1;
 constexpr uint8_t kGridWallA = 40 + 36 * 5 + 6 * 1 + 0;
 constexpr uint8_t kGridWallB = 40 + 36 * 5 + 6 * 5 + 0;
-
-void Usage(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: orb-mkworld [-o FILE] [--textures DIR]\n"
-                 "       orb-mkworld --grid G [-o FILE]\n"
-                 "\n"
-                 "Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations).\n"
-                 "\n"
-                 "  (no --grid)     the demo world: a walled town in a ring of mountains, its textures\n"
-                 "                  read from the 8-bit BMPs in DIR (default %s)\n"
-                 "  --grid G        the test grid: floor and wall bands of period G cells (1..128;\n"
-                 "                  a G that is not a power of two gives patterns that cannot be written)\n"
-                 "  -o FILE         the file to write (default SWORLD1.DAT in the current directory)\n"
-                 "  --help          this text\n",
-                 ORB_TEXTURE_DIR);
-}
 
 // Progress on a terminal: one line rewritten in place.
 class Progress {
@@ -73,7 +58,7 @@ class Progress {
 
 int Fail(const std::string& text) {
     std::fprintf(stderr, "orb-mkworld: %s\n", text.c_str());
-    return 1;
+    return orb::kExitFailure;
 }
 
 }  // namespace
@@ -82,31 +67,22 @@ int main(int argc, char** argv) {
     std::string output = "SWORLD1.DAT";
     std::string textures = ORB_TEXTURE_DIR;
     int grid = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            Usage(stdout);
-            return 0;
-        }
-        if ((arg == "-o" || arg == "--textures" || arg == "--grid") && i + 1 >= argc) {
-            return Fail(arg + " needs a value (see --help)");
-        }
-        if (arg == "-o") {
-            output = argv[++i];
-        } else if (arg == "--textures") {
-            textures = argv[++i];
-        } else if (arg == "--grid") {
-            char* end = nullptr;
-            const long g = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || g < 1 || g > 128) {
-                return Fail(std::string("grid size must be a number from 1 to 128, not '") + argv[i] + "'");
-            }
-            grid = static_cast<int>(g);
-        } else {
-            Usage(stderr);
-            return Fail("unknown argument '" + arg + "'");
-        }
-    }
+    CLI::App app{"Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): without\n"
+                 "--grid the demo world, a walled town in a ring of mountains.",
+                 "orb-mkworld"};
+    orb::SetUpCommandLine(app);
+    app.add_option("-o,--output", output, "The file to write (default SWORLD1.DAT)")
+        ->type_name("FILE");
+    app.add_option("--textures", textures,
+                   "The folder of the demo world's 8-bit BMP textures\n(default " + textures + ")")
+        ->type_name("DIR");
+    app.add_option("--grid", grid,
+                   "Build the test grid instead: floor and wall bands of period\n"
+                   "G cells (a G that is not a power of two gives patterns that\n"
+                   "cannot be written)")
+        ->type_name("G")
+        ->check(CLI::Range(1, 128));
+    if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
 
     const auto started = std::chrono::steady_clock::now();
     const Progress progress;
@@ -142,13 +118,13 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(ec ? 0 : bytes), seconds);
     } catch (const WorldError& e) {
         progress.Done();
-        return Fail(std::string("world error ") + std::to_string(e.Code) + ": " + e.Message());
+        return Fail(output + ": world error " + std::to_string(e.Code) + ": " + e.Message());
     } catch (const orb::DVectError& e) {
         progress.Done();
-        return Fail(std::string("vector store error ") + std::to_string(e.Code) + ": " + e.what());
+        return Fail(output + ": vector store error " + std::to_string(e.Code) + ": " + e.what());
     } catch (const std::exception& e) {
         progress.Done();
-        return Fail(e.what());
+        return Fail(output + ": " + e.what());
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "tools/orb-render-options.h"
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -35,92 +36,97 @@ bool ParseList(const std::string& text, int32_t* values, int count) {
     return true;
 }
 
+// A whole number from `low` to `high`, or a refusal that names the option and the value.
+int32_t NumberIn(const std::string& option, const std::string& text, int32_t low, int32_t high,
+                 const char* what) {
+    int32_t v = 0;
+    if (!ParseInt(text, v) || v < low || v > high) {
+        throw CLI::ValidationError(option, std::string("takes ") + what + " from " + std::to_string(low) +
+                                               " to " + std::to_string(high) + ", not '" + text + "'");
+    }
+    return v;
+}
+
+std::string NonEmpty(const std::string& option, const std::string& text) {
+    if (text.empty()) throw CLI::ValidationError(option, "needs a file name");
+    return text;
+}
+
 }  // namespace
 
-const char* RenderUsage() {
-    return "usage: orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--dir XANG,YANG] [--turn A]... "
-           "[-o OUT.png]";
+void AddRenderOptions(CLI::App& app, RenderOptions& options) {
+    // Each option checks its own value where it is parsed, so the refusal names it and the value.
+    app.add_option_function<std::string>(
+           "--world", [&options](const std::string& v) { options.World = NonEmpty("--world", v); },
+           "The world file (default SWORLD1.DAT)")
+        ->type_name("FILE");
+    app.add_option_function<std::string>(
+           "--view",
+           [&options](const std::string& v) {
+               options.View = NumberIn("--view", v, 0, kViewModeCount - 1, "a view number");
+           },
+           "The view mode: window and projection, 0..3 (default 0)")
+        ->type_name("N");
+    app.add_option_function<std::string>(
+           "--pos",
+           [&options](const std::string& v) {
+               int32_t c[3];
+               if (!ParseList(v, c, 3)) {
+                   throw CLI::ValidationError("--pos", "takes three whole numbers X,Y,Z, not '" + v + "'");
+               }
+               // Place multiplies by 256: keep the product inside 32 bits (the camera clamps it).
+               for (int32_t x : c) {
+                   if (x < -(1 << 22) || x >= (1 << 22)) {
+                       throw CLI::ValidationError("--pos", "coordinate out of range in '" + v + "'");
+                   }
+               }
+               options.X = c[0];
+               options.Y = c[1];
+               options.Z = c[2];
+           },
+           "Camera position in whole units (default 1259,1229,340)")
+        ->type_name("X,Y,Z");
+    app.add_option_function<std::string>(
+           "--dir",
+           [&options](const std::string& v) {
+               int32_t d[2];
+               if (!ParseList(v, d, 2)) {
+                   throw CLI::ValidationError("--dir", "takes two whole numbers XANG,YANG, not '" + v + "'");
+               }
+               if ((d[0] == 0 && d[1] == 0) || d[0] < -kFullDirection || d[0] > kFullDirection ||
+                   d[1] < -kFullDirection || d[1] > kFullDirection) {
+                   throw CLI::ValidationError(
+                       "--dir", "needs a non-zero direction with components from -1048576 to 1048576, not '" +
+                                    v + "'");
+               }
+               options.XAng = d[0];
+               options.YAng = d[1];
+           },
+           "Direction of sight (default 1048576,186244)")
+        ->type_name("XANG,YANG");
+    app.add_option_function<std::vector<std::string>>(
+           "--turn",
+           [&options](const std::vector<std::string>& values) {
+               for (const std::string& v : values) {
+                   options.Turns.push_back(NumberIn("--turn", v, -90, 90, "a whole number of degrees"));
+               }
+           },
+           "Turn by A degrees (-90..90) after placing; repeatable")
+        ->type_name("A");
+    app.add_option_function<std::string>(
+           "--fill",
+           [&options](const std::string& v) {
+               options.Fill = NumberIn("--fill", v, 0, 255, "a palette index");
+           },
+           "Fill with palette index N first, to show unpainted pixels")
+        ->type_name("N");
+    app.add_option_function<std::string>(
+           "-o,--output", [&options](const std::string& v) { options.Output = NonEmpty("-o", v); },
+           "The PNG to write (default frame.png), named when written")
+        ->type_name("OUT.png");
 }
 
-bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            error = RenderUsage();
-            return false;
-        }
-        const bool known = arg == "--world" || arg == "--view" || arg == "--pos" || arg == "--dir" ||
-                           arg == "--turn" || arg == "-o";
-        if (!known) {
-            error = "unknown option '" + arg + "' (" + RenderUsage() + ")";
-            return false;
-        }
-        if (i + 1 >= argc) {
-            error = "option " + arg + " needs a value";
-            return false;
-        }
-        const std::string value = argv[++i];
-        if (arg == "--world") {
-            if (value.empty()) {
-                error = "--world needs a file name";
-                return false;
-            }
-            options.World = value;
-        } else if (arg == "-o") {
-            if (value.empty()) {
-                error = "-o needs a file name";
-                return false;
-            }
-            options.Output = value;
-        } else if (arg == "--view") {
-            if (!ParseInt(value, options.View) || options.View < 0 || options.View >= kViewModeCount) {
-                error = "--view takes a view number from 0 to " + std::to_string(kViewModeCount - 1) +
-                        ", not '" + value + "'";
-                return false;
-            }
-        } else if (arg == "--pos") {
-            int32_t v[3];
-            if (!ParseList(value, v, 3)) {
-                error = "--pos takes three whole numbers X,Y,Z, not '" + value + "'";
-                return false;
-            }
-            // Place multiplies by 256: keep the product inside 32 bits (the camera clamps it).
-            for (int32_t c : v) {
-                if (c < -(1 << 22) || c >= (1 << 22)) {
-                    error = "--pos coordinate out of range in '" + value + "'";
-                    return false;
-                }
-            }
-            options.X = v[0];
-            options.Y = v[1];
-            options.Z = v[2];
-        } else if (arg == "--dir") {
-            int32_t v[2];
-            if (!ParseList(value, v, 2)) {
-                error = "--dir takes two whole numbers XANG,YANG, not '" + value + "'";
-                return false;
-            }
-            if ((v[0] == 0 && v[1] == 0) || v[0] < -kFullDirection || v[0] > kFullDirection ||
-                v[1] < -kFullDirection || v[1] > kFullDirection) {
-                error = "--dir needs a non-zero direction with components from -1048576 to 1048576, not '" +
-                        value + "'";
-                return false;
-            }
-            options.XAng = v[0];
-            options.YAng = v[1];
-        } else {  // --turn
-            int32_t a;
-            if (!ParseInt(value, a) || a < -90 || a > 90) {
-                error = "--turn takes a whole number from -90 to 90, not '" + value + "'";
-                return false;
-            }
-            options.Turns.push_back(a);
-        }
-    }
-    return true;
-}
-
-void RenderOptionsFrame(Orb& orb, const RenderOptions& options, uint8_t* frame, uint8_t fill, int32_t& width,
+void RenderOptionsFrame(Orb& orb, const RenderOptions& options, uint8_t* frame, int32_t& width,
                         int32_t& height) {
     const ViewMode& v = ViewModeTable[options.View];
     width = ViewModeWidth(v);
@@ -130,6 +136,6 @@ void RenderOptionsFrame(Orb& orb, const RenderOptions& options, uint8_t* frame, 
     orb.Place(options.X, options.Y, options.Z, Heading_PlusY);
     orb.SetDirection(options.XAng, options.YAng, 0);
     for (int32_t a : options.Turns) orb.Turn(a);
-    std::memset(frame, fill, static_cast<size_t>(width) * height);
+    std::memset(frame, options.Fill, static_cast<size_t>(width) * height);
     RenderFrame(orb);
 }

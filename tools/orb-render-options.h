@@ -1,12 +1,16 @@
 // The command line of orb-render, and the one frame it draws.
 //
-//   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--dir XANG,YANG] [--turn A]... [-o OUT.png]
+//   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--dir XANG,YANG] [--turn A]... [--fill N]
+//              [-o OUT.png]
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
 class Orb;
 
 struct RenderOptions {
@@ -17,19 +21,20 @@ struct RenderOptions {
     int32_t X = 1259, Y = 1229, Z = 340;
     int32_t XAng = 1048576, YAng = 186244;
     std::vector<int32_t> Turns;
+    // Palette index every frame pixel holds before the frame is drawn (0..255, default 0), so that the
+    // pixels the renderer leaves unpainted can be told apart.
+    int32_t Fill = 0;
     std::string Output = "frame.png";
 };
 
-// The usage line.
-const char* RenderUsage();
-
-// Parses argv[1..argc-1] into `options`. Returns false with a one-line reason in `error` for an unknown
-// option, a missing or malformed value, a view outside the table, a zero direction or a turn outside
-// -90..90.
-bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error);
+// Adds orb-render's options to `app`; parsing it writes them into `options`, which must outlive the
+// parse. The app refuses an unknown option, a missing or malformed value, a view outside the table, a
+// zero direction, a turn outside -90..90, a fill outside 0..255 and empty file names, naming the
+// option concerned.
+void AddRenderOptions(CLI::App& app, RenderOptions& options);
 
 // Sets up the view of the options' ViewModeTable row on `frame` (its mode's width x height bytes),
-// places and turns the camera as the options say, fills the frame with `fill` and renders one frame.
-// `orb` must hold a world. Returns the frame's width and height in `width`, `height`.
-void RenderOptionsFrame(Orb& orb, const RenderOptions& options, uint8_t* frame, uint8_t fill, int32_t& width,
+// places and turns the camera as the options say, fills the frame with the options' Fill and renders
+// one frame. `orb` must hold a world. Returns the frame's width and height in `width`, `height`.
+void RenderOptionsFrame(Orb& orb, const RenderOptions& options, uint8_t* frame, int32_t& width,
                         int32_t& height);

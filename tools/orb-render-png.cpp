@@ -23,7 +23,7 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, 
         return false;
     }
     if (!orb::WriteIndexedPng(path, pixels, width, height, palette.data())) {
-        error = "cannot write " + path;
+        error = "cannot be written";
         return false;
     }
     return true;

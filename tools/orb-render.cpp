@@ -1,16 +1,20 @@
 // orb-render: renders one frame of a world headless and writes it as an 8-bit indexed PNG whose pixel
 // values are the palette indices and whose palette is the demo's.
 //
-//   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--dir XANG,YANG] [--turn A]... [-o OUT.png]
+//   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--dir XANG,YANG] [--turn A]... [--fill N]
+//              [-o OUT.png]
 //
 // Defaults: SWORLD1.DAT, view 0, the demo's start camera (Place(1259, 1229, 340, 4), then
-// SetDirection(1048576, 186244, 0)), frame.png. Any failure prints one line on stderr and exits 1.
+// SetDirection(1048576, 186244, 0)), fill 0, frame.png. The file written is named on standard output,
+// so a run without -o never leaves a frame.png unannounced. A failure prints one line on standard
+// error and exits 1; a bad command line exits 2.
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
 
 #include "camera/orb.h"
+#include "cp/command_line.h"
 #include "cp/dynvect/dvect.h"
 #include "tools/orb-render-options.h"
 #include "tools/orb-render-png.h"
@@ -20,33 +24,39 @@ namespace {
 
 alignas(64) uint8_t FrameBuffer[640 * 480];
 
+int Fail(const std::string& file, const std::string& what) {
+    std::fprintf(stderr, "orb-render: %s: %s\n", file.c_str(), what.c_str());
+    return orb::kExitFailure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     RenderOptions options;
-    std::string error;
-    if (!ParseRenderOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "orb-render: %s\n", error.c_str());
-        return 1;
-    }
+    CLI::App app{"Renders one frame of a world headless and writes it as an 8-bit indexed PNG (pixel values\n"
+                 "are palette indices, the palette is the demo's).",
+                 "orb-render"};
+    orb::SetUpCommandLine(app);
+    AddRenderOptions(app, options);
+    if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
+
+    int32_t width = 0, height = 0;
     try {
         auto orb = std::make_unique<Orb>();
         orb->Load(options.World.c_str());
-        int32_t width = 0, height = 0;
-        RenderOptionsFrame(*orb, options, FrameBuffer, 0, width, height);
-        if (!WriteIndexedPng(options.Output, FrameBuffer, width, height, DemoPalette(), error)) {
-            std::fprintf(stderr, "orb-render: %s\n", error.c_str());
-            return 1;
-        }
+        RenderOptionsFrame(*orb, options, FrameBuffer, width, height);
     } catch (const WorldError& e) {
-        std::fprintf(stderr, "orb-render: %s: %s\n", options.World.c_str(), e.Message().c_str());
-        return 1;
+        return Fail(options.World, e.Message());
     } catch (const orb::DVectError& e) {
-        std::fprintf(stderr, "orb-render: %s: %s\n", options.World.c_str(), e.what());
-        return 1;
+        return Fail(options.World, e.what());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "orb-render: %s\n", e.what());
-        return 1;
+        return Fail(options.World, e.what());
     }
+    std::string error;
+    if (!WriteIndexedPng(options.Output, FrameBuffer, width, height, DemoPalette(), error)) {
+        return Fail(options.Output, error);
+    }
+    std::printf("orb-render: wrote %s (%d x %d, view %d)\n", options.Output.c_str(), width, height,
+                options.View);
     return 0;
 }

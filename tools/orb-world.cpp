@@ -5,46 +5,25 @@
 //   orb-world position FILE DC DK NC NK       DumpPosition(DC, DK, NC, NK)
 //   orb-world check FILE                      every invariant of the world, defect by defect
 //
-// A file that cannot be loaded gives the error's text and exit status 1; bad slot or cluster
-// arguments likewise.
+// A file that cannot be loaded gives one line with the file and the error's text and exit status 1;
+// bad slot or cluster numbers likewise; `check` exits 2 when it finds defects. A bad command line
+// exits 2.
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "cp/command_line.h"
 #include "cp/dynvect/dvect_error.h"
-#include "world/demo/world_invariants.h"
+#include "authoring/demo/world_invariants.h"
 #include "world/r3d.h"
 
 namespace {
 
-void Usage(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: orb-world info FILE\n"
-                 "       orb-world cluster FILE S K\n"
-                 "       orb-world position FILE DC DK NC NK\n"
-                 "       orb-world check FILE\n"
-                 "\n"
-                 "  info      the header, the filled rows and clusters per scale and orientation, and the\n"
-                 "            elements and bytes of every table level\n"
-                 "  cluster   every table entry of cluster K of the row in slot S\n"
-                 "  position  a ray position: the clusters DK of row NC and NK of row DC (row slots)\n"
-                 "  check     the world against every invariant the renderer relies on\n");
-}
-
 int Fail(const std::string& text) {
     std::fprintf(stderr, "orb-world: %s\n", text.c_str());
-    return 1;
-}
-
-bool ParseInt(const char* text, int32_t& value) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
-    value = static_cast<int32_t>(v);
-    return true;
+    return orb::kExitFailure;
 }
 
 // Distinct elements reachable per level, walking the rows by the world's own conventions.
@@ -131,49 +110,52 @@ void Info(const r3D& world) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        Usage(stdout);
-        return 0;
+    CLI::App app{"Inspects world files.", "orb-world"};
+    orb::SetUpCommandLine(app);
+    std::string file;
+    std::vector<int32_t> args(4, 0);
+    CLI::App* info = app.add_subcommand(
+        "info", "The header, the filled rows and clusters per scale and\n"
+                "orientation, and the elements and bytes of every table level");
+    CLI::App* cluster = app.add_subcommand("cluster", "Every table entry of cluster K of the row in slot S");
+    CLI::App* position = app.add_subcommand(
+        "position", "A ray position: the clusters DK of row NC and NK of row DC\n"
+                    "(row slots)");
+    CLI::App* check = app.add_subcommand(
+        "check", "The world against every invariant the renderer relies on\n"
+                 "(exit status 2 when it finds defects)");
+    for (CLI::App* command : {info, cluster, position, check}) {
+        command->add_option("FILE", file, "The world file")->required();
     }
-    if (argc < 3) {
-        Usage(stderr);
-        return 1;
-    }
-    const std::string command = argv[1];
-    const char* file = argv[2];
-    std::vector<int32_t> args;
-    for (int i = 3; i < argc; ++i) {
-        int32_t v = 0;
-        if (!ParseInt(argv[i], v)) return Fail(std::string("not a number: '") + argv[i] + "'");
-        args.push_back(v);
-    }
-    const size_t wanted = command == "cluster" ? 2 : command == "position" ? 4 : 0;
-    if ((command != "info" && command != "cluster" && command != "position" && command != "check") ||
-        args.size() != wanted) {
-        Usage(stderr);
-        return 1;
-    }
+    cluster->add_option("S", args[0], "Row slot")->required();
+    cluster->add_option("K", args[1], "Cluster of the row")->required();
+    position->add_option("DC", args[0], "Row slot DC")->required();
+    position->add_option("DK", args[1], "Cluster DK of row NC")->required();
+    position->add_option("NC", args[2], "Row slot NC")->required();
+    position->add_option("NK", args[3], "Cluster NK of row DC")->required();
+    if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
+
     try {
         r3D world;
-        world.Load(file);
-        if (command == "info") {
+        world.Load(file.c_str());
+        if (*info) {
             Info(world);
-        } else if (command == "cluster") {
+        } else if (*cluster) {
             world.DumpCluster(args[0], args[1]);
-        } else if (command == "position") {
+        } else if (*position) {
             world.DumpPosition(args[0], args[1], args[2], args[3]);
         } else {
             const std::vector<std::string> defects = orb::demo::CheckWorld(world, 50);
             for (const std::string& d : defects) std::printf("%s\n", d.c_str());
-            std::printf("%s: %s\n", file, defects.empty() ? "every invariant holds" : "DEFECTS FOUND");
+            std::printf("%s: %s\n", file.c_str(), defects.empty() ? "every invariant holds" : "DEFECTS FOUND");
             return defects.empty() ? 0 : 2;
         }
     } catch (const WorldError& e) {
-        return Fail(std::string(file) + ": world error " + std::to_string(e.Code) + ": " + e.Message());
+        return Fail(file + ": world error " + std::to_string(e.Code) + ": " + e.Message());
     } catch (const orb::DVectError& e) {
-        return Fail(std::string(file) + ": vector store error " + std::to_string(e.Code) + ": " + e.what());
+        return Fail(file + ": vector store error " + std::to_string(e.Code) + ": " + e.what());
     } catch (const std::exception& e) {
-        return Fail(std::string(file) + ": " + e.what());
+        return Fail(file + ": " + e.what());
     }
     return 0;
 }

@@ -71,10 +71,10 @@ uint32_t r3D::RawClusterStart(int32_t k) const {
     return ClusterStartValue(CurRow, k);
 }
 
-const uint16_t* r3D::WallZList(int32_t k) const {
+Heights r3D::WallZList(int32_t k) const {
     return WallZs(CurRow, k);
 }
-const uint16_t* r3D::FlatZList(int32_t k) const {
+Heights r3D::FlatZList(int32_t k) const {
     return FlatZs(CurRow, k);
 }
 const uint32_t* r3D::WallPatternList(int32_t k) const {
@@ -92,7 +92,7 @@ int32_t r3D::RowClusterCount(int32_t s) const {
     // A loaded world has passed CheckTables: its rows end at the start value of the last position.
     const SlotRow where = RowOfSlot(s);
     const uint32_t last = PositionValue(where.Orientation, where.Scale, (kWorldSize >> where.Scale) - 1);
-    const uint32_t* starts = StartRow(row);
+    const StartValues starts = StartRow(row);
     int32_t n = 1;
     while (starts[n - 1] != last) ++n;
     return n;

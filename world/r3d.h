@@ -94,7 +94,7 @@ class r3D : private WorldClaim {
     int32_t CrossBase = 4096;    // 4096 for x-rows, 0 for y-rows
     int32_t CurRow = -1;         // slot chosen by BeginRow, or -1
     int32_t CurRowClusters = 0;  // clusters of the row that stood in CurRow when the row was begun
-    int32_t WallOpen = 0;        // 1 from BeginCluster until a wall run with a pattern is added
+    int32_t WallOpen = 0;        // 1 from BeginCluster until a wall run with non-null texels is added
 
     // ---------------------------------------------------------------- loading and writing
     // Reads a world file, `name` as ProgramFilePath resolves it. Prints "### Restoring 3D structure
@@ -144,8 +144,8 @@ class r3D : private WorldClaim {
     int32_t FlatSurfaceCount(int32_t k) const;  // surfaces of FlatZStarts[CurRow][k], -1 when null
     int32_t ClusterStart(int32_t k) const;      // HStarts[CurRow][k] - CrossBase - ScaleBase
     uint32_t RawClusterStart(int32_t k) const;  // HStarts[CurRow][k]
-    const uint16_t* WallZList(int32_t k) const;
-    const uint16_t* FlatZList(int32_t k) const;
+    Heights WallZList(int32_t k) const;
+    Heights FlatZList(int32_t k) const;
     const uint32_t* WallPatternList(int32_t k) const;
     const uint32_t* FlatPatternList(int32_t k) const;
 
@@ -162,7 +162,8 @@ class r3D : private WorldClaim {
     void BeginRow(int32_t r);                             // row r at the scale, or -1: not stored
     void BeginCluster();
     // A wall run from height z with the given texels (nullptr or length 0: open). Merges with the
-    // previous run when the reduced pattern equals it.
+    // previous run when the reduced pattern equals it. Texels that are not null, even of length 0,
+    // clear WallOpen: the cluster keeps the wall lists given and is never absorbed.
     void AddWallRun(int32_t z, const uint8_t* bytes, int32_t length);
     void AddWallRunRef(int32_t z, uint32_t pattern);  // an existing pattern of Patterns, 0: open
     void EndHeights();

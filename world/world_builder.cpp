@@ -96,7 +96,9 @@ void r3D::AddWallRun(int32_t z, const uint8_t* bytes, int32_t length) {
         if (lastLen == length && (length == 0 || std::memcmp(orb::ArenaPtr(last), bytes, length) == 0))
             return;
     }
-    if (length > 0) WallOpen = 0;
+    // Texels given, even none, make the cluster's edge count as walled: its wall lists are filed as
+    // given and it is never absorbed into its predecessor. A null block of any length is open.
+    if (bytes != nullptr) WallOpen = 0;
     Patterns.SetBlock(length > 0 ? bytes : nullptr, length);
     Patterns.AddRef();
     ZStarts.AddWord(static_cast<uint16_t>(z));
@@ -273,17 +275,17 @@ void r3D::ComputeHRefs() {
                 const int32_t s = RowSlot(orientation, d, r);
                 const int32_t n = RowClusterCount(s);
                 if (n == 0) continue;
-                const uint32_t* starts = StartRow(::HStarts[s]);
+                const StartValues starts = StartRow(::HStarts[s]);
                 for (int32_t direction = 0; direction < 2; ++direction) {
                     // direction 0: Up, row s+1; 1: Down, row s-1. A missing neighbour gives zeros.
                     const bool hasNeighbour = direction == 0 ? r + 1 < rows : r > 0;
                     const int32_t t = direction == 0 ? s + 1 : s - 1;
                     const int32_t m = hasNeighbour ? RowClusterCount(t) : 0;
-                    const uint32_t* other = m > 0 ? StartRow(::HStarts[t]) : nullptr;
+                    const StartValues other = m > 0 ? StartRow(::HStarts[t]) : StartValues();
                     BeginRefRow();
                     int32_t j = 0;  // largest j with other[j] <= starts[k]; rises with k
                     for (int32_t k = 0; k < n; ++k) {
-                        if (other != nullptr) {
+                        if (m > 0) {
                             while (j + 1 < m && other[j + 1] <= starts[k]) ++j;
                         }
                         AddClusterRef(static_cast<uint16_t>(j));

@@ -20,25 +20,31 @@
 //     neighbour's cluster holding the cluster's start (the largest j with HStarts[s±1][j] <=
 //     HStarts[s][k], or j - 1 when that cluster starts at the same place); rows without a neighbour
 //     may lack them, and when present they hold n entries.
-// Lists are shared by many clusters and the walk meets each of them many times, so the two list
-// blocks are first judged once, entry by entry in their own order, into tables small enough to stay
-// in cache: at which z-list entries a sound list of how many entries starts, and (one bit each)
-// which pattern-list entries are sound for a wall run (open or a sound pattern) and for a surface (a
-// sound pattern). A row whose lists these tables accept is passed without reading its lists; any
-// other row is walked by the plain checks, which decide and describe its defect. The tables only
-// ever save work: the verdict and the description are the plain checks'.
+// Elements may start at any byte of a deepest level's block (the z lists, the HStarts rows and the
+// HRefs rows: their levels may carry length prefixes of any width); the middle levels of 4-byte
+// references hold whole entries. Words are read with unaligned-safe loads.
+// A world file is outside input, and a small one can name long lists from every cluster and one row
+// from every slot, so the check takes time linear in the file's size: the two list blocks are first
+// judged once, entry by entry in their own order, into tables: for every byte of the z-list block the
+// entry count of the sound z list that starts there (0: none), and for the pattern-list block running
+// counts of the entries unfit for a wall run (neither open nor a sound pattern) and for a surface (not
+// a sound pattern). A cluster profile is then judged in constant time whatever the length of its lists,
+// and a row whose profiles the tables accept passes without reading its lists; a row they refuse is
+// walked by the plain checks, which describe its defect (the tables decide exactly what the plain
+// checks decide, so this happens once, for the defect reported). A row shared by several slots is
+// judged once for each distinct way the slots use it.
 // The first defect found is described as "<table>/<view>, slot <s> (<orientation> <row> at scale
 // <d>), cluster <k>[, run or surface <i>]: <what is wrong>".
-#include <algorithm>
-#include <bit>
+#include <array>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "cp/assert.h"
+#include "cp/unaligned.h"
 #include "world/r3d.h"
-
-static_assert(std::endian::native == std::endian::little, "bit windows are read as little-endian words");
 
 namespace {
 
@@ -56,7 +62,8 @@ struct Block {
     // Offset of ref from the block's start: Size() or more when ref lies outside the block.
     uint64_t At(uint32_t ref) const { return uint64_t{ref} - Begin; }
     uint64_t Size() const { return End - Begin; }
-    // `bytes` bytes at ref lie inside the block, ref aligned to `align` (a power of two).
+    // `bytes` bytes at ref lie inside the block, ref a multiple of `align` (a power of two) from the
+    // block's start: 4 for the entries of a middle level, 1 where elements may start at any byte.
     bool Holds(uint32_t ref, uint64_t bytes, uint32_t align) const {
         return ref != 0 && ref >= Begin && ref + bytes <= End && ((ref - Begin) & (align - 1)) == 0;
     }
@@ -88,25 +95,18 @@ bool MaskIsPowerOfTwoLess1(uint8_t mask) {
     return (mask & (mask + 1u)) == 0;
 }
 
-// One bit per entry of a block, with a spare word behind the last so that a window of bits can be
-// read at any bit.
-class Bits {
-  public:
-    static constexpr uint32_t kWindow = 57;  // bits a window always holds: 64 - 7
-
-    explicit Bits(uint64_t count) : Words((count + 63) / 64 + 1, 0) {}
-    void Set(uint64_t i) { Words[i / 64] |= uint64_t{1} << (i % 64); }
-    // Bits i, i + 1, ... in bits 0, 1, ...: the low kWindow bits are bits i .. i + kWindow - 1. Byte
-    // i / 8 of the little-endian words holds bits 8 * (i / 8) on.
-    uint64_t Window(uint64_t i) const {
-        uint64_t w;
-        std::memcpy(&w, reinterpret_cast<const uint8_t*>(Words.data()) + i / 8, sizeof w);
-        return w >> (i % 8);
+// Sets of row verdicts already reached: the identities (references, counts) of a row check that found
+// nothing wrong, so that a row shared by many slots is walked once.
+template <size_t N>
+struct KeyHash {
+    size_t operator()(const std::array<uint32_t, N>& key) const {
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (const uint32_t v : key) h = (h ^ v) * 0x100000001B3ull;
+        return static_cast<size_t>(h ^ (h >> 29));
     }
-
-  private:
-    std::vector<uint64_t> Words;
 };
+template <size_t N>
+using SoundRows = std::unordered_set<std::array<uint32_t, N>, KeyHash<N>>;
 
 class WorldChecker {
   public:
@@ -120,11 +120,10 @@ class WorldChecker {
           StartRows(world.HStarts.Last),
           RefRows(world.HRefs.Last),
           Clusters(kRowSlots, 0),
-          ZEntries(ZLists.Size() / 2),
           ListEntries(PatternLists.Size() / 4),
-          ZListRuns(ZEntries, 0),
-          WallEntrySound(ListEntries),
-          FlatEntrySound(ListEntries) {
+          ZListRuns(ZLists.Size(), 0),
+          WallUnfitBefore(ListEntries + 1, 0),
+          FlatUnfitBefore(ListEntries + 1, 0) {
         JudgeZLists();
         JudgePatternLists();
     }
@@ -139,7 +138,7 @@ class WorldChecker {
                     const int32_t rows = kWorldSize >> d;
                     for (int32_t r = 0; r < rows && Defect.empty(); ++r) {
                         if (pass == 0) CheckStarts(o, d, r);
-                        if (pass == 1 && !ProfilesSound(RowSlot(o, d, r))) CheckProfiles(RowSlot(o, d, r));
+                        if (pass == 1) CheckProfilesOnce(RowSlot(o, d, r));
                         if (pass == 2) CheckRefs(o, d, r, rows);
                     }
                 }
@@ -170,8 +169,14 @@ class WorldChecker {
         const uint32_t first = PositionValue(o, d, 0);
         const uint32_t last = PositionValue(o, d, (kWorldSize >> d) - 1);
         if (row == 0) return Fail(view, s, -1, "row missing");
-        if (!StartRows.Holds(row, 4, 4)) return Fail(view, s, -1, "row outside its block");
-        const uint32_t* starts = StartRow(row);
+        if (!StartRows.Holds(row, 4, 1)) return Fail(view, s, -1, "row outside its block");
+        // The verdict depends on the row and on the two positions only.
+        const std::array<uint32_t, 3> key{row, first, last};
+        if (const auto known = SoundStarts.find(key); known != SoundStarts.end()) {
+            Clusters[s] = known->second;
+            return;
+        }
+        const StartValues starts = StartRow(row);
         if (starts[0] != first) {
             return Fail(view, s, 0,
                         Format("starts at %u, not at the row's first position %u", starts[0], first));
@@ -194,6 +199,7 @@ class WorldChecker {
             ++n;
         }
         Clusters[s] = n;
+        SoundStarts.emplace(key, n);
     }
 
     // A row of `entries` 4-byte references of view `view`.
@@ -216,18 +222,18 @@ class WorldChecker {
             Fail(view, s, k, "z list missing");
             return 0;
         }
-        if (!ZLists.Holds(list, 2, 2)) {
+        if (!ZLists.Holds(list, 2, 1)) {
             Fail(view, s, k, "z list outside its block");
             return 0;
         }
-        const uint16_t* z = ZList(list);
+        const Heights z = ZList(list);
         if (z[0] != 0) {
             Fail(view, s, k, Format("z list starts at %d, not 0", z[0]));
             return 0;
         }
         int32_t n = 1;
         for (;;) {
-            if (!ZLists.Holds(list + 2u * n, 2, 2)) {
+            if (!ZLists.Holds(list + 2u * n, 2, 1)) {
                 Fail(view, s, k, "z list runs out of its block before its 0x7FFF terminator");
                 return 0;
             }
@@ -276,61 +282,57 @@ class WorldChecker {
         return "";
     }
 
-    // One pass over the z-list block from its end: entry i starts a sound list when it is 0 and the
-    // entries from it rise strictly, stay at most kMaxHeight and reach a terminator inside the block
-    // (what CheckZList walks). Such a list of fewer than Bits::kWindow entries keeps its count.
+    // One pass over the z-list block from its end: byte i starts a sound list when its word is 0 and
+    // the words from it rise strictly, stay at most kMaxHeight and reach a terminator inside the
+    // block (what CheckZList walks). The words from byte i are those from byte i + 2 with one in
+    // front, so the walk keeps, for each parity of i, whether the words after i rise to a terminator.
+    // A sound list keeps its entry count (at most 32767: its heights rise from 0 below 0x7FFF).
     void JudgeZLists() {
-        if (ZEntries == 0) return;
-        const uint16_t* z = ZList(static_cast<uint32_t>(ZLists.Begin));
-        bool tailRises = false;  // the entries after i rise to a terminator (or entry i + 1 is one)
-        uint16_t after = 0;      // entry i + 1
-        uint64_t end = 0;        // the terminator after i, when tailRises
-        for (uint64_t i = ZEntries; i-- > 0;) {
-            const uint16_t v = z[i];
+        const uint64_t size = ZLists.Size();
+        if (size < 2) return;
+        const uint8_t* bytes = orb::ArenaBase + ZLists.Begin;
+        bool tailRises[2] = {false, false};  // the words from i + 2 rise to a terminator (or are one)
+        uint16_t after[2] = {0, 0};          // the word at i + 2
+        uint64_t end[2] = {0, 0};            // the byte of the terminator after i, when tailRises
+        for (uint64_t i = size - 1; i-- > 0;) {
+            const int parity = static_cast<int>(i & 1);
+            const uint16_t v = orb::LoadU16(bytes + i);
             if (v == kHeightEnd) {
-                tailRises = true;
-                after = kHeightEnd;
-                end = i;
-                continue;
+                tailRises[parity] = true;
+                end[parity] = i;
+            } else {
+                tailRises[parity] = tailRises[parity] && v <= kMaxHeight && v < after[parity];
+                if (tailRises[parity] && v == 0) ZListRuns[i] = static_cast<uint16_t>((end[parity] - i) / 2);
             }
-            tailRises = tailRises && v <= kMaxHeight && v < after;
-            if (tailRises && v == 0 && end - i < Bits::kWindow) ZListRuns[i] = static_cast<uint8_t>(end - i);
-            after = v;
+            after[parity] = v;
         }
     }
 
-    // One pass over the pattern-list block: which entries a wall run may hold (open, or a sound
-    // pattern) and which a surface may hold (a sound pattern).
+    // One pass over the pattern-list block: running counts of the entries a wall run may not hold
+    // (neither open nor a sound pattern) and of those a surface may not hold (not a sound pattern).
     void JudgePatternLists() {
-        if (ListEntries == 0) return;
         const uint32_t* entry = PatternList(static_cast<uint32_t>(PatternLists.Begin));
         for (uint64_t i = 0; i < ListEntries; ++i) {
             const uint32_t pattern = entry[i];
-            if (pattern == 0) {
-                WallEntrySound.Set(i);
-            } else if (PatternSound(pattern)) {
-                WallEntrySound.Set(i);
-                FlatEntrySound.Set(i);
-            }
+            const bool sound = pattern != 0 && PatternSound(pattern);
+            WallUnfitBefore[i + 1] = WallUnfitBefore[i] + (pattern != 0 && !sound);
+            FlatUnfitBefore[i + 1] = FlatUnfitBefore[i] + !sound;
         }
     }
 
-    // The judged entries accept the lists of a cluster profile: its z list (at zList) is sound with
-    // fewer than Bits::kWindow entries, returned in `entries`, and its pattern list (at patternList)
-    // holds that many entries inside its block, each sound by `sound`. False says only that the plain
-    // checks must look.
-    bool ProfileListsSound(uint32_t zList, uint32_t patternList, const Bits& sound, uint32_t& entries) const {
-        // Offsets are counted in whole entries: a list must start on one (a block of odd length has
-        // a last byte that is no entry).
+    // The judged tables accept a cluster profile: its z list (at zList) is sound, with `entries`
+    // entries before its terminator, and its pattern list (at patternList) holds that many entries
+    // inside its block, each fit by `unfitBefore`. Exactly what the plain checks accept.
+    bool ProfileListsSound(uint32_t zList, uint32_t patternList, const std::vector<uint32_t>& unfitBefore,
+                           uint32_t& entries) const {
         const uint64_t z = ZLists.At(zList);
-        if ((z & 1) != 0 || z / 2 >= ZEntries) return false;
-        entries = ZListRuns[z / 2];
+        if (z >= ZLists.Size()) return false;
+        entries = ZListRuns[z];
         if (entries == 0) return false;
-        // Inside the block with all its entries (which also puts its start inside).
+        // Inside the block on a whole entry, with all its entries.
         const uint64_t p = PatternLists.At(patternList);
         if ((p & 3) != 0 || p / 4 + entries > ListEntries) return false;
-        const uint64_t want = (uint64_t{1} << entries) - 1;
-        return (sound.Window(p / 4) & want) == want;
+        return unfitBefore[p / 4 + entries] == unfitBefore[p / 4];
     }
 
     // The judged tables accept every profile of slot s (whose HStarts row holds n clusters): all four
@@ -352,19 +354,33 @@ class WorldChecker {
         const uint32_t* flatPRow = RowRefs(flatP);
         uint32_t runs = 0;
         for (int32_t k = 0; k < n - 1; ++k) {
-            if (!ProfileListsSound(verZRow[k], verPRow[k], WallEntrySound, runs) ||
-                !ProfileListsSound(flatZRow[k], flatPRow[k], FlatEntrySound, runs)) {
+            if (!ProfileListsSound(verZRow[k], verPRow[k], WallUnfitBefore, runs) ||
+                !ProfileListsSound(flatZRow[k], flatPRow[k], FlatUnfitBefore, runs)) {
                 return false;
             }
         }
         // The border clusters: one run, solid (the pattern's soundness is judged above and below).
         for (const int32_t k : {0, n - 1}) {
-            if (!ProfileListsSound(verZRow[k], verPRow[k], WallEntrySound, runs) || runs != 1 ||
+            if (!ProfileListsSound(verZRow[k], verPRow[k], WallUnfitBefore, runs) || runs != 1 ||
                 PatternList(verPRow[k])[0] == 0) {
                 return false;
             }
         }
         return true;
+    }
+
+    // The profiles of slot s, judged once per distinct set of rows and cluster count.
+    void CheckProfilesOnce(int32_t s) {
+        const std::array<uint32_t, 5> key{VerZStarts[s], VerPatterns[s], FlatZStarts[s], FlatPatterns[s],
+                                          static_cast<uint32_t>(Clusters[s])};
+        if (SoundProfiles.contains(key)) return;
+        if (ProfilesSound(s)) {
+            SoundProfiles.insert(key);
+            return;
+        }
+        CheckProfiles(s);
+        ORB_ASSERT_TEXT("3d_coord", !Defect.empty(),
+                        "the judged list tables refused a row that the plain checks accept");
     }
 
     void CheckProfiles(int32_t s) {
@@ -408,23 +424,41 @@ class WorldChecker {
         }
     }
 
+    // The cluster of `m` start values holding v: the largest j with starts[j] <= v (0 when none).
+    static int32_t ClusterHolding(StartValues starts, int32_t m, uint32_t v) {
+        int32_t lo = 0, hi = m;  // starts[j] <= v for j < lo, > v for j >= hi
+        while (lo < hi) {
+            const int32_t mid = lo + (hi - lo) / 2;
+            if (starts[mid] <= v) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        return lo - 1;
+    }
+
     // One HRefs row of slot s towards neighbour slot t (t < 0: no neighbour).
     void CheckRefRow(const View& view, int32_t s, int32_t t, uint32_t row) {
         const int32_t n = Clusters[s];
         if (t < 0) {
-            if (row != 0 && !RefRows.Holds(row, 2ull * n, 2)) {
+            if (row != 0 && !RefRows.Holds(row, 2ull * n, 1)) {
                 Fail(view, s, -1, Format("row of %d entries runs out of its block", n));
             }
             return;
         }
         if (row == 0) return Fail(view, s, -1, "row missing");
-        if (!RefRows.Holds(row, 2ull * n, 2)) {
+        if (!RefRows.Holds(row, 2ull * n, 1)) {
             return Fail(view, s, -1, Format("row of %d entries runs out of its block", n));
         }
-        const uint32_t* starts = StartRow(::HStarts[s]);
-        const uint32_t* other = StartRow(::HStarts[t]);
         const int32_t m = Clusters[t];
-        const uint16_t* refs = HRefRow(row);
+        // The verdict depends on the three rows and the two counts only.
+        const std::array<uint32_t, 5> key{row, ::HStarts[s], ::HStarts[t], static_cast<uint32_t>(n),
+                                          static_cast<uint32_t>(m)};
+        if (SoundRefs.contains(key)) return;
+        const StartValues starts = StartRow(::HStarts[s]);
+        const StartValues other = StartRow(::HStarts[t]);
+        const ClusterRefs refs = HRefRow(row);
         // Both rows rise strictly from the same first position, so the cluster j of row t holding
         // starts[k] is the one with other[j] <= starts[k] < other[j + 1] (or the last). A reference r
         // is right when it is that j, or j - 1 when cluster j starts exactly at starts[k]: either way
@@ -434,11 +468,11 @@ class WorldChecker {
             const uint32_t v = starts[k];
             const uint32_t next = r + 1 < m ? other[r + 1] : UINT32_MAX;
             if (r < m && other[r] <= v && v <= next) continue;
-            const int32_t j = static_cast<int32_t>(std::upper_bound(other, other + m, v) - other) - 1;
             return Fail(view, s, k,
                         Format("names cluster %d of slot %d (of %d clusters), not %d, which holds start %u",
-                               r, t, m, j, v));
+                               r, t, m, ClusterHolding(other, m, v), v));
         }
+        SoundRefs.insert(key);
     }
 
     void CheckRefs(int32_t o, int32_t d, int32_t r, int32_t rows) {
@@ -455,13 +489,17 @@ class WorldChecker {
     Block ZLists;
     Block StartRows;
     Block RefRows;
-    std::vector<int32_t> Clusters;   // clusters per slot, from the HStarts pass
-    uint64_t ZEntries;               // 16-bit entries in the z-list block
-    uint64_t ListEntries;            // 32-bit entries in the pattern-list block
-    std::vector<uint8_t> ZListRuns;  // entries before the terminator of the sound z list that starts
-                                     // at this entry, when fewer than Bits::kWindow; else 0
-    Bits WallEntrySound;             // this pattern-list entry is open (0) or a sound pattern
-    Bits FlatEntrySound;             // this pattern-list entry is a sound pattern
+    std::vector<int32_t> Clusters;  // clusters per slot, from the HStarts pass
+    uint64_t ListEntries;           // 32-bit entries in the pattern-list block
+    std::vector<uint16_t> ZListRuns;        // per byte of the z-list block: entries before the terminator
+                                            // of the sound z list that starts there, else 0
+    std::vector<uint32_t> WallUnfitBefore;  // pattern-list entries before entry i unfit for a wall run
+    std::vector<uint32_t> FlatUnfitBefore;  // ... unfit for a surface
+    // Rows found sound: HStarts {row, first, last} with the row's cluster count, profiles {VerZ, VerP,
+    // FlatZ, FlatP rows, n}, HRefs {row, own starts, neighbour's starts, n, m}.
+    std::unordered_map<std::array<uint32_t, 3>, int32_t, KeyHash<3>> SoundStarts;
+    SoundRows<5> SoundProfiles;
+    SoundRows<5> SoundRefs;
     std::string Defect;
 };
 

@@ -23,7 +23,7 @@ int32_t HRefEntries(const orb::DVect& hrefs, int32_t s, int32_t n) {
 }
 
 // Index of the terminator of a z list.
-int32_t TerminatorIndex(const uint16_t* z) {
+int32_t TerminatorIndex(Heights z) {
     int32_t i = 0;
     while (z[i] < kHeightEnd) ++i;
     return i;
@@ -49,7 +49,7 @@ void r3D::DumpZStart(int32_t s, int32_t k, int32_t i) const {
 
 void r3D::DumpZStart(int32_t s, int32_t k, int32_t i, std::ostream& os) const {
     CheckClusterArgs(s, k);
-    const uint16_t* z = WallZs(s, k);
+    const Heights z = WallZs(s, k);
     if (i < 0 || i > TerminatorIndex(z)) throw WorldError(WorldError_DepthOutside);
     os << "ZStarts[" << s << "," << k << "," << i << "]= " << z[i] << std::endl;
 }
@@ -92,7 +92,7 @@ void r3D::DumpCluster(int32_t s, int32_t k, std::ostream& os) const {
     for (int32_t i = 0; i <= k + 1 && i < refs; ++i) os << i << ":" << ClusterRefUp(s, i) << " ";
     os << std::endl;
 
-    const uint16_t* wallZ = WallZs(s, k);
+    const Heights wallZ = WallZs(s, k);
     os << "VerZStarts at CLuster:\n";
     for (int32_t i = 0;; ++i) {
         os << i << ":" << wallZ[i] << " ";
@@ -109,7 +109,7 @@ void r3D::DumpCluster(int32_t s, int32_t k, std::ostream& os) const {
     }
     os << std::endl;
 
-    const uint16_t* flatZ = FlatZs(s, k);
+    const Heights flatZ = FlatZs(s, k);
     os << "FlatZStarts at CLuster:\n";
     for (int32_t i = 0;; ++i) {
         os << i << ":" << flatZ[i] << " ";

@@ -1,5 +1,7 @@
 #include "world/world_error.h"
 
+#include "cp/error_name.h"
+
 namespace {
 
 // Indexed by code; the texts are the system's own and are printed as they stand.
@@ -23,6 +25,5 @@ const char* const kWorldErrorNames[] = {
 }  // namespace
 
 const char* WorldErrorName(uint32_t code) {
-    if (code < sizeof(kWorldErrorNames) / sizeof(kWorldErrorNames[0])) return kWorldErrorNames[code];
-    return "Unknown Error";
+    return orb::ErrorNameIn(kWorldErrorNames, code);
 }

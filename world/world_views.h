@@ -16,6 +16,11 @@
 // Nothing here checks bounds: a loaded world has been checked as a whole (r3D::CheckTables), and the
 // lists end in the 0x7FFF terminator instead of carrying counts.
 //
+// A world file may place z lists, HStarts rows and HRefs rows at any byte offset of their blocks (their
+// levels may be written with length prefixes of 1, 2 or 4 bytes), so those are read as Heights,
+// StartValues and ClusterRefs, arrays whose every load is unaligned-safe (cp/unaligned.h). The rows of
+// list references and the pattern lists are middle levels of 4-byte entries, always aligned.
+//
 // Slot s is a row slot 0..8191 (world/row_slot.h). The views are the halves of the top arrays:
 //
 //     view           top array    entry of the row element     deeper
@@ -34,6 +39,7 @@
 #include <cstdint>
 
 #include "cp/dynvect/arena.h"
+#include "cp/unaligned.h"
 #include "world/row_slot.h"
 
 // Top arrays of the four tables, the storage of each table's level 0 (Static_Table).
@@ -53,23 +59,36 @@ inline constexpr const uint32_t (&HStarts)[kRowSlots] = HStartsTop;
 inline constexpr const uint32_t (&HRefsUp)[kRowSlots] = HRefsTop[0];
 inline constexpr const uint32_t (&HRefsDown)[kRowSlots] = HRefsTop[1];
 
+// A z list (16-bit heights), an HStarts row (32-bit start values), an HRefs row (16-bit cluster indices).
+using Heights = orb::UnalignedArray<uint16_t>;
+using StartValues = orb::UnalignedArray<uint32_t>;
+using ClusterRefs = orb::UnalignedArray<uint16_t>;
+
 // --- Following references (one addition to the arena base each; ref 0 gives nullptr) ---
+
+// A reference the caller knows is not 0: the same one addition without the null test. The column walk
+// follows every row, list and pattern this way, since the border invariant and the table check of a
+// loaded world guarantee that each one it reaches exists (only open wall runs are 0, and it tests those).
+template <typename T>
+inline const T* FollowKnownRef(uint32_t ref) {
+    return reinterpret_cast<const T*>(orb::ArenaBase + ref);
+}
 
 // A Patterns or ZStarts row (Ver or Flat): one list reference per cluster.
 inline const uint32_t* RowRefs(uint32_t row) {
     return orb::ArenaPtr<const uint32_t>(row);
 }
 // An HStarts row: one 32-bit start value per cluster, rising.
-inline const uint32_t* StartRow(uint32_t row) {
-    return orb::ArenaPtr<const uint32_t>(row);
+inline StartValues StartRow(uint32_t row) {
+    return StartValues(orb::ArenaPtr(row));
 }
 // An HRefs row: one 16-bit cluster index per cluster.
-inline const uint16_t* HRefRow(uint32_t row) {
-    return orb::ArenaPtr<const uint16_t>(row);
+inline ClusterRefs HRefRow(uint32_t row) {
+    return ClusterRefs(orb::ArenaPtr(row));
 }
 // A z list: 16-bit heights, 0 first, rising, then 0x7FFF.
-inline const uint16_t* ZList(uint32_t list) {
-    return orb::ArenaPtr<const uint16_t>(list);
+inline Heights ZList(uint32_t list) {
+    return Heights(orb::ArenaPtr(list));
 }
 // A pattern list: one pattern reference per wall run or flat surface.
 inline const uint32_t* PatternList(uint32_t list) {
@@ -89,13 +108,13 @@ inline uint8_t PatternMask(const uint8_t* texels) {
 inline uint32_t ClusterStartValue(int32_t s, int32_t k) {
     return StartRow(HStarts[s])[k];
 }
-inline const uint16_t* WallZs(int32_t s, int32_t k) {
+inline Heights WallZs(int32_t s, int32_t k) {
     return ZList(RowRefs(VerZStarts[s])[k]);
 }
 inline const uint32_t* WallPatterns(int32_t s, int32_t k) {
     return PatternList(RowRefs(VerPatterns[s])[k]);
 }
-inline const uint16_t* FlatZs(int32_t s, int32_t k) {
+inline Heights FlatZs(int32_t s, int32_t k) {
     return ZList(RowRefs(FlatZStarts[s])[k]);
 }
 inline const uint32_t* FlatSurfacePatterns(int32_t s, int32_t k) {
@@ -115,13 +134,13 @@ inline uint16_t ClusterRefDown(int32_t s, int32_t k) {
 // HStarts[s][k] <= v < HStarts[s][k+1]; v must lie before the start of the row's last cluster, whose
 // entry after it does not exist.
 inline int32_t FindClusterForward(int32_t s, uint32_t v, int32_t k) {
-    const uint32_t* starts = StartRow(HStarts[s]);
+    const StartValues starts = StartRow(HStarts[s]);
     while (v >= starts[k + 1]) ++k;
     return k;
 }
 // The same, searching backwards from cluster k, which must not lie before the answer.
 inline int32_t FindClusterBackward(int32_t s, uint32_t v, int32_t k) {
-    const uint32_t* starts = StartRow(HStarts[s]);
+    const StartValues starts = StartRow(HStarts[s]);
     while (v < starts[k]) --k;
     return k;
 }
@@ -132,7 +151,7 @@ inline int32_t FindCluster(int32_t s, uint32_t v) {
 
 // The run (or surface interval) of a z list that holds height z (0..32766): the largest i with
 // list[i] <= z. The terminator ends the search.
-inline int32_t FindRun(const uint16_t* list, int32_t z) {
+inline int32_t FindRun(Heights list, int32_t z) {
     int32_t i = 0;
     while (z >= list[i + 1]) ++i;
     return i;

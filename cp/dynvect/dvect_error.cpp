@@ -1,5 +1,7 @@
 #include "cp/dynvect/dvect_error.h"
 
+#include "cp/error_name.h"
+
 namespace orb {
 
 namespace {
@@ -30,8 +32,7 @@ const char* const ErrorNames[] = {
 }  // namespace
 
 const char* DVectErrorName(uint32_t code) {
-    if (code < sizeof(ErrorNames) / sizeof(ErrorNames[0])) return ErrorNames[code];
-    return "Unknown Error";
+    return ErrorNameIn(ErrorNames, code);
 }
 
 const char* DVectError::what() const noexcept {

@@ -349,9 +349,12 @@ void DVectLevel::SwapNewSec(int32_t active) {
 
 void DVectLevel::DBInsert(int32_t iElem) {
     ORB_ASSERT_TEXT("adynv", iElem <= DBase_Len, "iElem <= DBase_Len");
+    const bool full = DBase_Len == DBase_Alloc;
     DBase.Insert(iElem, DBase_Step);
     DBase_Len = DBase.Len();
-    DBase_Alloc = DBase.Alloc();
+    // The record count of a table that grows by DBase_Step when full and never shrinks. The chunked
+    // table allocates differently past one chunk (DBase.Alloc()); the dumps report this figure.
+    if (full) DBase_Alloc += DBase_Step;
 }
 
 void DVectLevel::InsertElement(int32_t i, const uint8_t* data, int32_t length) {
@@ -444,7 +447,6 @@ void DVectLevel::DBRelease(int32_t iElem) {
     ArenaFree(ref - 4);
     DBase.Erase(iElem);
     DBase_Len = DBase.Len();
-    DBase_Alloc = DBase.Alloc();
     // An element reference naming the removed element names nothing any more.
     if (iElem == New_Elem_Ref)
         New_Elem_Ref = -1;

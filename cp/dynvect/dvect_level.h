@@ -40,8 +40,10 @@ class DVectLevel {
     // --- Fields (all public: owners and dumps read them). Sizes in bytes unless stated. ---
     DBTable DBase;                // elements, ascending DBCompare order; owned
     int32_t DBase_Len = 0;        // number of elements (mirrors DBase.Len())
-    int32_t DBase_Alloc = 0;      // records allocated (mirrors DBase.Alloc())
-    int32_t DBase_Step = 32;      // records added per growth of a small table
+    int32_t DBase_Alloc = 0;      // records allocated by the growth rule: DBase_Step more whenever a record
+                                  // goes into a full table, never fewer (the figure the dumps print; the
+                                  // chunked table's own capacity is DBase.Alloc())
+    int32_t DBase_Step = 32;      // records added per growth
     uint8_t* ROM_Data = nullptr;  // packed block read from a stream, in the arena; owned
     int32_t ROM_Len = 0;          // byte length of the packed block; the writer stores the packed length
     LenCodeFunction Len_Code = nullptr;  // prefix value of a last-level element (Prefix_Coded)

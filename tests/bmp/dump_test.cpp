@@ -1,6 +1,7 @@
 // The printouts' exact formats.
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,13 +133,50 @@ TEST(BmpDump, KeptRle8RowNumbersAreHex) {
         << out.str();
 }
 
+// Every printout in hex ends in decimal, also for a caller that was printing hex; the caller's fill
+// character and letter case stay.
+TEST(BmpDump, HexPrintoutsLeaveTheStreamInDecimal) {
+    BMP eight, four, one, rle;
+    ReadImageOk(eight, MakeImage(5, 2, 8, 0, 2, Bytes(16, 0xAB)));
+    ReadImageOk(four, MakeImage(7, 1, 4, 0, 16, {0x12, 0x3A, 0xBC, 0x00}));
+    ReadImageOk(one, MakeImage(8, 1, 1, 0, 2, {0x80, 0, 0, 0}));
+    ReadImageOk(rle, MakeImage(4, 2, 8, 1, 8, {2, 5, 0, 0, 1, 6, 0, 1}), kReadKeepRle8);
+    struct Case {
+        const char* Name;
+        void (*Print)(BMP&, std::ostream&);
+        BMP* Bmp;
+    };
+    const Case cases[] = {
+        {"DumpPalette", [](BMP& b, std::ostream& o) { b.DumpPalette(o); }, &eight},
+        {"DumpData 8 bits", [](BMP& b, std::ostream& o) { b.DumpData(o); }, &eight},
+        {"DumpData 4 bits", [](BMP& b, std::ostream& o) { b.DumpData(o); }, &four},
+        {"DumpData 1 bit", [](BMP& b, std::ostream& o) { b.DumpData(o); }, &one},
+        {"DumpData kept RLE8", [](BMP& b, std::ostream& o) { b.DumpData(o); }, &rle},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        out << std::hex << std::setfill('*');
+        c.Print(*c.Bmp, out);
+        out.str("");
+        out << 255 << ' ' << std::setw(4) << 7 << ' ' << std::hex << 171;
+        EXPECT_EQ(out.str(), "255 ***7 ab") << c.Name;
+    }
+    // The 8-bit printout still shows its bytes in uppercase hex when the caller's stream was decimal.
+    std::ostringstream out;
+    eight.DumpData(out);
+    EXPECT_EQ(out.str().substr(0, 6), " AB AB");
+}
+
 TEST(BmpDump, OtherBitCountsPrintNothingAndSetError8) {
     BMP bmp;
     ReadImageOk(bmp, MakeImage(2, 1, 24, 0, 0, Bytes(8, 0)));
     std::ostringstream out;
+    out << std::hex;
     bmp.DumpData(out);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(bmp.Error_Code, BMP_UnimplementedCompression);
+    out << 255;
+    EXPECT_EQ(out.str(), "ff") << "a printout that prints nothing leaves the stream as it was";
 }
 
 }  // namespace

@@ -46,10 +46,14 @@ expect 1 "orb-bmp: .*missing.bmp: Cannot Open File$" pixels "$work/missing.bmp"
 expect 1 "Unimplemented Bitmap Case$" half "$fixtures/bit8_9x7_topdown.bmp" "$work/x.bmp"
 expect 1 "8 Bits Per Pixel Required$" convert "$fixtures/bit4_7x6.bmp" "$work/x.bmp" --rle
 expect 1 "Cannot Open File$" convert "$fixtures/bit8_9x7.bmp" "$work/no/dir/x.bmp"
-expect 2 "^usage: orb-bmp" frobnicate
-expect 2 "unknown option --fast" convert a b --fast
-expect 2 "N must be a number" colors "$fixtures/bit8_9x7.bmp" many "$work/x.bmp"
-expect 0 "^  half IN OUT" --help
+expect 2 "^orb-bmp: .*frobnicate" frobnicate
+expect 2 "^orb-bmp: .*command is needed"
+expect 2 "^orb-bmp: .*--fast" convert a b --fast
+expect 2 "^orb-bmp: N: .*many" colors "$fixtures/bit8_9x7.bmp" many "$work/x.bmp"
+expect 2 "^orb-bmp: N: .*257" colors "$fixtures/bit8_9x7.bmp" 257 "$work/x.bmp"
+expect 2 "^orb-bmp: OUT is required" convert "$fixtures/bit8_9x7.bmp"
+expect 0 "^  half " --help
+expect 0 "^Usage: orb-bmp half \[OPTIONS\] IN OUT" half --help
 
 [ "$failures" -eq 0 ] && echo "orb-bmp: all checks passed"
 exit $((failures > 0))

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "render/column_routine_id.h"
+#include "camera/column_routine_id.h"
 
 namespace {
 

@@ -139,7 +139,13 @@ TEST_F(OrbCameraTest, TurnSequences) {
         {-524288, F, 90, -F, 524288},  // one corner passed
         {F, 0, 200, F, F},             // above 90 counts as 90
         {F, 0, -90, F, -F},            // clockwise
-        {F, 0, -200, F, -F},           // below -90 counts as -90
+        {F, 0, -200, -233016, -F},     // below -90 as given: 2330168 down the +x side, one corner passed
+        {F, 0, -180, 0, -F},           // a quarter turn clockwise
+        {F, 0, -270, -F, -F},          // to the second corner exactly (e = 2D)
+        {F, F / 2, -270, -F / 2, -F},  // from half-way up the side: still one corner
+        {F, -F / 2, -270, -F, -F},     // would pass a second corner: stops there
+        {0, F, -1000, F, -F},          // y dominant, likewise
+        {F, 0, INT32_MIN, -F, -F},
         {-F, 5, 1, -F, 5 - 11650},     // -x side, counter-clockwise heads towards -y
         {F, 0, 0, F, 0},
         {F, 1048575, 1, 1048576 - 11650 + 1, F},  // corner passed by a small turn
@@ -169,7 +175,7 @@ TEST_F(OrbCameraTest, EightEighthsReturnToTheStartButNinetyStepsOfEightDoNot) {
 
 TEST_F(OrbCameraTest, TurningKeepsTheDirectionOnItsSquare) {
     std::mt19937 random(5);
-    std::uniform_int_distribution<int32_t> amount(-90, 90);
+    std::uniform_int_distribution<int32_t> amount(-400, 90);
     for (int32_t half : {F, 1000, 3}) {
         Direction(half, 0);
         for (int i = 0; i < 5000; ++i) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "camera/column_routine_id.h"
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
-#include "render/column_routine_id.h"
 #include "render/render_list.h"
 
 namespace {

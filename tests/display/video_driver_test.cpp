@@ -106,6 +106,23 @@ TEST_F(Driver, WindowFieldsOfTheTwoDemoModes) {
     }
 }
 
+// A BIOS that reports a window granularity of 0 would make the window count a division by zero: the
+// driver takes the whole screen as one window, and Present copies it without moving the window.
+TEST_F(Driver, ZeroGranularityGivesOneWindow) {
+    Pc.VideoRom().ReportMode(0x101, 640, 480, 0);
+    Video.SetMode(0x101, true, false);
+    ASSERT_EQ(Video.ErrorCode, 0u);
+    EXPECT_EQ(Video.Screen_Bytes, 307200u);
+    EXPECT_EQ(Video.Window_Size, 307200u);
+    EXPECT_EQ(Video.Windows_Number, 1u);
+    EXPECT_EQ(Video.Window_Tail, 0u);
+    FillFrame();
+    const int calls = Pc.VideoRom().WindowCalls();
+    Video.Present(Frame);
+    EXPECT_EQ(Pc.VideoRom().WindowCalls(), calls);
+    EXPECT_TRUE(std::equal(Frame.begin(), Frame.begin() + 0x10000, Pc.Vga().Memory().begin()));
+}
+
 TEST_F(Driver, PresentCopiesNoMoreThanTheFrameHolds) {
     Video.SetMode(0x101, true, false);
     std::vector<uint8_t> small(70000, 9);

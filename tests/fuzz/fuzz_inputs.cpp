@@ -37,7 +37,7 @@ unsigned TouchPattern(const uint8_t* p) {
 }
 
 // Entries of a z list before its terminator.
-int32_t Entries(const uint16_t* z) {
+int32_t Entries(Heights z) {
     int32_t n = 0;
     while (z[n] != kHeightEnd) ++n;
     return n;
@@ -55,7 +55,7 @@ unsigned WalkWorld(const r3D& world) {
                 const int32_t n = world.RowClusterCount(s);
                 if (n < 2) Broken("stored row " + std::to_string(s) + " with fewer than two clusters");
                 for (int32_t k = 0; k < n; ++k) {
-                    const uint16_t* wallZ = WallZs(s, k);
+                    const Heights wallZ = WallZs(s, k);
                     const int32_t runs = Entries(wallZ);
                     for (int32_t i = 0; i < runs; ++i) {
                         const uint32_t p = WallPatterns(s, k)[i];
@@ -65,7 +65,7 @@ unsigned WalkWorld(const r3D& world) {
                     // Row-to-row searches as a ray makes them, from the neighbour's HRefs entry; the
                     // last cluster's start is never searched for.
                     if (k + 1 < n) {
-                        const uint16_t* flatZ = FlatZs(s, k);
+                        const Heights flatZ = FlatZs(s, k);
                         const int32_t surfaces = Entries(flatZ);
                         for (int32_t i = 0; i < surfaces; ++i) {
                             const uint32_t p = FlatSurfacePatterns(s, k)[i];

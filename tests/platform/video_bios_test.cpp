@@ -96,6 +96,26 @@ TEST_F(Bios, SetModeHonoursBits14And15AndReportsThemBack) {
     EXPECT_EQ(Pc.VideoRom().LastSetModeBx(), 0x13);
 }
 
+// The faults a test can give the BIOS concern only the mode named.
+TEST_F(Bios, RefusedAndMisreportedModes) {
+    Pc.VideoRom().RefuseMode(0x101);
+    EXPECT_EQ(LowWord(Int10(0x4F02, 0x101).Eax), 0x014F);
+    EXPECT_EQ(Pc.Vga().Mode().Number, 0x03);
+    EXPECT_EQ(LowWord(Int10(0x4F02, 0x13).Eax), 0x004F);
+    EXPECT_EQ(LowWord(Int10(0x4F02, 0x100).Eax), 0x004F);
+
+    Pc.VideoRom().ReportMode(0x101, 800, 600, 0);
+    EXPECT_EQ(LowWord(Int10(0x4F01, 0, 0x101).Eax), 0x004F);
+    EXPECT_EQ(Word(Buffer() + 0x04), 0);
+    EXPECT_EQ(Word(Buffer() + 0x06), 64);
+    EXPECT_EQ(Word(Buffer() + 0x10), 800);
+    EXPECT_EQ(Word(Buffer() + 0x12), 800);
+    EXPECT_EQ(Word(Buffer() + 0x14), 600);
+    EXPECT_EQ(LowWord(Int10(0x4F01, 0, 0x100).Eax), 0x004F);
+    EXPECT_EQ(Word(Buffer() + 0x04), 64);
+    EXPECT_EQ(Word(Buffer() + 0x14), 400);
+}
+
 TEST_F(Bios, ModeSetLoadsTheDefaultPalette) {
     Pc.Vga().Dac()[0] = DacColour{1, 2, 3};
     Int10(0x4F02, 0x101);

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "render/fixed_point.h"
+#include "cp/fixed_point.h"
 #include "render/render_frame.h"
-#include "render/walk_world.h"
+#include "render/walk/walk_world.h"
 #include "tests/render/reference_renderer.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_world.h"
@@ -263,13 +263,15 @@ TEST_F(ColumnTest, TinyViewsWithLargeStepsStaySafe) {
 // A search from cluster 0 stops at the row's last cluster: it never reads the entry after it, which
 // does not exist (here a value that would let an unguarded search run on).
 TEST(ClusterSearchTest, NeverReadsPastTheLastCluster) {
-    const uint32_t starts[] = {0, 10, 500, 1023, 0xFFFFFFFFu};
+    const uint32_t startWords[] = {0, 10, 500, 1023, 0xFFFFFFFFu};
+    const StartValues starts(startWords);
     EXPECT_EQ(walk::ClusterForward(starts, 0, 0, 1023), 0);
     EXPECT_EQ(walk::ClusterForward(starts, 9, 0, 1023), 0);
     EXPECT_EQ(walk::ClusterForward(starts, 10, 0, 1023), 1);
     EXPECT_EQ(walk::ClusterForward(starts, 1022, 0, 1023), 2);
     EXPECT_EQ(walk::ClusterForward(starts, 1023, 0, 1023), 3);
-    const uint32_t poisoned[] = {0, 10, 1023, 0};  // the word after the row is not a start value
+    const uint32_t poisonedWords[] = {0, 10, 1023, 0};  // the word after the row is not a start value
+    const StartValues poisoned(poisonedWords);
     EXPECT_EQ(walk::ClusterForward(poisoned, 1023, 0, 1023), 2);
     EXPECT_EQ(walk::ClusterForward(poisoned, 5000, 0, 1023), 2);
 }

@@ -2,7 +2,8 @@
 // demo world and over the grid world, is drawn into a frame filled with 0, and the FNV-1a hashes of
 // the frames (each frame's 640 x 480 bytes, one after the other along the path) must stay what they
 // are. Any change of a single pixel anywhere on the path changes the view's hash: a speed-up of the
-// renderer must keep all of them.
+// renderer must keep all of them, and so must a frame drawn on several threads (OpenMP's team, and a
+// team of plain std::threads, which ThreadSanitizer can follow).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,22 +11,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "cp/fnv1a.h"
+#include "render/render_context.h"
 #include "render/render_frame.h"
+#include "render/threaded_renderer.h"
 #include "tests/render/render_test_support.h"
 #include "tools/bench_path.h"
 
 namespace {
-
-constexpr uint64_t kFnvBasis = 0xCBF29CE484222325u;
-constexpr uint64_t kFnvPrime = 0x100000001B3u;
-
-uint64_t Fnv1a(uint64_t h, const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * kFnvPrime;
-    return h;
-}
 
 // As orb-bench places its cameras.
 void SetUpCamera(Orb& orb, const BenchCamera& c) {
@@ -34,22 +33,24 @@ void SetUpCamera(Orb& orb, const BenchCamera& c) {
     if (c.Turn != 0) orb.Turn(c.Turn);
 }
 
-// The hash of view `view`'s frames along the path; also prints each frame's own hash on request
-// (ORB_PRINT_FRAME_HASHES set), to find the camera whose picture changed.
-uint64_t PathHash(Orb& orb, int view) {
+using DrawFrame = std::function<void(const Orb&)>;
+
+// The hash of view `view`'s frames along the path, each drawn by `draw`; also prints each frame's own
+// hash on request (ORB_PRINT_FRAME_HASHES set), to find the camera whose picture changed.
+uint64_t PathHash(Orb& orb, int view, const DrawFrame& draw) {
     std::vector<uint8_t> frame(640 * 480);
     const bool print = std::getenv("ORB_PRINT_FRAME_HASHES") != nullptr;
-    uint64_t h = kFnvBasis;
+    uint64_t h = orb::kFnv1aBasis;
     int index = 0;
     for (const BenchCamera& c : BenchPath()) {
         rtest::SetUpView(orb, view, frame.data());
         SetUpCamera(orb, c);
         std::fill(frame.begin(), frame.end(), uint8_t{0});
-        RenderFrame(orb);
-        h = Fnv1a(h, frame.data(), frame.size());
+        draw(orb);
+        h = orb::Fnv1a(frame.data(), frame.size(), h);
         if (print) {
             std::printf("view %d camera %d: %016llx\n", view, index,
-                        static_cast<unsigned long long>(Fnv1a(kFnvBasis, frame.data(), frame.size())));
+                        static_cast<unsigned long long>(orb::Fnv1a(frame.data(), frame.size())));
         }
         ++index;
     }
@@ -66,20 +67,103 @@ TEST(FrameHashTest, PathHasItsCameras) {
     EXPECT_GE(BenchPath().size(), 64u);
 }
 
-TEST(FrameHashTest, DemoWorld) {
+// The world of a test: the demo world file or the grid.
+enum class TestWorld { Demo, Grid };
+
+std::unique_ptr<Orb> MakeWorld(TestWorld world) {
     auto orb = std::make_unique<Orb>();
-    orb->Load(rtest::DemoWorldPath().c_str());
+    if (world == TestWorld::Demo) {
+        orb->Load(rtest::DemoWorldPath().c_str());
+    } else {
+        rtest::BuildGrid(*orb, 16);
+        orb->PlaceCamera();
+    }
+    return orb;
+}
+
+void ExpectPathHashes(TestWorld world, const DrawFrame& draw) {
+    const std::array<uint64_t, 4>& expected = world == TestWorld::Demo ? kDemoHashes : kGridHashes;
+    auto orb = MakeWorld(world);
     for (int view = 0; view < 4; ++view) {
-        EXPECT_EQ(PathHash(*orb, view), kDemoHashes[view]) << "view " << view << std::hex;
+        EXPECT_EQ(PathHash(*orb, view, draw), expected[view]) << "view " << view << std::hex;
     }
 }
 
+TEST(FrameHashTest, DemoWorld) {
+    ExpectPathHashes(TestWorld::Demo, [](const Orb& orb) { RenderFrame(orb); });
+}
+
 TEST(FrameHashTest, GridWorld) {
-    auto orb = std::make_unique<Orb>();
-    rtest::BuildGrid(*orb, 16);
-    orb->PlaceCamera();
+    ExpectPathHashes(TestWorld::Grid, [](const Orb& orb) { RenderFrame(orb); });
+}
+
+// The same pictures from a ThreadedRenderer of 1, 2 and 4 threads.
+class ThreadedFrameHashTest : public testing::TestWithParam<int> {};
+
+TEST_P(ThreadedFrameHashTest, DemoAndGridWorlds) {
+    ThreadedRenderer renderer(GetParam());
+    const DrawFrame draw = [&renderer](const Orb& orb) { renderer.RenderFrame(orb); };
+    ExpectPathHashes(TestWorld::Demo, draw);
+    ExpectPathHashes(TestWorld::Grid, draw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ThreadedFrameHashTest, testing::Values(1, 2, 4),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param);
+                         });
+
+// Four std::threads per frame, each with a render context of its own, taking the column chunks from
+// one counter: the same sharing of a frame as the OpenMP team, in a form ThreadSanitizer instruments
+// throughout.
+TEST(FrameHashTest, FourStdThreadsWithTheirOwnContexts) {
+    constexpr int kThreads = 4;
+    std::vector<RenderContext> contexts(kThreads);
+    for (RenderContext& c : contexts) c.LinkPool();
+    const DrawFrame draw = [&contexts](const Orb& orb) {
+        LocateCamera(orb);
+        const int32_t chunks = ColumnChunkCount(orb);
+        std::atomic<int32_t> nextChunk{0};
+        std::vector<std::thread> team;
+        for (RenderContext& c : contexts) {
+            team.emplace_back([&orb, &c, &nextChunk, chunks] {
+                BindRenderContext(c);
+                for (int32_t k = nextChunk++; k < chunks; k = nextChunk++) {
+                    const ColumnRange r = ColumnChunk(orb, k);
+                    RenderColumns(orb, r.Begin, r.End);
+                }
+            });
+        }
+        for (std::thread& t : team) t.join();
+    };
+    ExpectPathHashes(TestWorld::Demo, draw);
+    ExpectPathHashes(TestWorld::Grid, draw);
+}
+
+// The chunks of every view, at every placement of the frame against a cache line, cover the view's
+// columns in order without a gap or an overlap, and no chunk's bytes of a row reach into a cache line
+// of another chunk.
+TEST(ColumnChunkTest, ChunksTileTheColumnsLineByLine) {
+    auto orb = MakeWorld(TestWorld::Grid);
+    alignas(64) static uint8_t frame[640 * 480 + 64];
     for (int view = 0; view < 4; ++view) {
-        EXPECT_EQ(PathHash(*orb, view), kGridHashes[view]) << "view " << view << std::hex;
+        for (int offset = 0; offset < 64; offset += 7) {
+            rtest::SetUpView(*orb, view, frame + offset);
+            const int32_t n = ColumnChunkCount(*orb);
+            int32_t expectedBegin = 0;
+            uintptr_t lastLine = UINTPTR_MAX;
+            for (int32_t k = 0; k < n; ++k) {
+                const ColumnRange r = ColumnChunk(*orb, k);
+                ASSERT_EQ(r.Begin, expectedBegin) << "view " << view << " offset " << offset << " chunk " << k;
+                ASSERT_LT(r.Begin, r.End) << "view " << view << " offset " << offset << " chunk " << k;
+                const uintptr_t first = reinterpret_cast<uintptr_t>(orb->Video_Origin + r.Begin) / 64;
+                const uintptr_t last = reinterpret_cast<uintptr_t>(orb->Video_Origin + r.End - 1) / 64;
+                EXPECT_EQ(first, last) << "chunk " << k << " spans two cache lines";
+                EXPECT_NE(first, lastLine) << "chunk " << k << " shares a cache line with the one before";
+                lastLine = last;
+                expectedBegin = r.End;
+            }
+            EXPECT_EQ(expectedBegin, orb->hVideo_Range) << "view " << view << " offset " << offset;
+        }
     }
 }
 

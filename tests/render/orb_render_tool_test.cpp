@@ -7,18 +7,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cp/command_line.h"
 #include "tests/render/render_test_support.h"
 #include "tools/orb-render-options.h"
 #include "tools/orb-render-png.h"
 
 namespace {
 
+// Parses orb-render's command line; false with the refusal in `error` when it is refused.
 bool Parse(std::vector<const char*> args, RenderOptions& o, std::string& error) {
     args.insert(args.begin(), "orb-render");
-    return ParseRenderOptions(static_cast<int>(args.size()), args.data(), o, error);
+    CLI::App app{"", "orb-render"};
+    orb::SetUpCommandLine(app);
+    AddRenderOptions(app, o);
+    std::ostringstream out, err;
+    const std::optional<int> status = orb::ParseCommandLine(app, static_cast<int>(args.size()), args.data(), out, err);
+    error = err.str();
+    return !status.has_value();
 }
 
 TEST(OrbRenderOptionsTest, DefaultsAreTheDemoStartCamera) {
@@ -33,6 +43,7 @@ TEST(OrbRenderOptionsTest, DefaultsAreTheDemoStartCamera) {
     EXPECT_EQ(o.XAng, 1048576);
     EXPECT_EQ(o.YAng, 186244);
     EXPECT_TRUE(o.Turns.empty());
+    EXPECT_EQ(o.Fill, 0);
     EXPECT_EQ(o.Output, "frame.png");
 }
 
@@ -40,7 +51,7 @@ TEST(OrbRenderOptionsTest, EveryOption) {
     RenderOptions o;
     std::string error;
     ASSERT_TRUE(Parse({"--world", "w.dat", "--view", "3", "--pos", "10,-20,30", "--dir", "-5,7", "--turn",
-                       "8", "--turn", "-90", "-o", "out.png"},
+                       "8", "--turn", "-90", "--fill", "255", "-o", "out.png"},
                       o, error))
         << error;
     EXPECT_EQ(o.World, "w.dat");
@@ -51,21 +62,31 @@ TEST(OrbRenderOptionsTest, EveryOption) {
     EXPECT_EQ(o.XAng, -5);
     EXPECT_EQ(o.YAng, 7);
     EXPECT_EQ(o.Turns, (std::vector<int32_t>{8, -90}));
+    EXPECT_EQ(o.Fill, 255);
     EXPECT_EQ(o.Output, "out.png");
 }
 
-TEST(OrbRenderOptionsTest, BadArgumentsGiveOneLineReasons) {
-    const std::vector<std::vector<const char*>> bad = {
-        {"--frobnicate"},     {"--view"},        {"--view", "4"},  {"--view", "x"},        {"--pos", "1,2"},
-        {"--pos", "1,2,3,4"}, {"--pos", "1,,3"}, {"--dir", "0,0"}, {"--dir", "1"},         {"--turn", "91"},
-        {"--turn", "5x"},     {"-o", ""},        {"--world", ""},  {"--dir", "2000000,1"}, {"extra"},
+TEST(OrbRenderOptionsTest, BadArgumentsGiveOneLineNamingTheOption) {
+    struct Case {
+        std::vector<const char*> Args;
+        const char* Names;  // the option or argument the refusal must name
     };
-    for (const auto& args : bad) {
+    const Case bad[] = {
+        {{"--frobnicate"}, "--frobnicate"},  {{"--view"}, "--view"},           {{"--view", "4"}, "--view"},
+        {{"--view", "x"}, "--view"},         {{"--pos", "1,2"}, "--pos"},      {{"--pos", "1,2,3,4"}, "--pos"},
+        {{"--pos", "1,,3"}, "--pos"},        {{"--dir", "0,0"}, "--dir"},      {{"--dir", "1"}, "--dir"},
+        {{"--turn", "91"}, "--turn"},        {{"--turn", "5x"}, "--turn"},     {{"-o", ""}, "-o"},
+        {{"--world", ""}, "--world"},        {{"--dir", "2000000,1"}, "--dir"}, {{"extra"}, "extra"},
+        {{"--fill", "256"}, "--fill"},       {{"--fill", "-1"}, "--fill"},     {{"--pos", "0,0,4194304"}, "--pos"},
+    };
+    for (const Case& c : bad) {
         RenderOptions o;
         std::string error;
-        EXPECT_FALSE(Parse(args, o, error)) << args[0];
-        EXPECT_FALSE(error.empty());
-        EXPECT_EQ(error.find('\n'), std::string::npos);
+        EXPECT_FALSE(Parse(c.Args, o, error)) << c.Args[0];
+        EXPECT_EQ(error.rfind("orb-render: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.Names), std::string::npos) << error;
+        ASSERT_FALSE(error.empty());
+        EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
     }
 }
 
@@ -153,7 +174,7 @@ std::string RunProgram(const std::string& args) {
 TEST(OrbRenderProgramTest, WritesTheWholeFrameAsAnIndexedPng) {
     const std::string png = ::testing::TempDir() + "orb_render_frame_" + std::to_string(getpid()) + ".png";
     std::remove(png.c_str());
-    EXPECT_EQ(RunProgram("--world " + rtest::DemoWorldPath() + " --view 2 --turn 8 --turn -16 -o " + png),
+    EXPECT_EQ(RunProgram("--world " + rtest::DemoWorldPath() + " --view 2 --turn 8 --turn -16 --fill 7 -o " + png),
               "0:");
     int w = 0, h = 0;
     std::vector<uint8_t> pixels;
@@ -162,9 +183,14 @@ TEST(OrbRenderProgramTest, WritesTheWholeFrameAsAnIndexedPng) {
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 200);
     // View 2: the window is the whole frame but its top row (row 0 is never drawn) and its last
-    // column; those keep the fill value 0.
-    for (int x = 0; x < 320; ++x) EXPECT_EQ(pixels[x], 0) << x;
-    for (int y = 0; y < 200; ++y) EXPECT_EQ(pixels[static_cast<size_t>(y) * 320 + 319], 0) << y;
+    // column; those keep the fill value, and nothing inside the window does.
+    for (int x = 0; x < 320; ++x) EXPECT_EQ(pixels[x], 7) << x;
+    for (int y = 0; y < 200; ++y) EXPECT_EQ(pixels[static_cast<size_t>(y) * 320 + 319], 7) << y;
+    size_t filledInside = 0;
+    for (int y = 1; y < 200; ++y) {
+        for (int x = 0; x < 319; ++x) filledInside += pixels[static_cast<size_t>(y) * 320 + x] == 7;
+    }
+    EXPECT_EQ(filledInside, 0u);
 }
 
 TEST(OrbRenderProgramTest, FailuresPrintOneLineAndExitNonZero) {

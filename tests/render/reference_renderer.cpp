@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "camera/column_routine_id.h"
 #include "camera/orb.h"
-#include "render/column_routine_id.h"
 #include "render/render_list.h"
 #include "world/row_slot.h"
 #include "world/world_views.h"
@@ -18,16 +18,17 @@ constexpr int64_t kOne = int64_t{1} << 32;
 // ---- world lookups, bounds-checked by the row's cluster count
 
 struct Lists {
-    const uint16_t* Z = nullptr;
+    Heights Z;
     const uint32_t* Patterns = nullptr;
 };
 
 int32_t ClusterOf(const r3D& world, int32_t slot, int64_t v) {
     const int32_t n = world.RowClusterCount(slot);
-    const uint32_t* starts = StartRow(HStarts[slot]);
+    const StartValues starts = StartRow(HStarts[slot]);
     if (n <= 0 || v < starts[0]) return -1;
-    const uint32_t* end = std::upper_bound(starts, starts + n, static_cast<uint32_t>(v));
-    return static_cast<int32_t>(end - starts) - 1;
+    int32_t k = 0;
+    while (k + 1 < n && starts[k + 1] <= v) ++k;
+    return k;
 }
 
 // The cluster of row `slot` that starts exactly at v, or -1.
@@ -47,7 +48,7 @@ bool FullWall(int32_t slot, int32_t k) {
 
 // The texel of the wall of (slot, k) at integer height h, or -1 when the wall is open there.
 int WallTexelAt(int32_t slot, int32_t k, int64_t h) {
-    const uint16_t* z = WallZs(slot, k);
+    const Heights z = WallZs(slot, k);
     const uint32_t* p = WallPatterns(slot, k);
     int32_t j = 0;
     while (z[j + 1] != kHeightEnd && h >= z[j + 1]) ++j;
@@ -219,7 +220,7 @@ ColumnEvents BuildEvents(const Orb& orb, const ColumnRay& ray) {
 // ---- one pixel
 
 // The highest surface F of list z with lo < F <= hi, or -1.
-int32_t SurfaceIn(const uint16_t* z, int64_t lo, int64_t hi, bool highest) {
+int32_t SurfaceIn(Heights z, int64_t lo, int64_t hi, bool highest) {
     int32_t found = -1;
     for (int32_t i = 0; z[i] != kHeightEnd; ++i) {
         if (z[i] > lo && z[i] <= hi) {
@@ -249,7 +250,7 @@ int TracePixel(const ColumnEvents& events, int64_t camZ, int64_t S, int32_t r) {
             const double h = height(e.Offset, e.Scale);
             const int64_t hi = static_cast<int64_t>(std::floor(h));
             if (e.FlatRow >= 0) {
-                const uint16_t* z = FlatZs(e.FlatRow, e.FlatCluster);
+                const Heights z = FlatZs(e.FlatRow, e.FlatCluster);
                 const int64_t target = r < 0 ? hi + 1 : hi;
                 for (int32_t i = 0; z[i] != kHeightEnd; ++i) {
                     if (z[i] == target) return FlatTexelOf(e, i);
@@ -269,7 +270,7 @@ int TracePixel(const ColumnEvents& events, int64_t camZ, int64_t S, int32_t r) {
         const int64_t ha = static_cast<int64_t>(std::floor(height(from, e.Scale)));
         const int64_t hb = static_cast<int64_t>(std::floor(height(e.Offset, e.Scale)));
         if (e.FlatRow >= 0) {
-            const uint16_t* z = FlatZs(e.FlatRow, e.FlatCluster);
+            const Heights z = FlatZs(e.FlatRow, e.FlatCluster);
             if (r < 0 && hb < ha) {
                 const int32_t i = SurfaceIn(z, hb, ha, true);
                 if (i >= 0) return FlatTexelOf(e, i);

@@ -13,8 +13,9 @@
 #include <numbers>
 #include <string>
 
+#include "camera/column_routine_id.h"
 #include "camera/view_mode_table.h"
-#include "render/column_routine_id.h"
+#include "cp/fnv1a.h"
 #include "render/render_frame.h"
 #include "tests/render/reference_renderer.h"
 #include "tests/render/render_test_support.h"
@@ -199,12 +200,9 @@ TEST_F(ReferenceTest, FullSizeViewOfTheFeatureWorld) {
 
 namespace {
 
-// FNV-1a of the frame's bytes.
-uint64_t FrameHash(const uint8_t* frame, size_t bytes) {
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < bytes; ++i) h = (h ^ frame[i]) * 1099511628211ull;
-    return h;
-}
+// The golden hashes below were recorded with this start value (one digit short of FNV-1a's usual basis);
+// it is kept so that the recorded pictures stay comparable.
+constexpr uint64_t kGoldenHashStart = 1469598103934665603ull;
 
 struct GoldenFrame {
     int World;  // 0: the feature world, 1: the far world
@@ -235,7 +233,7 @@ TEST(GoldenFrameTest, SyntheticWorldsDrawTheCheckedInFrames) {
             rtest::SetCamera(*orb, g.X, g.Y, g.Z, g.XAng, g.YAng);
             frame.Fill(7);
             RenderFrame(*orb);
-            const uint64_t h = FrameHash(frame.Frame(), GuardedFrame::kFrameBytes);
+            const uint64_t h = orb::Fnv1a(frame.Frame(), GuardedFrame::kFrameBytes, kGoldenHashStart);
             EXPECT_EQ(h, g.Hash) << "world " << g.World << " view " << g.View << " camera " << g.X << ","
                                  << g.Y << "," << g.Z << ": 0x" << std::hex << h;
         }

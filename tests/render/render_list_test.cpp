@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
-#include "render/fixed_point.h"
+#include "cp/fixed_point.h"
 #include "render/render_frame.h"
-#include "render/span_ops.h"
+#include "render/walk/span_ops.h"
 #include "tests/render/render_test_support.h"
 
 namespace {

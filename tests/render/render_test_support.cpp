@@ -42,11 +42,11 @@ std::array<bool, 256> UsedTexels(const r3D& world) {
     for (int32_t s = 0; s < kRowSlots; ++s) {
         const int32_t clusters = world.RowClusterCount(s);
         for (int32_t k = 0; k < clusters; ++k) {
-            const uint16_t* wz = WallZs(s, k);
+            const Heights wz = WallZs(s, k);
             const uint32_t* wp = WallPatterns(s, k);
             for (int32_t i = 0; wz[i] != kHeightEnd; ++i) mark(wp[i]);
             if (k == clusters - 1) continue;  // the last cluster has no flats
-            const uint16_t* fz = FlatZs(s, k);
+            const Heights fz = FlatZs(s, k);
             const uint32_t* fp = FlatSurfacePatterns(s, k);
             for (int32_t i = 0; fz[i] != kHeightEnd; ++i) mark(fp[i]);
         }

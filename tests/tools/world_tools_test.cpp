@@ -72,10 +72,10 @@ TEST_F(WorldToolsTest, MkWorldExplainsItselfAndRefusesBadArguments) {
     const ProgramRun help = MkWorld("--help");
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Output.find("--grid G"), std::string::npos) << help.Output;
-    EXPECT_NE(help.Output.find("-o FILE"), std::string::npos);
+    EXPECT_NE(help.Output.find("-o,--output FILE"), std::string::npos);
     for (const char* args : {"--grid 0", "--grid 129", "--grid x", "--grid", "-o", "--bogus"}) {
         const ProgramRun run = MkWorld(args);
-        EXPECT_EQ(run.Status, 1) << args << ": " << run.Output;
+        EXPECT_EQ(run.Status, 2) << args << ": " << run.Output;
         EXPECT_NE(run.Output.find("orb-mkworld: "), std::string::npos) << args;
     }
     // A period that is not a power of two leaves patterns that no world file can carry.
@@ -112,6 +112,7 @@ TEST_F(WorldToolsTest, WorldRefusesBadArgumentsAndFiles) {
     struct Case {
         std::string Args;
         const char* Says;
+        int Status;  // 1: the file or the numbers in it failed; 2: the command line was refused
     };
     const std::string missing = (Dir / "missing.dat").string();
     const std::string shortFile = Write("short.dat", std::vector<char>(15, 0));
@@ -119,18 +120,20 @@ TEST_F(WorldToolsTest, WorldRefusesBadArgumentsAndFiles) {
     wrongMagic[0] ^= 1;
     const std::string magic = Write("magic.dat", wrongMagic);
     const Case cases[] = {
-        {"info " + Quote(missing), "Cannot Open File"},
-        {"info " + Quote(shortFile), "Cannot Read from File"},
-        {"info " + Quote(magic), "File Corrupted or Wrong Type"},
-        {"cluster " + Quote(Grid) + " 8190 0", "world error 7"},
-        {"cluster " + Quote(Grid) + " 5 7", "world error 8"},
-        {"cluster " + Quote(Grid) + " 5", "Usage"},
-        {"cluster " + Quote(Grid) + " five 0", "not a number"},
-        {"frobnicate " + Quote(Grid), "Usage"},
+        {"info " + Quote(missing), "missing.dat: world error 10: Cannot Open File", 1},
+        {"info " + Quote(shortFile), "Cannot Read from File", 1},
+        {"info " + Quote(magic), "File Corrupted or Wrong Type", 1},
+        {"cluster " + Quote(Grid) + " 8190 0", "world error 7", 1},
+        {"cluster " + Quote(Grid) + " 5 7", "world error 8", 1},
+        {"cluster " + Quote(Grid) + " 5", "K", 2},
+        {"cluster " + Quote(Grid) + " five 0", "five", 2},
+        {"check " + Quote(Grid) + " extra", "extra", 2},
+        {"frobnicate " + Quote(Grid), "frobnicate", 2},
+        {"", "command is needed", 2},
     };
     for (const Case& c : cases) {
         const ProgramRun run = World(c.Args);
-        EXPECT_EQ(run.Status, 1) << c.Args << ": " << run.Output;
+        EXPECT_EQ(run.Status, c.Status) << c.Args << ": " << run.Output;
         EXPECT_NE(run.Output.find(c.Says), std::string::npos) << c.Args << ": " << run.Output;
     }
 }

@@ -33,7 +33,7 @@ class BuilderTest : public ::testing::Test {
         World.EndCluster(start);
     }
 
-    std::vector<uint16_t> Zs(const uint16_t* z) { return world_test::ZBytes(z); }
+    std::vector<uint16_t> Zs(Heights z) { return world_test::ZBytes(z); }
 
     r3D World;
 };
@@ -118,6 +118,34 @@ TEST_F(BuilderTest, OpenEdgedClustersAreAbsorbedOrGetOneOpenRun) {
     EXPECT_EQ(World.Patterns.First->Next->DataLen(FlatPatterns[s]), 2 * 4);
     EXPECT_EQ(World.ZStarts.First->Next->DataLen(FlatZStarts[s]), 2 * 4);
     EXPECT_EQ(World.Patterns.First->Next->DataLen(VerPatterns[s]), 3 * 4);
+}
+
+// Wall texels that are not null but have length 0 add an open run, yet they count as a wall given:
+// the cluster keeps its own start and its wall lists even when its flats equal its predecessor's.
+TEST_F(BuilderTest, EmptyWallTexelsKeepTheClusterWhereNullTexelsLetItBeAbsorbed) {
+    World.BeginScale(0, 0);
+    World.BeginRow(4);
+    SolidCluster(0, kFloor1, 2);
+    for (const int32_t start : {10, 20}) {
+        World.BeginCluster();
+        World.AddWallRun(0, start == 10 ? kSolidA : nullptr, 0);
+        EXPECT_EQ(World.WallOpen, start == 10 ? 0 : 1) << start;
+        World.EndHeights();
+        World.BeginFlats();
+        World.AddFlatSurface(0, kFloor1, 2);
+        World.EndHeights();
+        World.EndCluster(start);
+    }
+    SolidCluster(2047, nullptr, 0);
+    World.EndRow();
+    World.CheckScaleDone();
+
+    const int32_t s = RowSlot(XRows, 0, 4);
+    ASSERT_EQ(World.RowClusterCount(s), 3);  // the cluster at 20 is absorbed into the one at 10
+    EXPECT_EQ(ClusterStartValue(s, 1), 4096u + 10u);
+    EXPECT_EQ(Zs(WallZs(s, 1)), (std::vector<uint16_t>{0, kHeightEnd}));
+    EXPECT_EQ(WallPatterns(s, 1)[0], 0u);
+    EXPECT_EQ(ClusterStartValue(s, 2), 4096u + 2047u);
 }
 
 TEST_F(BuilderTest, CopyClusterTakesProfilesAndStartsOfTheOldRow) {
@@ -401,7 +429,8 @@ TEST_F(BuilderTest, HRefsNameTheNeighbourClusterHoldingEachStart) {
     World.CheckScaleDone();
     World.ComputeHRefs();
     auto refs = [](uint32_t row, int32_t n) {
-        std::vector<uint16_t> v(HRefRow(row), HRefRow(row) + n);
+        std::vector<uint16_t> v;
+        for (int32_t k = 0; k < n; ++k) v.push_back(HRefRow(row)[k]);
         return v;
     };
     EXPECT_EQ(refs(HRefsUp[0], 4), (std::vector<uint16_t>{0, 1, 2, 3}));

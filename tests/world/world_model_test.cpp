@@ -111,7 +111,7 @@ class ViewsTest : public ::testing::Test {
 
 TEST_F(ViewsTest, TextureCoordinatesAreAbsolute) {
     const int32_t s = 1;
-    const uint16_t* z = WallZs(s, 0);
+    const Heights z = WallZs(s, 0);
     const uint32_t* p = WallPatterns(s, 0);
     EXPECT_EQ(FindRun(z, 1), 0);
     for (int32_t h : {5, 9}) {

@@ -111,7 +111,7 @@ inline std::vector<uint8_t> PatternBytes(const r3D& world, uint32_t ref) {
     return std::vector<uint8_t>(p, p + length);
 }
 
-inline std::vector<uint16_t> ZBytes(const uint16_t* z) {
+inline std::vector<uint16_t> ZBytes(Heights z) {
     std::vector<uint16_t> out;
     for (int32_t i = 0;; ++i) {
         out.push_back(z[i]);

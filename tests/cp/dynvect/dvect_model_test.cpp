@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
+#include <string>
 
 #include "cp/dynvect/dvect.h"
 #include "tests/cp/dynvect/dvect_test_util.h"
@@ -186,6 +188,36 @@ TEST(DVectModel, RecordTableGrowsBy32AndBuffersBy256) {
     EXPECT_EQ(s.L.New_Alloc, 512);
     EXPECT_EQ(s.L.New_Len, 402);
     EXPECT_EQ(s.L.NGetWord(200), 7);
+}
+
+// DBase_Alloc follows the growth rule (32 records more when full, never fewer) past the table's first
+// chunk of 1024 records too, and the dump prints that figure.
+TEST(DVectModel, RecordCountGrowsBy32PastAChunkAndNeverShrinks) {
+    Level1 s;
+    auto add = [&s](int k) { s.Add({static_cast<uint8_t>(k), static_cast<uint8_t>(k >> 8)}); };
+    for (int k = 0; k < 1025; ++k) add(k);
+    EXPECT_EQ(s.L.DBase_Len, 1025);
+    EXPECT_EQ(s.L.DBase_Alloc, 1056);
+    std::ostringstream dump;
+    s.D.DumpLevels(dump);
+    EXPECT_NE(dump.str().find("*** LEVEL 1 ***\n\tp->DBase_Alloc                 = 1056\n"), std::string::npos);
+
+    // Removing records leaves the figure; filling up to it again needs no growth, one more record does.
+    for (int k = 0; k < 100; ++k) {
+        s.L.DBase[0].Ref_Count = 1;
+        s.L.DBRelease(0);
+    }
+    EXPECT_EQ(s.L.DBase_Len, 925);
+    EXPECT_EQ(s.L.DBase_Alloc, 1056);
+    for (int k = 2000; k < 2131; ++k) add(k);
+    EXPECT_EQ(s.L.DBase_Len, 1056);
+    EXPECT_EQ(s.L.DBase_Alloc, 1056);
+    add(3000);
+    EXPECT_EQ(s.L.DBase_Alloc, 1088);
+    // An element already stored adds no record.
+    add(3000);
+    EXPECT_EQ(s.L.DBase_Len, 1057);
+    EXPECT_EQ(s.L.DBase_Alloc, 1088);
 }
 
 TEST(DVectModel, StaticTableNeverGrows) {

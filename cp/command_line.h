@@ -1,0 +1,34 @@
+// The command-line style every Orb program shares, on CLI11:
+//   --help       the options on standard output, exit status 0
+//   --version    "NAME VERSION" on standard output, exit status 0
+//   a bad command line: one line on standard error naming the offending argument, exit status 2
+// Failures after the command line was accepted are the program's to report: one line
+// "NAME: FILE: what went wrong" on standard error and exit status 1 (kExitFailure).
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <iosfwd>
+#include <optional>
+
+namespace orb {
+
+constexpr int kExitFailure = 1;  // the program ran and failed (a file missing, unreadable, unwritable)
+constexpr int kExitUsage = 2;    // the command line was refused; nothing was done
+
+// The version of Orb, as the top-level project() sets it ("0.1.0").
+const char* OrbVersion();
+
+// Gives `app` the shared --version flag and the help's closing line. Call once, after creating the
+// app with its description and name (CLI::App{"What it does.", "orb-render"}).
+void SetUpCommandLine(CLI::App& app);
+
+// Parses argv[1..argc-1] into `app`; an app with subcommands needs one of them. Returns nothing when the program should go on; otherwise the exit
+// status the program should return at once, after the help or version was written to `out` or the
+// refusal of the command line to `err`.
+std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out,
+                                    std::ostream& err);
+
+// The same on standard output and standard error.
+std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* argv);
+
+}  // namespace orb

@@ -1,0 +1,278 @@
+// The column walk: one template body for the 40 column routine entries.
+//
+// A routine follows its column's ray outwards from the camera, one non-dominant (NDO) row per step, and
+// paints the open spans of the Render List from their ends inwards with the floors, ceilings and walls
+// their sight lines meet. SD and SN are the signs (+1 or -1) of the ray's steps along the dominant (DOM)
+// and the non-dominant axis; Class is the slope class 1..5 (classes 4 and 5 jump DomRow to the cell of
+// the crossing and search NdoCluster from cluster 0 instead of following HRefs through every row).
+// Signs and class are template parameters, so that no inner loop tests a direction or a class.
+//
+// One step: the row crossing (its wall and the clusters of the next row), AccLong += LongInc, DomPos
+// moves by DomStep, and the cells crossed are drawn in portions cut at the cluster starts of NdoRow
+// (FlatPass), with each cluster's wall (CellWall) between them. A step in which AccLong reaches one unit
+// (a far step) is drawn only until AccShort would reach one unit; then the scale switches and the walk
+// resumes at the coarser scale. The routine returns the moment the last span closes.
+//
+// Positions are in row-slot form: DomPos, DomRow and the cluster starts of NdoRow include DomBase,
+// NdoRow and the cluster starts of DomRow include NdoBase. They are compared as signed 32-bit values: a
+// ray that hardly moves along NDO can have its pending crossing far outside the world.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "camera/column_routine_id.h"
+#include "cp/assert.h"
+#include "cp/fixed_point.h"
+#include "render/render_list.h"
+#include "render/walk/flat_pass.h"
+#include "render/walk/scale_switch.h"
+#include "render/walk/walk_world.h"
+#include "render/walk/wall_drawers.h"
+
+namespace walk {
+
+template <int SD, int SN, int Class>
+class ColumnWalk {
+    static_assert((SD == 1 || SD == -1) && (SN == 1 || SN == -1) && Class >= 1 && Class <= 5);
+
+  public:
+    // The body: walks from the entry state (set by the entry) until the Render List is empty.
+    static void Run() {
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
+        Next next = Next::StepOnly;  // an entry begins with the step, no row crossing first
+        for (;;) {
+            if (next != Next::StepOnly && RowCrossing(next == Next::Crossing)) return;
+            cs.AccLong += cs.LongInc;
+            const bool far = IntPart(cs.AccLong) != 0;
+            cs.DomPos += SD * cs.DomStep;
+            if constexpr (Class < 4) PrefetchDomRows(IntPart(cs.DomPos));
+            next = DrawPortions(cs.DomRow, IntPart(cs.DomPos), true, far);
+            if (next == Next::Switched) next = ResumeAfterSwitch();
+            if (next == Next::Finished) return;
+        }
+    }
+
+  private:
+    enum class Next {
+        Finished,            // the last span closed
+        Crossing,            // the step is drawn: row crossing next
+        CrossingInSameCell,  // the same, the ray already standing in the crossing's cell
+        Switched,            // the scale switched inside the step
+        StepOnly,            // (entry) the step without a crossing before it
+    };
+
+    // Draws the portions of the current step from cell `cursor` up to the cell e in which the step
+    // ends. first: the first portion of the step lies ahead (zL not yet at the step's crossing).
+    [[gnu::always_inline]] static Next DrawPortions(int32_t cursor, int32_t e, bool first, bool far) {
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
+        for (;;) {
+            const StartValues starts = Starts(cs.NdoRow);
+            bool last;
+            int32_t n;
+            if constexpr (SD < 0) {
+                const int32_t start = static_cast<int32_t>(starts[cs.DomCluster]);
+                last = e >= start;
+                n = last ? cursor - e : cursor - start + 1;
+            } else {
+                const int32_t end = static_cast<int32_t>(starts[cs.DomCluster + 1]);
+                last = e < end;
+                n = last ? e - cursor : end - cursor;
+            }
+            ORB_ASSERT_TEXT("render", n >= 0, "a portion runs against the direction of travel");
+            cs.CellCursor = cursor;
+            cs.PortionCells = n;
+            const int32_t fit = PortionFit(n);
+            if (fit < n) {
+                // AccShort would reach one unit inside this portion: draw what fits, then switch.
+                if (fit > 0) {
+                    if (first ? FlatPass<SD, true, false>(fit, cursor)
+                              : FlatPass<SD, false, false>(fit, cursor)) {
+                        return Next::Finished;
+                    }
+                } else if (first) {
+                    AdvanceToCrossing();
+                }
+                cs.DomRow = cursor + SD * fit;
+                return Switch();
+            }
+            const bool tail = last && !far;
+            bool done;
+            if (first) {
+                done = tail ? FlatPass<SD, true, true>(n, cursor) : FlatPass<SD, true, false>(n, cursor);
+            } else {
+                done = tail ? FlatPass<SD, false, true>(n, cursor) : FlatPass<SD, false, false>(n, cursor);
+            }
+            if (done) return Next::Finished;
+            if (last) {
+                if (!far) return Next::Crossing;
+                cs.DomRow = e;  // a far step has no tail: switch before its crossing
+                return Switch();
+            }
+            // Leave the cluster across the wall standing on the boundary just reached.
+            if constexpr (SD < 0) {
+                if (CellWall(cs.NdoRow, cs.DomCluster)) return Next::Finished;
+                cursor = static_cast<int32_t>(starts[cs.DomCluster]) - 1;
+                --cs.DomCluster;
+            } else {
+                ++cs.DomCluster;
+                if (CellWall(cs.NdoRow, cs.DomCluster)) return Next::Finished;
+                cursor = static_cast<int32_t>(starts[cs.DomCluster]);
+            }
+            first = false;
+        }
+    }
+
+    // Starts loading what the row crossing at the end of this step reads along the dominant axis while
+    // the step's portions are drawn: the neighbour reference of each row the walk crosses up to e and
+    // the start values of row e. The walk reads them one after another (each index comes from the
+    // previous load), so each would otherwise wait for its load in turn. The current NdoCluster stands
+    // in for the index the walk will use: neighbouring rows hold their clusters at about the same
+    // index, in the same cache line.
+    // A step can end beyond the rows of the current scale; the crossing never walks there (the border's
+    // wall ends the column first), and neither does this: e stops at the scale's first or last row.
+    [[gnu::always_inline]] static void PrefetchDomRows(int32_t e) {
+        const ColumnStateRecord& cs = ColumnContext().ColumnState;
+        const int32_t k = cs.NdoCluster;
+        if constexpr (SD < 0) {
+            e = std::max(e, cs.DomBase);
+            for (int32_t r = cs.DomRow; r > e; --r) __builtin_prefetch((RefsDown(r) + k).Data());
+        } else {
+            e = std::min(e, cs.DomBase + cs.ScaleHalf - 1);
+            for (int32_t r = cs.DomRow; r < e; ++r) __builtin_prefetch((RefsUp(r) + k).Data());
+        }
+        __builtin_prefetch((Starts(e) + k).Data());
+    }
+
+    static Next Switch() { return ScaleSwitch<SD, SN>() ? Next::Finished : Next::Switched; }
+
+    // The walk after a scale switch: the wall at the current cell's near boundary, then the rest of the
+    // step at the new scale. A far step again (class 5) switches again.
+    static Next ResumeAfterSwitch() {
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
+        for (;;) {
+            const StartValues starts = Starts(cs.NdoRow);
+            if constexpr (SD < 0) {
+                if (starts[cs.DomCluster] == LastStart(cs.DomBase)) {
+                    // The coarse cell is the row's last position: its border wall closes the column.
+                    if (CellWall(cs.NdoRow, cs.DomCluster)) return Next::Finished;
+                    FinishOpenSpans();
+                    return Next::Finished;
+                }
+                if (cs.DomRow + 1 == static_cast<int32_t>(starts[cs.DomCluster + 1]) &&
+                    CellWall(cs.NdoRow, cs.DomCluster + 1)) {
+                    return Next::Finished;
+                }
+            } else {
+                if (cs.DomRow == static_cast<int32_t>(starts[cs.DomCluster]) &&
+                    CellWall(cs.NdoRow, cs.DomCluster)) {
+                    return Next::Finished;
+                }
+                if (starts[cs.DomCluster] == LastStart(cs.DomBase)) {
+                    FinishOpenSpans();
+                    return Next::Finished;
+                }
+            }
+            const int32_t e = IntPart(cs.DomPos);
+            if (e == cs.DomRow) {
+                // The step ends in this cell: only its tail is left.
+                cs.CellCursor = cs.DomRow;
+                cs.PortionCells = 0;
+                if (FlatPass<SD, false, true>(0, cs.DomRow)) return Next::Finished;
+                return Next::CrossingInSameCell;
+            }
+            const Next next = DrawPortions(cs.DomRow, e, false, IntPart(cs.AccLong) != 0);
+            if (next != Next::Switched) return next;
+        }
+    }
+
+    // The row crossing that ends a step: DomRow follows the ray to the crossing's cell (unless the ray
+    // already stands there), the wall of a cluster of DomRow that starts at the crossing is painted, and
+    // NdoRow moves on with its cluster holding DomRow. Returns true when the last span closed.
+    static bool RowCrossing(bool walkDomRow) {
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
+        if (walkDomRow) {
+            if constexpr (Class >= 4) {
+                cs.DomRow = IntPart(cs.DomPos);
+                cs.NdoCluster = 0;
+            } else {
+                const int32_t e = IntPart(cs.DomPos);
+                if constexpr (SD < 0) {
+                    while (cs.DomRow > e) {
+                        cs.NdoCluster = RefsDown(cs.DomRow)[cs.NdoCluster];
+                        --cs.DomRow;
+                    }
+                } else {
+                    while (cs.DomRow < e) {
+                        cs.NdoCluster = RefsUp(cs.DomRow)[cs.NdoCluster];
+                        ++cs.DomRow;
+                    }
+                }
+            }
+        }
+        // The wall of the cluster of DomRow that starts at the higher of the two NDO rows.
+        const StartValues rowStarts = Starts(cs.DomRow);
+        if constexpr (SN < 0) {
+            int32_t c = cs.NdoCluster;
+            while (cs.NdoRow > static_cast<int32_t>(rowStarts[c])) ++c;
+            if (cs.NdoRow == static_cast<int32_t>(rowStarts[c]) && RowWall(cs.DomRow, c)) return true;
+            cs.NdoCluster = c - 1;
+        } else {
+            const int32_t entered = cs.NdoRow + 1;
+            int32_t c = cs.NdoCluster;
+            while (entered > static_cast<int32_t>(rowStarts[c + 1])) ++c;
+            cs.NdoCluster = c;
+            if (entered == static_cast<int32_t>(rowStarts[c + 1])) {
+                if (RowWall(cs.DomRow, c + 1)) return true;
+                cs.NdoCluster = c + 1;
+            }
+        }
+        // The cluster of the next NDO row that holds DomRow, from the neighbour reference.
+        const ClusterRefs refs = SN < 0 ? RefsDown(cs.NdoRow) : RefsUp(cs.NdoRow);
+        int32_t k = refs[SD < 0 ? cs.DomCluster + 1 : cs.DomCluster];
+        cs.NdoRow += SN;
+        PrefetchClusterRefs(cs.NdoRow, k);
+        const StartValues next = Starts(cs.NdoRow);
+        if constexpr (SD < 0) {
+            while (cs.DomRow < static_cast<int32_t>(next[k])) --k;
+        } else {
+            while (cs.DomRow >= static_cast<int32_t>(next[k + 1])) ++k;
+        }
+        cs.DomCluster = k;
+        return false;
+    }
+};
+
+// The entry of body (SD, SN, Class) for dominant axis Dom: the walk's start state at the camera's cell
+// corner, from the clusters LocateCamera found.
+template <DomAxis Dom, int SD, int SN, int Class>
+void ColumnEntry() {
+    ColumnStateRecord& cs = ColumnContext().ColumnState;
+    const CameraCellRecord& cam = CameraCell;
+    const bool domX = Dom == DomAxis::X;
+    cs.DomBase = domX ? 0 : 4096;
+    cs.NdoBase = domX ? 4096 : 0;
+    const int32_t camDom = domX ? cam.CamX : cam.CamYSlot;
+    const int32_t camNdo = domX ? cam.CamYSlot : cam.CamX;
+    cs.NdoRow = SN < 0 ? camNdo - 1 : camNdo;
+    cs.DomRow = SD < 0 ? camDom - 1 : camDom;
+    // Just below the start cell's upper edge when moving down, at its lower edge when moving up.
+    cs.DomPos = MakeFixed(cs.DomRow, SD < 0 ? 0xFFFFFFFFu : 0u);
+    // DomCluster: the cluster of NdoRow holding DomRow; NdoCluster: the cluster of DomRow holding NdoRow.
+    // "At" holds the camera's own position, "Before" the one just below it.
+    if (domX) {
+        cs.DomCluster = SN < 0 ? (SD < 0 ? cam.YPrevClusterBefore : cam.YPrevClusterAt)
+                               : (SD < 0 ? cam.YClusterBefore : cam.YClusterAt);
+        cs.NdoCluster = SD < 0 ? (SN < 0 ? cam.XPrevClusterBefore : cam.XPrevClusterAt)
+                               : (SN < 0 ? cam.XClusterBefore : cam.XClusterAt);
+    } else {
+        cs.DomCluster = SN < 0 ? (SD < 0 ? cam.XPrevClusterBefore : cam.XPrevClusterAt)
+                               : (SD < 0 ? cam.XClusterBefore : cam.XClusterAt);
+        cs.NdoCluster = SD < 0 ? (SN < 0 ? cam.YPrevClusterBefore : cam.YPrevClusterAt)
+                               : (SN < 0 ? cam.YClusterBefore : cam.YClusterAt);
+    }
+    // Classes 2 and 3 share one body.
+    ColumnWalk<SD, SN, Class == 3 ? 2 : Class>::Run();
+}
+
+}  // namespace walk

@@ -1,0 +1,228 @@
+// FlatPass: paints the floors and ceilings of one portion of a step.
+//
+// A portion is a run of n cells of one cluster (DomCluster of NdoRow) that the ray crosses in one step;
+// CellTable holds, for each of its cells, the per-row height change at the cell's far boundary (filled
+// once per portion, when the pass first needs it, and shared by all spans). Every
+// open span is visited from the bottom of the column up. A descending bottom end looks for the highest
+// surface at or below its sight line (the floor candidate F) and paints upwards, cell by cell, the rows
+// whose sight lines go under F; an ascending top end does the same downwards with the lowest surface
+// above it (the ceiling candidate C). The surface index runs upwards for the whole pass, because the
+// ends are visited in the order of their heights.
+//
+// All per-row changes are below one unit here, so a painting loop that starts one unit below F ends
+// exactly when the integer part of the height reaches F again: the same row at which the fraction
+// carries. Heights are compared as signed 32-bit integers with the surface heights (0..32766).
+#pragma once
+
+#include <cstdint>
+
+#include "cp/fixed_point.h"
+#include "render/walk/span_ops.h"
+#include "render/walk/walk_world.h"
+
+namespace walk {
+
+// The number of cells of a portion of n cells that fit at this scale: as long as AccShort stays below
+// one unit (and CellTable has room). AccShort moves on to its value after the last cell that fits;
+// CellTable is filled by FillCellTable when a pass first paints.
+inline int32_t PortionFit(int32_t n) {
+    ColumnStateRecord& cs = ColumnContext().ColumnState;
+    const uint64_t inc = cs.ShortInc;
+    const uint64_t acc = FracPart(cs.AccShort);  // AccShort < 1 while the table is in use
+    int32_t fit = n < kCellTableSize ? n : kCellTableSize;
+    if (acc + static_cast<uint64_t>(fit) * inc > 0xFFFFFFFFu)
+        fit = static_cast<int32_t>((0xFFFFFFFFu - acc) / inc);
+    cs.AccShort = static_cast<int64_t>(acc + static_cast<uint64_t>(fit) * inc);
+    return fit;
+}
+
+// Fills CellTable for the portion's n cells: entry i is the fraction of AccShort after cell i, counted
+// back from AccShort's value after the last cell.
+inline void FillCellTable(int32_t n) {
+    ColumnStateRecord& cs = ColumnContext().ColumnState;
+    const uint32_t inc = cs.ShortInc;
+    uint32_t a = FracPart(cs.AccShort) - static_cast<uint32_t>(n) * inc;
+    uint32_t* table = cs.CellTable;
+    for (int32_t i = 0; i < n; ++i) {
+        a += inc;
+        table[i] = a;
+    }
+}
+
+// What painting one end of a span did to it.
+enum class EndPainted {
+    Open,       // the span keeps open rows
+    Closed,     // the span was painted through and closed; others remain
+    ListEmpty,  // that was the last open span: the column is finished
+};
+
+// Which end of a span a flat painter moves: the bottom end paints upwards under a floor, the top end
+// downwards over a ceiling.
+enum class SpanEnd { Bottom, Top };
+
+// The fields of one end of a span, as member pointers (offsets once inlined), and the end's direction:
+// a painted row moves the bottom end up the screen (pixel - pitch, heights + per-row changes) and the
+// top end down (pixel + pitch, heights - per-row changes).
+template <SpanEnd E>
+struct SpanEndFields {
+    static constexpr bool kBottom = E == SpanEnd::Bottom;
+    static constexpr int64_t kRowSign = kBottom ? 1 : -1;
+    static constexpr auto Pixel = kBottom ? &RenderSpan::First_Pixel : &RenderSpan::Last_Pixel;
+    static constexpr auto OtherPixel = kBottom ? &RenderSpan::Last_Pixel : &RenderSpan::First_Pixel;
+    static constexpr auto zLong = kBottom ? &RenderSpan::First_zLong : &RenderSpan::Last_zLong;
+    static constexpr auto zHLongStep =
+        kBottom ? &RenderSpan::First_zHLong_Step : &RenderSpan::Last_zHLong_Step;
+    static constexpr auto zShort = kBottom ? &RenderSpan::First_zShort : &RenderSpan::Last_zShort;
+    static constexpr auto zHShortStep =
+        kBottom ? &RenderSpan::First_zHShort_Step : &RenderSpan::Last_zHShort_Step;
+    // The sight line at height h meets the surface: under a floor, at or over a ceiling.
+    static bool Meets(int64_t h, int32_t surface) {
+        return kBottom ? IntPart(h) < surface : IntPart(h) >= surface;
+    }
+};
+
+// Paints end E of s with surface i of the portion's flat profile (the end's floor or ceiling candidate
+// `surface`), cell by cell, through the rows whose sight lines meet it; zL is the end's height at the
+// step's row crossing (already advanced when the portion is the first of its step). CellTable is filled
+// on first use (tableFilled). Out of line: most passes paint nothing, and the pass itself stays small.
+template <int SD, bool Tail, SpanEnd E>
+[[gnu::noinline]] EndPainted PaintFlatEnd(RenderSpan* s, int32_t i, int32_t surface, int64_t zL, int32_t n,
+                                          int32_t first, bool& tableFilled) {
+    using F = SpanEndFields<E>;
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
+    const uint8_t* tex = Texels(FlatPats(cs.NdoRow, cs.DomCluster)[i]);
+    const uint32_t mask = tex[-1];
+    const uint32_t* table = cs.CellTable;
+    // Per painted row, signed for this end.
+    const int64_t accLong = F::kRowSign * cs.AccLong;
+    const int64_t longInc = F::kRowSign * cs.LongInc;
+    const int64_t accShort = F::kRowSign * cs.AccShort;
+    const int64_t shortInc = F::kRowSign * static_cast<int64_t>(cs.ShortInc);
+    const int64_t pitch = F::kRowSign * Pitch;
+    uint8_t* P = s->*F::Pixel;
+    uint8_t* const last = s->*F::OtherPixel;
+    int64_t zS = s->*F::zShort;
+    int64_t sS = s->*F::zHShortStep;
+    int64_t sL = s->*F::zHLongStep;
+    uint32_t t = static_cast<uint32_t>(first);
+    for (int32_t k = 0; k < n; ++k, t += SD) {
+        zS += sS;  // the height at the far boundary of cell k
+        if (F::Meets(zS, surface)) {
+            // The sight line meets the surface inside cell k: paint rows until one no longer does.
+            if (!tableFilled) {
+                FillCellTable(n);
+                tableFilled = true;
+            }
+            const uint8_t texel = tex[t & mask];
+            const int64_t perRow = F::kRowSign * static_cast<int64_t>(table[k]);
+            do {
+                *P = texel;
+                if (P == last) return CloseSpan(s) ? EndPainted::ListEmpty : EndPainted::Closed;
+                P -= pitch;
+                sL += longInc;
+                zL += accLong;
+                sS += shortInc;
+                zS += perRow;
+            } while (F::Meets(zS, surface));
+        }
+    }
+    if (Tail && F::Meets(zL, surface)) {
+        // Meeting it between the last cell boundary and the row crossing.
+        const uint8_t texel = tex[t & mask];
+        do {
+            *P = texel;
+            if (P == last) return CloseSpan(s) ? EndPainted::ListEmpty : EndPainted::Closed;
+            P -= pitch;
+            sL += longInc;
+            sS += shortInc;
+            zS += accShort;
+            zL += accLong;
+        } while (F::Meets(zL, surface));
+    }
+    s->*F::Pixel = P;
+    s->*F::zShort = zS;
+    s->*F::zHShortStep = sS;
+    s->*F::zLong = zL;
+    s->*F::zHLongStep = sL;
+    return EndPainted::Open;
+}
+
+// The flat pass over a portion of n cells whose first cell has row-slot position `first` (the texel
+// index moves by SD per cell). First: the portion is the first of its step, so each end's zL first
+// advances by sL to the row crossing that ends the step, and the floor/ceiling candidates come from zL
+// (the height at the crossing just passed) instead of zS. Tail: the step ends in this portion, so the
+// rows whose sight lines meet the surface between the last cell boundary and the row crossing are
+// painted too. Returns true when the last span closed.
+//
+// An end that paints nothing only moves on: zL by sL (first portion), zS by n cells of sS. That is the
+// common case, kept here; the painting is PaintFlatEnd's.
+template <int SD, bool First, bool Tail>
+[[gnu::always_inline]] inline bool FlatPass(int32_t n, int32_t first) {
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
+    const Heights z = FlatZs(cs.NdoRow, cs.DomCluster);
+    bool tableFilled = false;  // filled when an end first paints in one of the portion's cells
+    int32_t i = 0;             // surface index, rising through the pass
+    RenderSpan* s = ColumnContext().Head()->Next;
+    while (s != nullptr) {
+        RenderSpan* const next = s->Next;
+
+        // ---- bottom end: a descending end looks for its floor candidate F
+        {
+            const int64_t sS = s->First_zHShort_Step;
+            const int64_t zS = s->First_zShort;
+            int64_t zL = s->First_zLong;
+            const int32_t h = SearchHeight(IntPart(First ? zL : zS));
+            if (First) zL += s->First_zHLong_Step;
+            if (sS < 0) {
+                while (h >= z[i + 1]) ++i;
+            }
+            // Still above F at the step's row crossing: above it through the whole portion.
+            if (sS < 0 && IntPart(zL) < z[i]) {
+                const EndPainted painted =
+                    PaintFlatEnd<SD, Tail, SpanEnd::Bottom>(s, i, z[i], zL, n, first, tableFilled);
+                if (painted == EndPainted::ListEmpty) return true;
+                if (painted == EndPainted::Closed) {
+                    s = next;
+                    continue;
+                }
+            } else {
+                s->First_zLong = zL;
+                s->First_zShort = zS + n * sS;
+            }
+        }
+
+        // ---- top end: an ascending end looks for its ceiling candidate C
+        {
+            const int64_t sS = s->Last_zHShort_Step;
+            const int64_t zS = s->Last_zShort;
+            int64_t zL = s->Last_zLong;
+            const int32_t h = SearchHeight(IntPart(First ? zL : zS));
+            if (First) zL += s->Last_zHLong_Step;
+            if (sS >= 0) {
+                while (h >= z[i]) ++i;
+            }
+            // The terminator 0x7FFF is no surface.
+            if (sS >= 0 && z[i] != kHeightEnd && IntPart(zL) >= z[i]) {
+                const EndPainted painted =
+                    PaintFlatEnd<SD, Tail, SpanEnd::Top>(s, i, z[i], zL, n, first, tableFilled);
+                if (painted == EndPainted::ListEmpty) return true;
+            } else {
+                s->Last_zLong = zL;
+                s->Last_zShort = zS + n * sS;
+            }
+        }
+        s = next;
+    }
+    return false;
+}
+
+// Every span's zL advances by its sL to the row crossing that ends the step: what the first portion of
+// a far step does when not even its first cell fits at this scale.
+inline void AdvanceToCrossing() {
+    for (RenderSpan* s = ColumnContext().Head()->Next; s != nullptr; s = s->Next) {
+        s->First_zLong += s->First_zHLong_Step;
+        s->Last_zLong += s->Last_zHLong_Step;
+    }
+}
+
+}  // namespace walk

@@ -1,0 +1,200 @@
+// The scale switch: moves the column's whole state, the walk's positions and every open span's
+// heights, to the next coarser scale of the world, where cells are twice as large and heights halved,
+// so that the per-row height changes keep meaning less than one unit. ScaleFixup then paints the rows
+// whose sight lines meet a floor or ceiling within the last unit before the switch.
+//
+// One copy per pair of step signs (SD along the dominant axis, SN along the other). All halvings are
+// arithmetic shifts right by one. The switch is entered with DomRow = the first cell whose far boundary
+// was not drawn, and NdoRow and DomCluster stored in the column state.
+#pragma once
+
+#include <cstdint>
+
+#include "cp/fixed_point.h"
+#include "render/walk/span_ops.h"
+#include "render/walk/walk_world.h"
+#include "render/walk/wall_drawers.h"
+
+namespace walk {
+
+// The ScaleHalf of the coarsest scale the world stores (2048 >> MaxScale). A column that would switch
+// beyond it has nothing left to read: FinishOpenSpans ends it. Set by LocateCamera; until then 2048.
+extern int32_t CoarsestScaleHalf;
+
+// Ends a column the walk cannot continue (no coarser scale stored, or a coarse cell on the world's
+// border whose wall left spans open): every open span is painted with palette index 0 and closed.
+void FinishOpenSpans();
+
+// The last start value of a row of the current scale whose positions carry `base`: the row's last
+// position is ScaleHalf - 1.
+inline uint32_t LastStart(int32_t base) {
+    return static_cast<uint32_t>(base + ColumnContext().ColumnState.ScaleHalf - 1);
+}
+
+// ScaleFixup, after the switch: the sight lines that lie less than one unit below a floor (descending
+// bottom ends) or at a ceiling (ascending top ends) of DomCluster of the new NdoRow at the current cell
+// boundary are painted with that surface's texel of the current cell. With SN = +1, when the pending row
+// crossing was stepped forward (rowStepped), the wall of a cluster of DomRow that starts exactly at
+// NdoRow is painted with the cell-boundary heights. Returns true when the last span closed.
+template <int SN>
+bool ScaleFixup(bool rowStepped) {
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
+    // The row's last cluster has no flat profile (the ray is then at the world's border, whose wall
+    // closes the column).
+    if (Starts(cs.NdoRow)[cs.DomCluster] != LastStart(cs.DomBase)) {
+        const Heights z = FlatZs(cs.NdoRow, cs.DomCluster);
+        const uint32_t* pats = FlatPats(cs.NdoRow, cs.DomCluster);
+        const uint32_t t = static_cast<uint32_t>(cs.CellCursor) & 0xFFu;
+        const int32_t pitch = Pitch;
+        const int64_t accLong = cs.AccLong, longInc = cs.LongInc, accShort = cs.AccShort;
+        const int64_t shortInc = cs.ShortInc;
+        int32_t i = 0;
+        RenderSpan* s = ColumnContext().Head()->Next;
+        while (s != nullptr) {
+            RenderSpan* const next = s->Next;
+            if (s->First_zHShort_Step < 0) {
+                const int32_t h = SearchHeight(IntPart(s->First_zShort) + 1);
+                while (h > z[i]) ++i;
+                if (h == z[i]) {
+                    // Less than one unit below surface i: paint up until the height reaches it.
+                    const int32_t floor = z[i];
+                    const uint8_t* tex = Texels(pats[i]);
+                    const uint8_t texel = tex[t & tex[-1]];
+                    uint8_t* P = s->First_Pixel;
+                    bool closed = false;
+                    do {
+                        *P = texel;
+                        if (P == s->Last_Pixel) {
+                            closed = true;
+                            break;
+                        }
+                        P -= pitch;
+                        s->First_zHLong_Step += longInc;
+                        s->First_zLong += accLong;
+                        s->First_zHShort_Step += shortInc;
+                        s->First_zShort += accShort;
+                    } while (IntPart(s->First_zShort) < floor);
+                    if (closed) {
+                        if (CloseSpan(s)) return true;
+                        s = next;
+                        continue;
+                    }
+                    s->First_Pixel = P;
+                }
+            }
+            if (s->Last_zHShort_Step >= 0) {
+                const int32_t h = SearchHeight(IntPart(s->Last_zShort));
+                while (h > z[i]) ++i;
+                if (h == z[i]) {
+                    const int32_t ceiling = z[i];
+                    const uint8_t* tex = Texels(pats[i]);
+                    const uint8_t texel = tex[t & tex[-1]];
+                    uint8_t* P = s->Last_Pixel;
+                    bool closed = false;
+                    do {
+                        *P = texel;
+                        if (P == s->First_Pixel) {
+                            closed = true;
+                            break;
+                        }
+                        P += pitch;
+                        s->Last_zHLong_Step -= longInc;
+                        s->Last_zLong -= accLong;
+                        s->Last_zHShort_Step -= shortInc;
+                        s->Last_zShort -= accShort;
+                    } while (IntPart(s->Last_zShort) >= ceiling);
+                    if (closed) {
+                        if (CloseSpan(s)) return true;
+                        s = next;
+                        continue;
+                    }
+                    s->Last_Pixel = P;
+                }
+            }
+            s = next;
+        }
+    }
+    if constexpr (SN > 0) {
+        if (rowStepped && static_cast<int32_t>(Starts(cs.DomRow)[cs.NdoCluster]) == cs.NdoRow) {
+            return CellWall(cs.DomRow, cs.NdoCluster);
+        }
+    }
+    return false;
+}
+
+// ScaleSwitch for a routine with signs SD and SN. Returns true when the column finished (in the fix-up,
+// or at the coarsest stored scale).
+template <int SD, int SN>
+bool ScaleSwitch() {
+    ColumnStateRecord& cs = ColumnContext().ColumnState;
+    if (cs.ScaleHalf <= CoarsestScaleHalf) {
+        FinishOpenSpans();
+        return true;
+    }
+
+    // 1. Scale-relative positions.
+    cs.DomRow -= cs.DomBase;
+    cs.DomPos -= IntToFixed(cs.DomBase);
+    cs.NdoRow -= cs.NdoBase;
+
+    // 2. The current cell is the second half of a coarse cell: step the cell-boundary state back a cell.
+    const bool cellBack = SD < 0 ? (cs.DomRow & 1) == 0 : (cs.DomRow & 1) != 0;
+    if (cellBack) {
+        cs.AccShort -= cs.ShortInc;
+        for (RenderSpan* s = ColumnContext().Head()->Next; s != nullptr; s = s->Next) {
+            s->First_zShort -= s->First_zHShort_Step;
+            s->Last_zShort -= s->Last_zHShort_Step;
+        }
+    }
+
+    // 3. The pending row crossing lies inside a coarse row: step the row-crossing state forward a row.
+    const bool rowStepped = SN < 0 ? (cs.NdoRow & 1) != 0 : (cs.NdoRow & 1) == 0;
+    if (rowStepped) {
+        cs.DomPos += SD * cs.DomStep;
+        cs.AccLong += cs.LongInc;
+        for (RenderSpan* s = ColumnContext().Head()->Next; s != nullptr; s = s->Next) {
+            s->First_zLong += s->First_zHLong_Step;
+            s->Last_zLong += s->Last_zHLong_Step;
+        }
+    }
+
+    // 4. and 5. The bases of the next scale, and the positions halved into it.
+    cs.DomBase += cs.ScaleHalf;
+    cs.NdoBase += cs.ScaleHalf;
+    cs.ScaleHalf >>= 1;
+    cs.DomRow = (cs.DomRow >> 1) + cs.DomBase;
+    cs.NdoRow = (cs.NdoRow >> 1) + cs.NdoBase;
+    cs.DomPos = (cs.DomPos >> 1) + IntToFixed(cs.DomBase);
+
+    // 6. Heights halve; steps and per-row increments keep their values.
+    cs.AccLong >>= 1;
+    cs.AccShort >>= 1;
+    for (RenderSpan* s = ColumnContext().Head()->Next; s != nullptr; s = s->Next) {
+        s->First_zLong >>= 1;
+        s->First_zShort >>= 1;
+        s->Last_zLong >>= 1;
+        s->Last_zShort >>= 1;
+    }
+
+    // 7. Back-up: the previous coarse crossing falls inside the current cell and becomes pending again.
+    const int64_t back = cs.DomPos - SD * cs.DomStep;
+    const bool behind = SD < 0 ? IntPart(back) > cs.DomRow : IntPart(back) < cs.DomRow;
+    if (!behind) {
+        cs.NdoRow -= SN;
+        cs.DomPos = back;
+        cs.AccLong -= cs.LongInc;
+        for (RenderSpan* s = ColumnContext().Head()->Next; s != nullptr; s = s->Next) {
+            s->First_zLong -= s->First_zHLong_Step;
+            s->Last_zLong -= s->Last_zHLong_Step;
+        }
+    }
+
+    // 8. Fresh cluster searches, never past a row's last cluster.
+    cs.NdoCluster = ClusterForward(Starts(cs.DomRow), cs.NdoRow, 0, LastStart(cs.NdoBase));
+    cs.DomCluster = ClusterForward(Starts(cs.NdoRow), cs.DomRow, 0, LastStart(cs.DomBase));
+    cs.CellCursor = cs.DomRow;
+
+    return ScaleFixup<SN>(rowStepped);
+}
+
+}  // namespace walk

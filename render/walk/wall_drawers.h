@@ -1,0 +1,315 @@
+// The wall drawers: CellWall and RowWall paint the wall profile of one cluster into every open span of
+// the column, at the boundary where the ray stands.
+//
+// CellWall stands on a cell boundary and follows each end's zS, which moves by AccShort (< 1) per screen
+// row: the texel is looked up again only when the fraction carries or borrows. RowWall stands on a row
+// crossing and follows zL, which moves by AccLong per row; AccLong may be one unit or more, so the
+// texel and the run come from the integer part on every row. Run j covers heights z[j] <= h < z[j+1];
+// a null pattern makes it open. A solid run paints from a span's ends inwards, an open run in the middle
+// leaves the span open, and solid runs between two visible open runs split it.
+//
+// Each painting loop runs only towards an end whose run is known to stop it first, so none tests for
+// the far end of the span. The drawers return true when the last span closed: the column is finished.
+#pragma once
+
+#include <cstdint>
+
+#include "cp/fixed_point.h"
+#include "render/walk/span_ops.h"
+#include "render/walk/walk_world.h"
+
+namespace walk {
+
+template <TrackedHeight H>
+inline int64_t& BottomHeight(RenderSpan* s) {
+    return H == TrackedHeight::Short ? s->First_zShort : s->First_zLong;
+}
+template <TrackedHeight H>
+inline int64_t& TopHeight(RenderSpan* s) {
+    return H == TrackedHeight::Short ? s->Last_zShort : s->Last_zLong;
+}
+// Per-row change of the tracked height.
+template <TrackedHeight H>
+inline int64_t TrackedPerRow() {
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
+    return H == TrackedHeight::Short ? cs.AccShort : cs.AccLong;
+}
+
+// After `rows` rows were painted upwards from the bottom end (pixel and tracked height already moved),
+// moves the three values the drawer did not track.
+template <TrackedHeight H>
+inline void FollowBottom(RenderSpan* s, int64_t rows) {
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
+    s->First_zHLong_Step += rows * cs.LongInc;
+    s->First_zHShort_Step += rows * static_cast<int64_t>(cs.ShortInc);
+    if constexpr (H == TrackedHeight::Short) {
+        s->First_zLong += rows * cs.AccLong;
+    } else {
+        s->First_zShort += rows * cs.AccShort;
+    }
+}
+template <TrackedHeight H>
+inline void FollowTop(RenderSpan* s, int64_t rows) {
+    const ColumnStateRecord& cs = ColumnContext().ColumnState;
+    s->Last_zHLong_Step -= rows * cs.LongInc;
+    s->Last_zHShort_Step -= rows * static_cast<int64_t>(cs.ShortInc);
+    if constexpr (H == TrackedHeight::Short) {
+        s->Last_zLong -= rows * cs.AccLong;
+    } else {
+        s->Last_zShort -= rows * cs.AccShort;
+    }
+}
+
+// Paints `count` rows upwards from P with the texels of pattern `tex` at each row's height z (32.32,
+// moving by perRow). Returns the height after the last row.
+template <TrackedHeight H>
+inline int64_t PaintRowsUp(uint8_t*& P, int64_t z, int64_t perRow, const uint8_t* tex, int64_t count) {
+    const int32_t pitch = Pitch;
+    const uint32_t mask = tex[-1];
+    if constexpr (H == TrackedHeight::Short) {
+        // perRow < 1: the integer part goes up by one exactly when the fraction carries.
+        const uint32_t inc = static_cast<uint32_t>(perRow);
+        uint32_t frac = FracPart(z);
+        uint32_t h = static_cast<uint32_t>(IntPart(z));
+        uint8_t texel = tex[h & mask];
+        for (int64_t r = 0; r < count; ++r) {
+            *P = texel;
+            P -= pitch;
+            frac += inc;
+            if (frac < inc) texel = tex[++h & mask];
+        }
+        return MakeFixed(static_cast<int32_t>(h), frac);
+    } else {
+        for (int64_t r = 0; r < count; ++r) {
+            *P = tex[static_cast<uint32_t>(IntPart(z)) & mask];
+            P -= pitch;
+            z += perRow;
+        }
+        return z;
+    }
+}
+
+// The run the height h lies in, searching upwards from run j.
+inline int32_t RunUp(Heights z, int32_t j, int32_t h) {
+    const int32_t hs = SearchHeight(h);
+    while (hs >= z[j + 1]) ++j;
+    return j;
+}
+
+// Paints upwards from the bottom end of s through solid run j and the solid runs above it, until a
+// row's height reaches an open run; the top end lies above run j (ht >= z[j + 1]). Returns true when a
+// solid run reaches the top end: the span is then painted through its top pixel and must be closed.
+// Otherwise the bottom end has moved to the first row of the open run, whose index is left in j.
+template <TrackedHeight H>
+inline bool PaintUpFromBottom(RenderSpan* s, Heights z, const uint32_t* pats, int32_t& j,
+                              int32_t ht) {
+    const int32_t pitch = Pitch;
+    const int64_t perRow = TrackedPerRow<H>();
+    uint8_t* P = s->First_Pixel;
+    int64_t zt = BottomHeight<H>(s);
+    int64_t rows = 0;
+    for (;;) {
+        const uint8_t* tex = Texels(pats[j]);
+        const uint32_t mask = tex[-1];
+        const int32_t end = z[j + 1];
+        if constexpr (H == TrackedHeight::Short) {
+            // One row at a time until the fraction's carry brings the height to the run's end.
+            const uint32_t inc = static_cast<uint32_t>(perRow);
+            uint32_t frac = FracPart(zt);
+            int32_t h = IntPart(zt);
+            uint8_t texel = tex[static_cast<uint32_t>(h) & mask];
+            for (;;) {
+                *P = texel;
+                P -= pitch;
+                ++rows;
+                frac += inc;
+                if (frac < inc) {
+                    if (++h >= end) break;
+                    texel = tex[static_cast<uint32_t>(h) & mask];
+                }
+            }
+            zt = MakeFixed(h, frac);
+            ++j;
+        } else {
+            int32_t h = IntPart(zt);
+            do {
+                *P = tex[static_cast<uint32_t>(h) & mask];
+                P -= pitch;
+                ++rows;
+                zt += perRow;
+                h = IntPart(zt);
+            } while (SearchHeight(h) < end);
+            j = RunUp(z, j + 1, h);
+        }
+        if (pats[j] == 0) break;
+        if (ht < z[j + 1]) {
+            // This solid run covers the rest of the span.
+            PaintRowsUp<H>(P, zt, perRow, Texels(pats[j]), (P - s->Last_Pixel) / pitch + 1);
+            return true;
+        }
+    }
+    s->First_Pixel = P;
+    BottomHeight<H>(s) = zt;
+    FollowBottom<H>(s, rows);
+    return false;
+}
+
+// Paints downwards from the top end of s through solid run j and the solid runs below it, until a row's
+// height falls into an open run, whose index it returns. The bottom end lies in an open run below j,
+// which stops the loop at the latest.
+template <TrackedHeight H>
+inline int32_t PaintDownFromTop(RenderSpan* s, Heights z, const uint32_t* pats, int32_t j) {
+    const int32_t pitch = Pitch;
+    const int64_t perRow = TrackedPerRow<H>();
+    uint8_t* P = s->Last_Pixel;
+    int64_t zt = TopHeight<H>(s);
+    int64_t rows = 0;
+    for (;;) {
+        const uint8_t* tex = Texels(pats[j]);
+        const uint32_t mask = tex[-1];
+        const int32_t start = z[j];
+        if constexpr (H == TrackedHeight::Short) {
+            const uint32_t dec = static_cast<uint32_t>(perRow);
+            uint32_t frac = FracPart(zt);
+            int32_t h = IntPart(zt);
+            uint8_t texel = tex[static_cast<uint32_t>(h) & mask];
+            for (;;) {
+                *P = texel;
+                P += pitch;
+                ++rows;
+                const bool borrow = frac < dec;
+                frac -= dec;
+                if (borrow) {
+                    if (--h < start) break;
+                    texel = tex[static_cast<uint32_t>(h) & mask];
+                }
+            }
+            zt = MakeFixed(h, frac);
+            --j;
+        } else {
+            int32_t h = IntPart(zt);
+            do {
+                *P = tex[static_cast<uint32_t>(h) & mask];
+                P += pitch;
+                ++rows;
+                zt -= perRow;
+                h = IntPart(zt);
+            } while (SearchHeight(h) >= start);
+            const int32_t hs = SearchHeight(h);
+            --j;
+            while (j > 0 && hs < z[j]) --j;
+        }
+        if (pats[j] == 0) break;
+    }
+    s->Last_Pixel = P;
+    TopHeight<H>(s) = zt;
+    FollowTop<H>(s, rows);
+    return j;
+}
+
+// The span pool is exhausted and s would have to be split above its bottom end's open run jb: instead,
+// the rows of s from its top end down to the bottom of the lowest solid run above jb are painted as
+// wall (each row with the texel of its own solid run, or of the nearest solid run below when its run is
+// open), so that s keeps only the rows that lie in open runs below that solid run. The windows above
+// lose what lies behind them; nothing else changes.
+template <TrackedHeight H>
+inline void FillInsteadOfSplit(RenderSpan* s, Heights z, const uint32_t* pats, int32_t jb) {
+    const int32_t pitch = Pitch;
+    const int64_t perRow = TrackedPerRow<H>();
+    int64_t zt = TopHeight<H>(s);
+    const int32_t jt = RunUp(z, jb, IntPart(zt));
+    int32_t js = jb + 1;
+    while (js <= jt && pats[js] == 0) ++js;
+    if (js > jt) return;  // only open runs above jb: the span may stay as it is
+    const int32_t split = z[js];
+    uint8_t* P = s->Last_Pixel;
+    int64_t rows = 0;
+    int32_t j = jt;
+    for (int32_t h = IntPart(zt); SearchHeight(h) >= split; h = IntPart(zt)) {
+        const int32_t hs = SearchHeight(h);
+        while (hs < z[j]) --j;
+        int32_t solid = j;
+        while (pats[solid] == 0) --solid;  // stops at js at the latest
+        const uint8_t* tex = Texels(pats[solid]);
+        *P = tex[static_cast<uint32_t>(h) & tex[-1]];
+        P += pitch;
+        ++rows;
+        zt -= perRow;
+    }
+    s->Last_Pixel = P;
+    TopHeight<H>(s) = zt;
+    FollowTop<H>(s, rows);
+}
+
+// Paints the wall profile of cluster k of row slot `row` into every open span, following the height H
+// of each end. Returns true when the Render List became empty.
+template <TrackedHeight H>
+bool DrawWall(int32_t row, int32_t k) {
+    const Heights z = WallZs(row, k);
+    const uint32_t* pats = WallPats(row, k);
+    const int32_t pitch = Pitch;
+    int32_t j = 0;  // run position: only moves up from one span to the next
+    RenderSpan* s = ColumnContext().Head()->Next;
+    // The painting loops rely on the heights rising from row to row. A per-row change of 0 (possible
+    // only just after a scale switch in a view a few rows high) leaves the whole span at its bottom's
+    // height, whatever rounding made of its top.
+    const bool level = TrackedPerRow<H>() <= 0;
+    while (s != nullptr) {
+        j = RunUp(z, j, IntPart(BottomHeight<H>(s)));
+        const int32_t ht =
+            level ? SearchHeight(IntPart(BottomHeight<H>(s))) : SearchHeight(IntPart(TopHeight<H>(s)));
+        if (pats[j] != 0) {
+            // The bottom end is inside a wall.
+            if (ht < z[j + 1]) {
+                // One solid run covers the whole span.
+                uint8_t* P = s->First_Pixel;
+                PaintRowsUp<H>(P, BottomHeight<H>(s), TrackedPerRow<H>(), Texels(pats[j]),
+                               (s->First_Pixel - s->Last_Pixel) / pitch + 1);
+                RenderSpan* next = s->Next;
+                if (CloseSpan(s)) return true;
+                s = next;
+                continue;
+            }
+            if (PaintUpFromBottom<H>(s, z, pats, j, ht)) {
+                RenderSpan* next = s->Next;
+                if (CloseSpan(s)) return true;
+                s = next;
+                continue;
+            }
+        }
+        // The bottom end is in open run j.
+        if (ht < z[j + 1]) {
+            s = s->Next;  // both ends in the same open run: nothing to paint
+            continue;
+        }
+        const int32_t jb = j;
+        while (ht >= z[j + 1]) ++j;
+        if (pats[j] != 0) {
+            const int32_t open = PaintDownFromTop<H>(s, z, pats, j);
+            if (open == jb) {
+                s = s->Next;
+                continue;
+            }
+        }
+        // Solid runs lie between two visible open runs: split below the lowest of them.
+        if (FreeListEmpty()) {
+            FillInsteadOfSplit<H>(s, z, pats, jb);
+            s = s->Next;
+            continue;
+        }
+        s = SplitSpan<H>(s, z[jb + 1]);
+        j = jb + 1;
+    }
+    return false;
+}
+
+// CellWall: the wall at a cell boundary, heights zS.
+inline bool CellWall(int32_t row, int32_t k) {
+    return DrawWall<TrackedHeight::Short>(row, k);
+}
+// RowWall: the wall at a row crossing, heights zL.
+inline bool RowWall(int32_t row, int32_t k) {
+    return DrawWall<TrackedHeight::Long>(row, k);
+}
+
+}  // namespace walk

@@ -1,0 +1,107 @@
+// The worlds orb-mkworld writes, checked against every invariant the renderer relies on: the demo
+// world and grid worlds, in memory and after a round trip through a world file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <chrono>
+
+#include <filesystem>
+#include <memory>
+
+#include "authoring/demo/demo_world.h"
+#include "authoring/demo/world_invariants.h"
+#include "world/r3d.h"
+
+namespace orb::demo {
+namespace {
+
+std::string TempFile(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()) + ".dat"))
+        .string();
+}
+
+// Checks `world` (built in memory), writes it, loads it into a fresh r3D and checks it again; the
+// digest of what a ray reads must survive the trip. Returns the file size.
+uintmax_t CheckRoundTrip(std::unique_ptr<r3D>& world, const std::string& path) {
+    EXPECT_EQ(CheckWorld(*world), std::vector<std::string>{}) << "in memory";
+    const uint64_t built = DigestWorld(*world);
+    world->Save(path.c_str());
+    world.reset();
+    world = std::make_unique<r3D>();
+    world->Load(path.c_str());
+    EXPECT_EQ(CheckWorld(*world), std::vector<std::string>{}) << "loaded from " << path;
+    EXPECT_EQ(DigestWorld(*world), built) << "the loaded world reads differently from the one written";
+    const uintmax_t size = std::filesystem::file_size(path);
+    std::filesystem::remove(path);
+    return size;
+}
+
+TEST(WrittenWorlds, DemoWorldKeepsEveryInvariantThroughItsFile) {
+    auto world = std::make_unique<r3D>();
+    DemoWorldFigures figures;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(BuildDemoWorld(*world, ORB_TEXTURE_DIR, figures), "");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(figures.Compiled.Rows, 2 * (4096 - 2)) << "every row of scales 0..10 in both orientations";
+    const uintmax_t bytes = CheckRoundTrip(world, TempFile("orb_demo_world"));
+    EXPECT_LT(bytes, 16u * 1024 * 1024) << "the demo world file must stay under 16 MB";
+    ::testing::Test::RecordProperty("build_seconds", std::to_string(seconds));
+    ::testing::Test::RecordProperty("file_bytes", std::to_string(bytes));
+    ::testing::Test::RecordProperty("clusters", std::to_string(figures.Compiled.Clusters));
+
+    // The start view: the camera cell has open air at eye height and the plaza 34 units below.
+    const int32_t s = RowSlot(XRows, 0, kDemoStartX);
+    const int32_t k = FindCluster(s, PositionValue(XRows, 0, kDemoStartY));
+    const Heights z = FlatZs(s, k);
+    int32_t below = -1;
+    int32_t i = 0;
+    for (; z[i] != kHeightEnd && z[i] <= kDemoStartZ; ++i) below = z[i];
+    EXPECT_EQ(below, kDemoStartZ - 34) << "the plaza under the camera";
+    EXPECT_TRUE(z[i] == kHeightEnd || z[i] > kDemoStartZ + 60) << "nothing just over the camera's head";
+}
+
+TEST(WrittenWorlds, GridWorldsKeepEveryInvariantThroughTheirFiles) {
+    for (int32_t g : {1, 2, 16, 128}) {
+        SCOPED_TRACE("grid size " + std::to_string(g));
+        auto world = std::make_unique<r3D>();
+        world->SizeX = world->SizeY = kWorldSize;
+        world->MaxScale = kWorldMaxScale;
+        world->BuildGridWorld(0, g, 212, 89, 226, 250);
+        world->BuildGridWorld(1, g, 212, 89, 226, 250);
+        world->ComputeHRefs();
+        CheckRoundTrip(world, TempFile("orb_grid_world_" + std::to_string(g)));
+    }
+}
+
+TEST(WrittenWorlds, TheCheckFindsBrokenWorlds) {
+    TextureSet textures;
+    ASSERT_EQ(textures.Load(ORB_TEXTURE_DIR, {"wall_brick", "flat_grass", "flat_slab"}), "");
+    const std::vector<BlockType> blocks = {{0, 2, 2}};
+    ProfileTable table;
+    ProfileGrid plain(table, kWorldSize);
+    plain.SetGround(0, 0, kWorldSize, kWorldSize, 1);
+    ProfileGrid withBlock(table, kWorldSize);
+    withBlock.SetGround(0, 0, kWorldSize, kWorldSize, 1);
+    withBlock.Fill(500, 600, 520, 620, 0, 40, 0);
+    const std::vector<ProfileGrid> a = BuildScalePyramid(std::move(plain), kWorldMaxScale);
+    const std::vector<ProfileGrid> b = BuildScalePyramid(std::move(withBlock), kWorldMaxScale);
+
+    // x-rows of one design, y-rows of the other: the block's cells read differently, and without
+    // HRefs every slot lacks two views.
+    r3D world;
+    world.SizeX = world.SizeY = kWorldSize;
+    world.MaxScale = kWorldMaxScale;
+    CompileOrientation(world, XRows, a, blocks, 0, textures);
+    CompileOrientation(world, YRows, b, blocks, 0, textures);
+    const std::vector<std::string> noRefs = CheckWorld(world, 1);
+    ASSERT_EQ(noRefs.size(), 1u);
+    EXPECT_NE(noRefs[0].find("a view has no row"), std::string::npos) << noRefs[0];
+
+    world.ComputeHRefs();
+    const std::vector<std::string> defects = CheckWorld(world, 1);
+    ASSERT_EQ(defects.size(), 1u);
+    EXPECT_EQ(defects[0], "scale 0 cell (500, 600): flat profile differs between its x-row and its y-row");
+}
+
+}  // namespace
+}  // namespace orb::demo

@@ -1,0 +1,166 @@
+// The command-line style every program shares: --help and --version on standard output with status 0,
+// a refused command line as one line naming the argument with status 2, a failure as one line naming
+// the file with status 1.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cp/command_line.h"
+
+namespace {
+
+struct ProgramRun {
+    int Status = -1;  // exit status, or -1 when the program did not exit normally
+    std::string Out, Err;
+};
+
+class CommandLineTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        Dir = std::filesystem::path(::testing::TempDir()) / ("orb_command_line_" + std::to_string(getpid()));
+        std::filesystem::create_directories(Dir);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(Dir); }
+
+    // Runs `program args` in the scratch folder, standard output and error kept apart.
+    static ProgramRun Execute(const std::string& program, const std::string& args) {
+        const std::string out = (Dir / "stdout.txt").string(), err = (Dir / "stderr.txt").string();
+        const std::string command =
+            "cd '" + Dir.string() + "' && '" + program + "' " + args + " >'" + out + "' 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        ProgramRun run;
+        if (WIFEXITED(status)) run.Status = WEXITSTATUS(status);
+        run.Out = Read(out);
+        run.Err = Read(err);
+        return run;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static size_t Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+    static inline std::filesystem::path Dir;
+};
+
+struct Program {
+    const char* Name;
+    const char* Path;
+};
+
+const std::vector<Program>& Programs() {
+    static const std::vector<Program> programs = {
+        {"orb-render", ORB_RENDER}, {"orb-world", ORB_WORLD}, {"orb-mkworld", ORB_MKWORLD}, {"orb-bmp", ORB_BMP},
+#ifdef ORB_BENCH
+        {"orb-bench", ORB_BENCH},
+#endif
+    };
+    return programs;
+}
+
+TEST_F(CommandLineTest, EveryProgramHasHelpVersionAndRefusesAnUnknownOption) {
+    for (const Program& p : Programs()) {
+        const std::string name = p.Name;
+        const ProgramRun help = Execute(p.Path, "--help");
+        EXPECT_EQ(help.Status, 0) << name;
+        EXPECT_NE(help.Out.find("Usage: " + name + " "), std::string::npos) << name << ": " << help.Out;
+        EXPECT_NE(help.Out.find("--version"), std::string::npos) << name;
+        EXPECT_EQ(help.Err, "") << name;
+
+        const ProgramRun version = Execute(p.Path, "--version");
+        EXPECT_EQ(version.Status, 0) << name;
+        EXPECT_EQ(version.Out, name + " " + orb::OrbVersion() + "\n");
+        EXPECT_EQ(version.Err, "") << name;
+
+        const ProgramRun bogus = Execute(p.Path, "--bogus-option");
+        EXPECT_EQ(bogus.Status, 2) << name;
+        EXPECT_EQ(bogus.Out, "") << name;
+        EXPECT_EQ(Lines(bogus.Err), 1u) << name << ": " << bogus.Err;
+        EXPECT_EQ(bogus.Err.rfind(name + ": ", 0), 0u) << bogus.Err;
+        EXPECT_NE(bogus.Err.find("--bogus-option"), std::string::npos) << bogus.Err;
+    }
+    EXPECT_STRNE(orb::OrbVersion(), "");
+}
+
+TEST_F(CommandLineTest, RefusedCommandLinesNameTheArgument) {
+    struct Case {
+        const char* Path;
+        std::string Args;
+        const char* Names;
+    };
+    const Case cases[] = {
+        {ORB_RENDER, "--view 9", "--view"},
+        {ORB_RENDER, "--fill 300", "--fill"},
+        {ORB_RENDER, "stray", "stray"},
+        {ORB_WORLD, "check w.dat extra", "extra"},
+        {ORB_WORLD, "cluster w.dat 5 x", "x"},
+        {ORB_WORLD, "", "command"},
+        {ORB_MKWORLD, "--grid 0", "--grid"},
+        {ORB_MKWORLD, "-o", "--output"},
+        {ORB_BMP, "frobnicate", "frobnicate"},
+        {ORB_BMP, "half in.bmp out.bmp --shift-z", "--shift-z"},
+#ifdef ORB_BENCH
+        {ORB_BENCH, "--view 7", "--view"},
+        {ORB_BENCH, "--benchmark_nonsense=1", "--benchmark_nonsense"},
+#endif
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Execute(c.Path, c.Args);
+        EXPECT_EQ(run.Status, 2) << c.Path << " " << c.Args << ": " << run.Err;
+        EXPECT_EQ(Lines(run.Err), 1u) << c.Args << ": " << run.Err;
+        EXPECT_NE(run.Err.find(c.Names), std::string::npos) << c.Args << ": " << run.Err;
+        EXPECT_FALSE(std::filesystem::exists(Dir / "out.bmp"));
+    }
+}
+
+TEST_F(CommandLineTest, FailuresAreOneLineNamingTheFile) {
+    const std::string missing = (Dir / "missing.dat").string();
+    const std::string noDir = (Dir / "no" / "such" / "dir").string();
+    struct Case {
+        const char* Path;
+        std::string Args;
+        std::string Names;
+    };
+    const Case cases[] = {
+        {ORB_RENDER, "--world '" + missing + "' -o x.png", missing},
+        {ORB_RENDER, "--world '" + std::string(ORB_DEMO_WORLD) + "' -o '" + noDir + "/x.png'", noDir + "/x.png"},
+        {ORB_MKWORLD, "--grid 16 -o '" + noDir + "/x.dat'", noDir + "/x.dat"},
+        {ORB_WORLD, "info '" + missing + "'", missing},
+        {ORB_BMP, "info '" + missing + "'", missing},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Execute(c.Path, c.Args);
+        EXPECT_EQ(run.Status, 1) << c.Path << " " << c.Args << ": " << run.Err;
+        // The world loader announces the file it opens on standard output; the failure is on error.
+        EXPECT_EQ(Lines(run.Err), 1u) << c.Args << ": " << run.Err;
+        EXPECT_NE(run.Err.find(c.Names + ": "), std::string::npos) << c.Args << ": " << run.Err;
+    }
+}
+
+TEST_F(CommandLineTest, RenderNamesTheFileItWrote) {
+    const std::string world = ORB_DEMO_WORLD;
+    const ProgramRun named = Execute(ORB_RENDER, "--world '" + world + "' --view 2 -o named.png");
+    EXPECT_EQ(named.Status, 0) << named.Err;
+    EXPECT_NE(named.Out.find("orb-render: wrote named.png (320 x 200, view 2)\n"), std::string::npos)
+        << named.Out;
+    EXPECT_TRUE(std::filesystem::exists(Dir / "named.png"));
+
+    // Without -o the default file is written, and said so.
+    const ProgramRun unnamed = Execute(ORB_RENDER, "--world '" + world + "'");
+    EXPECT_EQ(unnamed.Status, 0) << unnamed.Err;
+    EXPECT_NE(unnamed.Out.find("orb-render: wrote frame.png (640 x 480, view 0)\n"), std::string::npos)
+        << unnamed.Out;
+    EXPECT_TRUE(std::filesystem::exists(Dir / "frame.png"));
+}
+
+}  // namespace
