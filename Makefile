@@ -1,20 +1,47 @@
 # The two commands of the README, over CMake:
-#   make run    builds everything and runs the demo
+#   make run    builds the demo program and its world, then runs the demo
 #   make test   builds everything and runs the test suite through CTest
 # and a few more:
+#   make build          builds everything (programs, tests, benchmarks)
+#   make install        installs into PREFIX (default /usr/local; DESTDIR stages it elsewhere)
+#   make package        the Debian package (cpack -G DEB) in $(BUILD)/
 #   make bench          release build, then the benchmarks (orb-bench)
 #   make test-sanitize  the test suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+#   make test-threads   the frames drawn on four threads, built with ThreadSanitizer (std::thread, no OpenMP)
 #   make fuzz           the libFuzzer targets, each for FUZZ_SECONDS (default 60)
+# Ninja is the generator when it is installed (scripts/install-deps.sh installs it); the output is kept
+# to progress lines and errors.
 BUILD    ?= build
 RELEASE  ?= build-release
 SANITIZE ?= build-sanitize
+TSAN     ?= build-tsan
+PREFIX   ?= /usr/local
 FUZZ_SECONDS ?= 60
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+# Options of the demo for `make run`, e.g. ORB_ARGS="--headless --keys Esc,Y".
+ORB_ARGS ?=
 # Options of orb-bench for `make bench`, e.g. BENCH_ARGS=--summary-only (passed through the environment,
 # so that filters with | or ( need no extra quoting).
 export BENCH_ARGS
 
-.PHONY: all deps configure build run test bench test-sanitize fuzz clean
+GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
+
+# configure-in FOLDER, CMAKE_OPTIONS: configures a build folder once (its generator stays); later
+# builds re-run CMake by themselves when a CMakeLists.txt changes. The log is shown only on failure.
+define configure-in
+	@if [ ! -f $(1)/build.ninja ] && [ ! -f $(1)/Makefile ]; then \
+		echo "Configuring $(1)/"; mkdir -p $(1); \
+		cmake -S . -B $(1) $(GENERATOR) $(2) >$(1)/configure.log 2>&1 || { cat $(1)/configure.log; exit 1; }; \
+	fi
+endef
+
+# build-in FOLDER, CMAKE_BUILD_OPTIONS: builds in a folder; make's own generator is told not to print
+# "Entering directory" lines.
+define build-in
+	@cmake --build $(1) -j $(JOBS) $(2) $$([ -f $(1)/build.ninja ] || echo -- --no-print-directory)
+endef
+
+.PHONY: all deps configure build run test install package bench test-sanitize test-threads fuzz clean
 
 all: build
 
@@ -22,28 +49,42 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	$(call configure-in,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	$(call build-in,$(BUILD))
 
-run: build
-	@if [ -x $(BUILD)/orb ]; then cd $(BUILD) && ./orb; \
-	else echo "Built everything; the demo program is not part of the build yet."; fi
+# Only what the demo needs: the program orb, and the demo world (which needs orb-mkworld).
+run: configure
+	$(call build-in,$(BUILD),--target orb orb_demo_world_file)
+	@cd $(BUILD) && ./orb $(ORB_ARGS)
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
 bench: deps
-	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DORB_ASSERTIONS=OFF -DORB_BUILD_TESTS=OFF >/dev/null
-	@cmake --build $(RELEASE) -j $(JOBS)
+	$(call configure-in,$(RELEASE),-DCMAKE_BUILD_TYPE=Release -DORB_ASSERTIONS=OFF -DORB_BUILD_TESTS=OFF)
+	$(call build-in,$(RELEASE))
 	@if [ -x $(RELEASE)/orb-bench ]; then cd $(RELEASE) && ./orb-bench $$BENCH_ARGS; \
-	else echo "Built the release programs; the benchmark program is not part of the build yet."; fi
+	else echo "Built the release programs; orb-bench needs Google Benchmark (libbenchmark-dev)."; fi
 
 test-sanitize: deps
-	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORB_SANITIZE=ON >/dev/null
-	@cmake --build $(SANITIZE) -j $(JOBS)
+	$(call configure-in,$(SANITIZE),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORB_SANITIZE=ON)
+	$(call build-in,$(SANITIZE))
 	@ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
+
+# libgomp is not instrumented, so this build leaves OpenMP out and checks the frame steps that a team of
+# std::threads runs; any report fails the run.
+test-threads: deps
+	$(call configure-in,$(TSAN),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORB_OPENMP=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread)
+	@cmake --build $(TSAN) -j $(JOBS) --target orb_render_frame_hash_tests orb_demo_world_file
+	@TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN) --output-on-failure -R FourStdThreads
 
 fuzz: deps
 	@scripts/fuzz.sh $(FUZZ_SECONDS)

@@ -9,6 +9,7 @@
 #include "bmp/bmp.h"
 #include "bmp/rle.h"
 #include "cp/assert.h"
+#include "cp/atomic_file.h"
 
 namespace {
 
@@ -245,12 +246,14 @@ void BMP::DecodeRle(std::FILE* f, uint64_t streamBytes, bool rle4) {
 
 void BMP::WriteBMP(const char* fileName, uint32_t options) {
     Error_Code = BMP_NoError;
-    File file(std::fopen(fileName, "wb"));
-    if (!file) {
+    // Written under a temporary name and renamed when complete: every early return below leaves the
+    // old file (or none) under fileName.
+    orb::AtomicFile file(fileName);
+    if (!file.IsOpen()) {
         Error_Code = BMP_CannotOpenFile;
         return;
     }
-    std::FILE* f = file.get();
+    std::FILE* f = file.Stream();
     SetStreamBuffer(f);
     Error_Code = BMP_NoError;
 
@@ -324,5 +327,5 @@ void BMP::WriteBMP(const char* fileName, uint32_t options) {
         Error_Code = BMP_CannotWriteToFile;
         return;
     }
-    if (std::fclose(file.release()) != 0) Error_Code = BMP_CannotWriteToFile;
+    if (!file.Commit()) Error_Code = BMP_CannotWriteToFile;
 }

@@ -68,6 +68,8 @@ bool ReadHostConfig(const std::string& path, HostOptions& settings, std::string&
             int fps = 0;
             if (!ReadCount(path, node, key.str(), 0, 1000, fps, warning)) return false;
             read.Fps = fps;
+        } else if (key == "threads") {
+            if (!ReadCount(path, node, key.str(), 1, 1024, read.Threads, warning)) return false;
         } else if (key == "fullscreen") {
             const std::optional<bool> on = node.value_exact<bool>();
             if (!on) {
@@ -77,7 +79,7 @@ bool ReadHostConfig(const std::string& path, HostOptions& settings, std::string&
             read.Fullscreen = *on;
         } else {
             warning = At(path, key.source()) + "unknown setting '" + std::string(key.str()) +
-                      "' (settings: scale, fullscreen, fps)";
+                      "' (settings: scale, fullscreen, fps, threads)";
             return false;
         }
     }

@@ -15,8 +15,8 @@ constexpr const char* kDescription =
     "writes the log SWORLD1.LOG and the (empty) file D0.TXT there. That folder is the current\n"
     "directory, or --dir; when neither has a SWORLD1.DAT (and no --world is given), an installed orb\n"
     "uses the installed world and keeps its files in $XDG_STATE_HOME/orb (~/.local/state/orb).\n"
-    "Settings of $XDG_CONFIG_HOME/orb/orb.toml (scale, fullscreen, fps) apply unless the command\n"
-    "line gives them.";
+    "Settings of $XDG_CONFIG_HOME/orb/orb.toml (scale, fullscreen, fps, threads) apply unless the\n"
+    "command line gives them.";
 
 constexpr const char* kKeysText =
     "Keys: arrows walk and turn, PgUp/PgDn rise and sink, S/B smaller/bigger view, F1 or any other key\n"
@@ -52,6 +52,12 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
         ->option_text("N")
         ->type_name("N")
         ->check(CLI::Range(0, 1000));
+    app->add_option("--threads", o.Threads,
+                    "Draw each frame on N threads (default 1: the demo as it is, one thread;\n"
+                    "the pictures are the same on any number)")
+        ->option_text("N")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024));
     app->add_flag("--headless", o.Headless, "No window, no SDL video: keys come from --keys");
     CLI::Option* keys =
         app->add_option_function<std::string>(

@@ -109,6 +109,7 @@ int OrbMain(int argc, const char* const* argv) {
     if (!options->RecordKeys.empty()) watch.Recorder = &recorder;
     // The DOS run-time's part: the program's static objects around its entry point.
     auto program = std::make_unique<DemoProgram>();
+    program->DrawOnThreads(options->Threads);
     program->ObserveReads(&WatchRead, &watch);
     int status = program->Run();
     const Clock::time_point end = Clock::now();

@@ -18,13 +18,5 @@ std::array<RgbColour, 256> DemoPalette() {
 
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
                      const std::array<RgbColour, 256>& palette, std::string& error) {
-    if (width <= 0 || height <= 0) {
-        error = "empty picture";
-        return false;
-    }
-    if (!orb::WriteIndexedPng(path, pixels, width, height, palette.data())) {
-        error = "cannot be written";
-        return false;
-    }
-    return true;
+    return orb::WriteIndexedPng(path, pixels, width, height, palette.data(), &error);
 }

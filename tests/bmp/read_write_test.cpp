@@ -239,14 +239,17 @@ TEST(BmpWrite, Rle8NeedsEightBitsPerPixel) {
     EXPECT_EQ(bmp.Error_Code, BMP_Needs8Bits);
 }
 
-TEST(BmpWrite, KeptRle8DataCannotBeSavedAndOnlyHeadersAndPaletteAreWritten) {
+TEST(BmpWrite, KeptRle8DataCannotBeSavedAndTheFileIsLeftAsItWas) {
     BMP bmp;
     ReadImage(bmp, MakeImage(4, 1, 8, 1, 6, {4, 9, 0, 1}), kReadKeepRle8);
     ASSERT_EQ(bmp.Error_Code, 0);
     ScratchFile out("kept.bmp");
+    // The headers and palette already written are not left behind as a file without its pixels.
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    out.Write(old);
     bmp.WriteBMP(out.Path());
     EXPECT_EQ(bmp.Error_Code, BMP_UnimplementedCompression);
-    EXPECT_EQ(out.Read().size(), 54u + 6 * 4);
+    EXPECT_EQ(out.Read(), old);
 }
 
 TEST(BmpWrite, UnwritablePathIsError1) {

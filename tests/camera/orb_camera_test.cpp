@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(OrbCameraTest, TurnSequences) {
         {F, -F / 2, -270, -F, -F},     // would pass a second corner: stops there
         {0, F, -1000, F, -F},          // y dominant, likewise
         {F, 0, INT32_MIN, -F, -F},
-        {-F, 5, 1, -F, 5 - 11650},     // -x side, counter-clockwise heads towards -y
+        {-F, 5, 1, -F, 5 - 11650},  // -x side, counter-clockwise heads towards -y
         {F, 0, 0, F, 0},
         {F, 1048575, 1, 1048576 - 11650 + 1, F},  // corner passed by a small turn
     };
@@ -186,10 +187,9 @@ TEST_F(OrbCameraTest, TurningKeepsTheDirectionOnItsSquare) {
 }
 
 TEST(OrbLoadTest, LoadingAWorldPlacesTheCamera) {
-    char name[] = "/tmp/orb_camera_worldXXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const std::filesystem::path dir = testing_scratch::ScratchDir("orb-camera-test");
+    const std::string path = (dir / "world.dat").string();
+    const char* name = path.c_str();
     {
         r3D world;
         world.SizeX = 2048;
@@ -212,7 +212,7 @@ TEST(OrbLoadTest, LoadingAWorldPlacesTheCamera) {
         EXPECT_EQ(orb.yAng, F);
         EXPECT_EQ(orb.zAng, 0);
     }
-    std::remove(name);
+    std::filesystem::remove_all(dir);
     Orb orb;
     try {
         orb.Load("/nonexistent/SWORLD1.DAT");

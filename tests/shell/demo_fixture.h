@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "camera/view_mode_table.h"
 #include "platform/dpmi_host.h"
 #include "platform/headless_presenter.h"
 #include "platform/key_script_recorder.h"
@@ -36,6 +40,8 @@ class CapturingPresenter final : public platform::Presenter {
     };
     explicit CapturingPresenter(platform::KeyScript script) : Keys_(std::move(script)) {}
     void Show(const uint8_t* pixels, int width, int height, const platform::DacColour*) override {
+        if (ThrowOnShow) throw std::runtime_error("presenter lost");
+        if (OnShow) OnShow();
         Frames.push_back(Frame{width, height, std::vector<uint8_t>(pixels, pixels + width * height)});
     }
     void Poll(platform::InputSink& sink) override { Keys_.Poll(sink); }
@@ -43,6 +49,8 @@ class CapturingPresenter final : public platform::Presenter {
     bool ScriptDone() const { return Keys_.ScriptDone(); }
 
     std::vector<Frame> Frames;
+    bool ThrowOnShow = false;      // an exception of no type the program knows, from inside Present
+    std::function<void()> OnShow;  // called as each frame is shown
 
   private:
     platform::HeadlessPresenter Keys_;
@@ -58,9 +66,10 @@ struct Outcome {
     std::string Stdout;
     std::vector<Dispatch> Dispatches;
     std::vector<CapturingPresenter::Frame> Frames;
-    int Status = -1;        // what the entry point returned
-    int ModeAfterRun = -1;  // the display mode when the entry point returned
-    int ModeSets = 0;       // 4F02h calls of the whole run
+    int Status = -1;         // what the entry point returned
+    int ModeAfterRun = -1;   // the display mode when the entry point returned
+    int ModeAfterExit = -1;  // the display mode after the program's objects were destroyed
+    int ModeSets = 0;        // 4F02h calls of the whole run
     int32_t X = 0, Y = 0, Z = 0, XAng = 0, YAng = 0;
     bool ScriptDone = false;
     uint16_t Vector9Selector = 0;  // interrupt 9 after the run
@@ -105,12 +114,16 @@ class Demo : public ::testing::Test {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    // Runs the demo on a headless PC with `options`; each key read goes to `reads` when given.
-    static Outcome Run(const platform::KeyScript& script, const platform::MachineOptions& options = {},
+    // `prepare`, when given, sets up the emulated PC (or its presenter) before the program starts.
+    // The PC runs with `options`; each key read goes to `reads` when given.
+    using Prepare = std::function<void(platform::Machine&, CapturingPresenter&)>;
+    static Outcome Run(const platform::KeyScript& script, const Prepare& prepare = nullptr,
+                       const platform::MachineOptions& options = {},
                        platform::KeyScriptRecorder* reads = nullptr) {
         Outcome out;
         auto* screen = new CapturingPresenter(script);
         platform::Machine pc{std::unique_ptr<platform::Presenter>(screen), options};
+        if (prepare) prepare(pc, *screen);
         {
             DemoProgram program;
             program.ObserveDispatch(
@@ -132,6 +145,7 @@ class Demo : public ::testing::Test {
             out.X = program.World.xOrg, out.Y = program.World.yOrg, out.Z = program.World.zOrg;
             out.XAng = program.World.xAng, out.YAng = program.World.yAng;
         }
+        out.ModeAfterExit = pc.Vga().Mode().Number;
         out.ModeSets = pc.VideoRom().SetModeCalls();
         out.Frames = std::move(screen->Frames);
         out.ScriptDone = screen->ScriptDone();
@@ -139,11 +153,33 @@ class Demo : public ::testing::Test {
         out.Vector9Offset = pc.Dpmi().VectorOffset(9);
         return out;
     }
-    static Outcome Run(const char* keys, const platform::MachineOptions& options = {}) {
+    static Outcome Run(const char* keys, const Prepare& prepare = nullptr,
+                       const platform::MachineOptions& options = {}) {
         std::string error;
         const auto script = platform::KeyScript::Parse(keys, error);
         EXPECT_TRUE(script) << error;
-        return Run(*script, options);
+        return Run(*script, prepare, options);
+    }
+
+    // True when every pixel of `f` is 0 outside view `row`'s window, except in the rows from `textFrom`
+    // to `textTo` (exclusive), where the console draws text. The renderer paints only the window's
+    // columns hVideo_Start .. hVideo_End - 1 and rows vVideo_Start + 1 .. vVideo_End.
+    static bool BlackOutsideTheWindow(const CapturingPresenter::Frame& f, int row, int textFrom = 0,
+                                      int textTo = 0) {
+        const ViewMode& v = ViewModeTable[row];
+        for (int y = 0; y < f.Height; ++y) {
+            if (y >= textFrom && y < textTo) continue;
+            for (int x = 0; x < f.Width; ++x) {
+                const bool inside =
+                    x >= v.hVideo_Start && x < v.hVideo_End && y > v.vVideo_Start && y <= v.vVideo_End;
+                if (!inside && f.At(x, y) != 0) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") outside view " << row
+                                  << "'s window is " << int{f.At(x, y)};
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
     // The text colour's pixels of `text` as the console draws it centred at pixel row `row`.
@@ -165,4 +201,10 @@ class Demo : public ::testing::Test {
     fs::path Cwd_;
 };
 
+// The name --record gives the n-th presented frame.
+inline std::string FrameName(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", n);
+    return name;
+}
 }  // namespace orb::demo_test

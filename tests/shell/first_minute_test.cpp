@@ -26,7 +26,7 @@ double DominantShare(const CapturingPresenter::Frame& f) {
 TEST_F(Demo, HeldUpFromTheStartPassesSightsToACalmEdge) {
     platform::MachineOptions options;
     options.Files.Presented = {{kWorldFileName, ORB_DEMO_WORLD}};
-    const Outcome o = Run("Up:40", options);
+    const Outcome o = Run("Up:40", nullptr, options);
     ASSERT_EQ(o.Status, 0) << o.Stdout;
     ASSERT_EQ(o.Frames.size(), 41u);  // the first help, then one frame per read of Up
     // The walk ends at the east border, where the camera's position is clamped.

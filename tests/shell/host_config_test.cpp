@@ -33,8 +33,9 @@ TEST_F(HostConfig, SettingsAreReadAndAMissingFileChangesNothing) {
     EXPECT_TRUE(ReadHostConfig(Path, o, warning));  // not there
     EXPECT_EQ(o.Scale, 0);
     EXPECT_FALSE(o.Fps);
-    Write("# my window\nscale = 3\nfullscreen = true\nfps = 0\n");
+    Write("# my window\nscale = 3\nfullscreen = true\nfps = 0\nthreads = 4\n");
     ASSERT_TRUE(ReadHostConfig(Path, o, warning)) << warning;
+    EXPECT_EQ(o.Threads, 4);
     EXPECT_EQ(o.Scale, 3);
     EXPECT_TRUE(o.Fullscreen);
     EXPECT_EQ(o.Fps, 0);
@@ -56,6 +57,7 @@ TEST_F(HostConfig, ABadFileIsNamedWithItsLineAndIgnoredAsAWhole) {
         {"scale = 2.0\n", 1, "scale"},                          // not a whole number
         {"fps = 1001\n", 1, "fps"},
         {"fps = \"30\"\n", 1, "fps"},
+        {"threads = 0\n", 1, "threads"},
         {"scale = 2\n\nfullscreen = 1\n", 3, "fullscreen"},
         {"[window]\nscale = 2\n", 1, "'window'"},
     };

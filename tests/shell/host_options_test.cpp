@@ -23,8 +23,10 @@ TEST(HostOptions, DefaultsAndValues) {
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->Headless);
     EXPECT_FALSE(none->Fps.has_value());
-    const auto all = Parse(
-        {"--fullscreen", "--scale", "3", "--fps", "0", "--keys", "Up:2,Esc,Y", "--record", "out"}, error);
+    EXPECT_EQ(none->Threads, 1);
+    const auto all = Parse({"--fullscreen", "--scale", "3", "--fps", "0", "--keys", "Up:2,Esc,Y", "--record",
+                            "out", "--threads", "4"},
+                           error);
     ASSERT_TRUE(all) << error;
     EXPECT_TRUE(all->Fullscreen);
     EXPECT_EQ(all->Scale, 3);
@@ -32,6 +34,7 @@ TEST(HostOptions, DefaultsAndValues) {
     EXPECT_TRUE(all->Headless);  // a key script needs no window
     EXPECT_EQ(all->Keys->Steps().size(), 12u);
     EXPECT_EQ(all->RecordDir, "out");
+    EXPECT_EQ(all->Threads, 4);
     EXPECT_FALSE(all->Timedemo);
     const auto files = Parse({"--world", "w.dat", "--dir", "here", "--record-keys", "k.txt"}, error);
     ASSERT_TRUE(files) << error;
@@ -71,6 +74,7 @@ TEST(HostOptions, BadOptionsNameTheArgument) {
         {{"--fps", "-1"}, "--fps"},
         {{"--keys", "Home"}, "Home"},
         {{"--record", ""}, "--record"},
+        {{"--threads", "0"}, "--threads"},
         {{"--frobnicate"}, "--frobnicate"},
         {{"SWORLD1.DAT"}, "SWORLD1.DAT"},
         {{"--world", ""}, "--world"},
@@ -90,9 +94,10 @@ TEST(HostOptions, BadOptionsNameTheArgument) {
 TEST(HostOptions, HelpAndVersionGoToStandardOutput) {
     const std::string usage = HostUsage();
     EXPECT_EQ(usage.rfind("Usage: orb", 0), 0u) << usage;
-    for (const char* option : {"--help", "--version", "--fullscreen", "--scale N", "--fps N", "--headless",
-                               "--keys SCRIPT", "--record DIR", "--record-keys FILE", "--timedemo SCRIPT",
-                               "--world FILE", "--dir DIR", "@FILE", "orb.toml", "Alt+Enter"}) {
+    for (const char* option :
+         {"--help", "--version", "--fullscreen", "--scale N", "--fps N", "--headless", "--keys SCRIPT",
+          "--record DIR", "--record-keys FILE", "--timedemo SCRIPT", "--world FILE", "--dir DIR",
+          "--threads N", "@FILE", "orb.toml", "Alt+Enter"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     for (const char* flag : {"--help", "-h"}) {

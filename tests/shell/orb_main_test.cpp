@@ -75,7 +75,7 @@ TEST_F(OrbHost, ALogThatCannotBeWrittenInFullIsAFailure) {
     WriteWorld(GridWorld);
     platform::MachineOptions options;
     options.Files.Presented = {{kLogFileName, "/dev/full"}};
-    const Outcome o = Run("N,Esc,Y", options);
+    const Outcome o = Run("N,Esc,Y", nullptr, options);
     EXPECT_EQ(o.Status, 1);
     EXPECT_TRUE(
         o.Stdout.ends_with(std::string(kExitBanner[13]) + "\n\n\n###### Cannot Write LOG FILE:SWORLD1.LOG\n"))
@@ -123,7 +123,7 @@ TEST_F(OrbHost, AReplayOfARecordedRunDrawsTheSameFrames) {
     live.Press(Esc).Hold(1).Release(Esc).Press(N).Hold(1).Release(N).Hold(3);
     live.Press(Right, true).Hold(5);
     platform::KeyScriptRecorder recorder;
-    const Outcome first = Run(live, {}, &recorder);
+    const Outcome first = Run(live, nullptr, {}, &recorder);
     std::string error;
     const auto script = platform::KeyScript::Parse(recorder.Text(), error);
     ASSERT_TRUE(script) << error << "\n" << recorder.Text();

@@ -14,6 +14,7 @@ orb_add_test(orb_demo_tests
     ${CMAKE_CURRENT_LIST_DIR}/orb_main_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_folder_test.cpp
     LIBS orb_shell orb_world PNG::PNG PkgConfig::ORB_SHELL_TEST_SDL2)
+target_compile_definitions(orb_demo_tests PRIVATE ORB_SHELL_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
 
 # The walk from the demo world's start to its edge, on the demo world file of the build.
 orb_add_test(orb_first_minute_tests

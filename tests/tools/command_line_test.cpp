@@ -30,11 +30,12 @@ class CommandLineTest : public ::testing::Test {
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(Dir); }
 
-    // Runs `program args` in the scratch folder, standard output and error kept apart.
-    static ProgramRun Execute(const std::string& program, const std::string& args) {
+    // Runs `program args` in the scratch folder, standard output and error kept apart, after the shell
+    // commands `setup` (e.g. a limit).
+    static ProgramRun Execute(const std::string& program, const std::string& args, const std::string& setup = "") {
         const std::string out = (Dir / "stdout.txt").string(), err = (Dir / "stderr.txt").string();
-        const std::string command =
-            "cd '" + Dir.string() + "' && '" + program + "' " + args + " >'" + out + "' 2>'" + err + "'";
+        const std::string command = "cd '" + Dir.string() + "' && " + (setup.empty() ? "" : setup + " && ") + "'" +
+                                    program + "' " + args + " >'" + out + "' 2>'" + err + "'";
         const int status = std::system(command.c_str());
         ProgramRun run;
         if (WIFEXITED(status)) run.Status = WEXITSTATUS(status);
@@ -161,6 +162,42 @@ TEST_F(CommandLineTest, RenderNamesTheFileItWrote) {
     EXPECT_NE(unnamed.Out.find("orb-render: wrote frame.png (640 x 480, view 0)\n"), std::string::npos)
         << unnamed.Out;
     EXPECT_TRUE(std::filesystem::exists(Dir / "frame.png"));
+}
+
+TEST_F(CommandLineTest, AFullDiskLeavesTheOldFileWholeAndNoTemporary) {
+    // Every file larger than 2 KiB fails to grow past it (the shell's file size limit, in 512-byte
+    // blocks, with SIGXFSZ ignored so that the write fails with EFBIG instead of ending the program),
+    // as a full disk fails a write: each program must fail with one line naming its file, and leave
+    // the file it was replacing as it was.
+    const std::string smallDisk = "trap '' XFSZ && ulimit -f 4";
+    const std::string world = ORB_DEMO_WORLD;
+    struct Case {
+        const char* Path;
+        std::string Args;
+        const char* Output;
+    };
+    const Case cases[] = {
+        {ORB_MKWORLD, "--grid 16 -o old.dat", "old.dat"},
+        {ORB_RENDER, "--world '" + world + "' -o old.png", "old.png"},
+        {ORB_BMP, "convert '" ORB_TEXTURES "/flat_cobble.bmp' old.bmp", "old.bmp"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path old = Dir / c.Output;
+        std::ofstream(old) << "the old file";
+        const ProgramRun run = Execute(c.Path, c.Args, smallDisk);
+        EXPECT_EQ(run.Status, 1) << c.Args << ": " << run.Err;
+        EXPECT_EQ(Lines(run.Err), 1u) << c.Args << ": " << run.Err;
+        EXPECT_NE(run.Err.find(std::string(c.Output) + ": "), std::string::npos) << run.Err;
+        EXPECT_EQ(Read(old.string()), "the old file") << c.Args;
+        for (const auto& e : std::filesystem::directory_iterator(Dir)) {
+            EXPECT_NE(e.path().filename().string().rfind("." + std::string(c.Output), 0), 0u)
+                << "temporary left: " << e.path();
+        }
+        // With room on the disk the same command replaces the file.
+        const ProgramRun roomy = Execute(c.Path, c.Args);
+        EXPECT_EQ(roomy.Status, 0) << c.Args << ": " << roomy.Err;
+        EXPECT_GT(std::filesystem::file_size(old), 2048u) << c.Args;
+    }
 }
 
 }  // namespace
