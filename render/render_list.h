@@ -44,12 +44,6 @@ static_assert(offsetof(RenderSpan, Last_zHShort_Step) == offsetof(RenderSpan, La
 static_assert(offsetof(RenderSpan, First_Pixel) > offsetof(RenderSpan, Last_zHShort_Step));
 static_assert(offsetof(RenderSpan, Last_Pixel) > offsetof(RenderSpan, First_Pixel));
 
-// FrameBuffer row length in bytes (hVideo_Size). Written by the view set-up.
-extern int32_t Pitch;
-// Pitch * (vVideo_Range - 1): bytes from a column's bottom pixel up to its top pixel. Written by the
-// view set-up.
-extern int32_t ColumnSpan;
-
 
 // The camera's cell and the clusters around it, filled once per frame by LocateCamera and read by
 // StartColumn and the entries of the column routines. "At" is the cluster holding the position, "Before"
@@ -106,13 +100,18 @@ inline constexpr int kMaxViewRows = 480;
 inline constexpr int kRenderSpanPoolSize = kMaxViewRows + 1;
 
 // What drawing a column changes: the RenderSpan pool with its list head, the free list, and the column
-// state with its CellTable. One context belongs to one thread at a time; a frame drawn on several
-// threads gives each its own, while what a frame reads (the camera, the rays, Pitch, ColumnSpan,
-// CameraCell, the world) is shared and left unchanged while the frame is drawn. Aligned to a cache
-// line, so that two threads' contexts never share one.
+// state with its CellTable; and the row length of the pixels it paints. One context belongs to one
+// thread at a time; a frame drawn on several threads gives each its own, while what a frame reads (the
+// camera, the rays, CameraCell, the world) is shared and left unchanged while the frame is drawn.
+// Aligned to a cache line, so that two threads' contexts never share one.
 struct alignas(64) RenderContext {
     RenderSpan SpanPool[kRenderSpanPoolSize];
     RenderSpan* FreeList = &SpanPool[1];  // head of the free list
+    // Row length in bytes of the pixels the columns are painted into: the FrameBuffer's (hVideo_Size,
+    // written by the view set-up) in the main context, a strip's in a worker of a threaded frame.
+    int32_t Pitch = 0;
+    // Pitch * (vVideo_Range - 1): bytes from a column's bottom pixel up to its top pixel.
+    int32_t ColumnSpan = 0;
     ColumnStateRecord ColumnState{};
 
     RenderContext() = default;
@@ -144,6 +143,11 @@ inline constexpr RenderSpan* RenderSpanPoolEnd = &MainRenderContext.SpanPool[0] 
 inline RenderSpan*& FreeList = MainRenderContext.FreeList;
 // The main context's column state.
 inline ColumnStateRecord& ColumnState = MainRenderContext.ColumnState;
+// FrameBuffer row length in bytes (hVideo_Size), the main context's Pitch. Written by the view set-up.
+inline int32_t& Pitch = MainRenderContext.Pitch;
+// Pitch * (vVideo_Range - 1): bytes from a column's bottom pixel up to its top pixel, the main
+// context's. Written by the view set-up.
+inline int32_t& ColumnSpan = MainRenderContext.ColumnSpan;
 
 // Links the main context's pool afresh (RenderContext::LinkPool). Discards any list left over. Called
 // by the view set-up every time the view is set up.

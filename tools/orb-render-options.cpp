@@ -9,6 +9,7 @@
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
 #include "render/render_frame.h"
+#include "render/threaded_renderer.h"
 
 namespace {
 
@@ -121,6 +122,13 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
            "Fill with palette index N first, to show unpainted pixels")
         ->type_name("N");
     app.add_option_function<std::string>(
+           "--threads",
+           [&options](const std::string& v) {
+               options.Threads = NumberIn("--threads", v, 1, 1024, "a thread count");
+           },
+           "Draw the frame on N threads (default: the machine's)")
+        ->type_name("N");
+    app.add_option_function<std::string>(
            "-o,--output", [&options](const std::string& v) { options.Output = NonEmpty("-o", v); },
            "The PNG to write (default frame.png), named when written")
         ->type_name("OUT.png");
@@ -137,5 +145,5 @@ void RenderOptionsFrame(Orb& orb, const RenderOptions& options, uint8_t* frame, 
     orb.SetDirection(options.XAng, options.YAng, 0);
     for (int32_t a : options.Turns) orb.Turn(a);
     std::memset(frame, options.Fill, static_cast<size_t>(width) * height);
-    RenderFrame(orb);
+    ThreadedRenderer(options.Threads > 0 ? options.Threads : MachineThreads()).RenderFrame(orb);
 }

@@ -64,7 +64,7 @@ inline void FollowTop(RenderSpan* s, int64_t rows) {
 // moving by perRow). Returns the height after the last row.
 template <TrackedHeight H>
 inline int64_t PaintRowsUp(uint8_t*& P, int64_t z, int64_t perRow, const uint8_t* tex, int64_t count) {
-    const int32_t pitch = Pitch;
+    const int32_t pitch = ColumnContext().Pitch;
     const uint32_t mask = tex[-1];
     if constexpr (H == TrackedHeight::Short) {
         // perRow < 1: the integer part goes up by one exactly when the fraction carries.
@@ -103,7 +103,7 @@ inline int32_t RunUp(Heights z, int32_t j, int32_t h) {
 template <TrackedHeight H>
 inline bool PaintUpFromBottom(RenderSpan* s, Heights z, const uint32_t* pats, int32_t& j,
                               int32_t ht) {
-    const int32_t pitch = Pitch;
+    const int32_t pitch = ColumnContext().Pitch;
     const int64_t perRow = TrackedPerRow<H>();
     uint8_t* P = s->First_Pixel;
     int64_t zt = BottomHeight<H>(s);
@@ -159,7 +159,7 @@ inline bool PaintUpFromBottom(RenderSpan* s, Heights z, const uint32_t* pats, in
 // which stops the loop at the latest.
 template <TrackedHeight H>
 inline int32_t PaintDownFromTop(RenderSpan* s, Heights z, const uint32_t* pats, int32_t j) {
-    const int32_t pitch = Pitch;
+    const int32_t pitch = ColumnContext().Pitch;
     const int64_t perRow = TrackedPerRow<H>();
     uint8_t* P = s->Last_Pixel;
     int64_t zt = TopHeight<H>(s);
@@ -216,7 +216,7 @@ inline int32_t PaintDownFromTop(RenderSpan* s, Heights z, const uint32_t* pats, 
 // nothing else changes.
 template <TrackedHeight H>
 inline void FillInsteadOfSplit(RenderSpan* s, Heights z, const uint32_t* pats, int32_t jb) {
-    const int32_t pitch = Pitch;
+    const int32_t pitch = ColumnContext().Pitch;
     const int64_t perRow = TrackedPerRow<H>();
     int64_t zt = TopHeight<H>(s);
     const int32_t jt = RunUp(z, jb, IntPart(zt));
@@ -249,7 +249,7 @@ template <TrackedHeight H>
 bool DrawWall(int32_t row, int32_t k) {
     const Heights z = WallZs(row, k);
     const uint32_t* pats = WallPats(row, k);
-    const int32_t pitch = Pitch;
+    const int32_t pitch = ColumnContext().Pitch;
     int32_t j = 0;  // run position: only moves up from one span to the next
     RenderSpan* s = ColumnContext().Head()->Next;
     // The painting loops rely on the heights rising from row to row. A per-row change of 0 (possible
