@@ -10,7 +10,7 @@ packages=(
     libtomlplusplus-dev
     imagemagick
     clang-14 libclang-rt-14-dev
-    libcli11-dev
+    libcli11-dev libtomlplusplus-dev
 )
 missing=()
 for p in "${packages[@]}"; do
