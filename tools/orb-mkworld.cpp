@@ -10,8 +10,8 @@
 // A failure prints one line naming the file and exits 1; a bad command line exits 2.
 // Every world written has SizeX = SizeY = 2048, MaxScale 10, rows at every scale in both
 // orientations, HRefs by the neighbour-row rule, and the patterns level with one-byte mask prefixes.
-// The world is written to a temporary file beside FILE and renamed over it only when the whole build
-// and write succeeded, so a failed build never destroys an existing world file.
+// Nothing is written before the whole build succeeded, and the write itself goes to a temporary file
+// renamed over FILE when complete (r3D::Save), so a failed build never destroys an existing world file.
 #include <unistd.h>
 
 #include <chrono>
@@ -64,23 +64,6 @@ class Progress {
   private:
     bool Active;
 };
-
-// Writes the world to FILE through a temporary file in the same folder and a rename.
-void SaveAtomically(r3D& world, const std::string& output, const WorldPrefixes& prefixes) {
-    const std::string temporary = output + ".tmp-" + std::to_string(getpid());
-    try {
-        world.Save(temporary.c_str(), prefixes);
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, output, ec);
-    if (ec) {
-        std::remove(temporary.c_str());
-        throw std::runtime_error("cannot replace the file: " + ec.message());
-    }
-}
 
 int Fail(const std::string& text) {
     std::fprintf(stderr, "orb-mkworld: %s\n", text.c_str());
@@ -198,7 +181,7 @@ int main(int argc, char** argv) {
                       std::to_string(figures.Profiles) + " column profiles";
         }
         progress.Note("writing");
-        SaveAtomically(world, output, prefixes);
+        world.Save(output.c_str(), prefixes);
         progress.Done();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
