@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "cp/fnv1a.h"
 #include "cp/program_files.h"
 #include "shell/orb_main.h"
 #include "tests/shell/demo_fixture.h"
@@ -34,9 +35,8 @@ class OrbHost : public Demo {
     static std::vector<uint64_t> Hashes(const std::vector<CapturingPresenter::Frame>& frames) {
         std::vector<uint64_t> hashes;
         for (const auto& f : frames) {
-            uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(f.Width * 65536 + f.Height);
-            for (const uint8_t p : f.Pixels) h = (h ^ p) * 1099511628211ull;
-            hashes.push_back(h);
+            const uint64_t start = 1469598103934665603ull ^ static_cast<uint64_t>(f.Width * 65536 + f.Height);
+            hashes.push_back(orb::Fnv1a(f.Pixels.data(), f.Pixels.size(), start));
         }
         return hashes;
     }
