@@ -154,7 +154,7 @@ TEST(SdlDisplay, DefaultScaleIsTheLargestThatFitsWithTheWindowFrame) {
 TEST(SdlDisplay, WithoutADisplayTheWindowIsRefusedAtOnce) {
     // The variables that lead SDL to a display, saved and cleared for this test.
     std::vector<std::pair<std::string, std::string>> saved;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"}) {
         if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
         unsetenv(name);
     }

@@ -173,6 +173,23 @@ TEST_F(OrbHost, RecordingsThatCannotBeWrittenAreFailures) {
     EXPECT_FALSE(fs::exists(kLogFileName));
 }
 
+TEST_F(OrbHost, TheConfigFileSetsDefaultsAndABadOneIsNamedAndIgnored) {
+    WriteWorld(GridWorld);
+    const fs::path config = Dir / "config" / "orb" / "orb.toml";
+    fs::create_directories(config.parent_path());
+    // threads = 3 stands where --threads would: the frames are the same, the run as well.
+    std::ofstream(config) << "threads = 3\nfps = 0\n";
+    Result r = Orb({"--keys", "N,Esc,Y"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Stderr, "");
+    std::ofstream(config) << "threads = 3\nscale = nine\n";
+    r = Orb({"--keys", "N,Esc,Y"});
+    EXPECT_EQ(r.Status, 0) << "a bad config file is never fatal";
+    EXPECT_NE(r.Stderr.find(config.string() + ":2: "), std::string::npos) << r.Stderr;
+    EXPECT_NE(r.Stdout.find(kExitBanner[2]), std::string::npos);
+    fs::remove_all(Dir / "config");
+}
+
 TEST_F(OrbHost, TimedemoPrintsFramesSecondsAndRate) {
     WriteWorld(GridWorld);
     const Result r = Orb({"--timedemo", "Up:10,Esc,Y"});
