@@ -130,6 +130,18 @@ TEST_F(Sdl, AltSuperAndWhatIsPressedWithThemStayWithTheHost) {
     EXPECT_EQ(Sink.Keys, expected);
 }
 
+// The title names the frame's size, and says the picture is idle once a second has passed without a
+// frame, also when the program only waits for keys.
+TEST_F(Sdl, TheTitleSaysIdleASecondAfterTheLastFrame) {
+    std::vector<uint8_t> frame(320 * 200, 3);
+    DacColour palette[256] = {};
+    Screen->Show(frame.data(), 320, 200, palette);
+    EXPECT_EQ(Screen->Title(), "Orb - 320x200");
+    SDL_Delay(1050);
+    Screen->Wait(Sink);  // nothing arrives: returns after its half-second timeout
+    EXPECT_EQ(Screen->Title(), "Orb - 320x200 - idle");
+}
+
 TEST(SdlDisplay, OnlyDriversThatShowAWindowOrWereChosenCount) {
     EXPECT_TRUE(ShowsAWindow("x11", nullptr));
     EXPECT_TRUE(ShowsAWindow("wayland", nullptr));
