@@ -205,6 +205,11 @@ TEST_F(OrbHost, TimedemoPrintsFramesSecondsAndRate) {
     EXPECT_EQ(m[1], "12");
     const double seconds = std::stod(m[2]), fps = std::stod(m[3]);
     ASSERT_GT(seconds, 0.001);
+    // Without a world there is nothing to time, and no figure is printed.
+    fs::remove(kWorldFileName);
+    const Result failed = Orb({"--timedemo", "Up:10,Esc,Y"});
+    EXPECT_EQ(failed.Status, 1);
+    EXPECT_EQ(failed.Stdout.find("timedemo:"), std::string::npos) << failed.Stdout;
     // The rate is the frames over the unrounded seconds, which lie within half a millisecond.
     EXPECT_GE(fps, 12 / (seconds + 0.0005) - 0.05);
     EXPECT_LE(fps, 12 / (seconds - 0.0005) + 0.05);
