@@ -187,6 +187,15 @@ TEST_F(OrbHost, TheConfigFileSetsDefaultsAndABadOneIsNamedAndIgnored) {
     EXPECT_EQ(r.Status, 0) << "a bad config file is never fatal";
     EXPECT_NE(r.Stderr.find(config.string() + ":2: "), std::string::npos) << r.Stderr;
     EXPECT_NE(r.Stdout.find(kExitBanner[2]), std::string::npos);
+    // A timedemo runs unpaced whatever refresh rate the file sets (at 2 a second its eight frames
+    // would take four seconds).
+    std::ofstream(config) << "fps = 2\n";
+    r = Orb({"--timedemo", "Up:6,Esc,Y"});
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.Stdout, m, std::regex("timedemo: 8 frames, (\\d+\\.\\d+) seconds")))
+        << r.Stdout;
+    EXPECT_LT(std::stod(m[1]), 2.0);
     fs::remove_all(Dir / "config");
 }
 
