@@ -91,6 +91,8 @@ struct ColumnStateRecord {
 // span, or null when the list is empty), entries 1..99 are the spans. At most 99 spans are open at once.
 inline constexpr int kRenderSpanPoolSize = 100;
 
+class SkipBounds;
+
 // What drawing a column changes: the RenderSpan pool with its list head, the free list, and the column
 // state with its CellTable; and the row length of the pixels it paints. One context belongs to one
 // thread at a time; a frame drawn on several threads gives each its own, while what a frame reads (the
@@ -105,6 +107,9 @@ struct alignas(64) RenderContext {
     // Pitch * (vVideo_Range - 1): bytes from a column's bottom pixel up to its top pixel.
     int32_t ColumnSpan = 0;
     ColumnStateRecord ColumnState{};
+    // The skip bounds of the world being drawn (render/walk/skip_bounds.h), or null: no step is skipped.
+    // Set by the caller for the world as it stands; only read while frames are drawn.
+    const SkipBounds* Skip = nullptr;
 
     RenderContext() = default;
     // The pool's links point into the context itself: a copy would share them.
