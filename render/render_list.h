@@ -1,9 +1,9 @@
 // The Render List: the open segments of the column being drawn, and the renderer's shared statics.
 //
 // A column is drawn from the ends of its open spans inwards. Each open span is a RenderSpan record
-// taken from a fixed pool of 100 entries; entry 0 is the list head, entries 1..99 are spans, and
-// free entries form a singly linked LIFO free list through Next. Nothing is allocated while a frame
-// is drawn.
+// taken from a fixed pool (kRenderSpanPoolSize entries, below); entry 0 is the list head, the others
+// are spans, and free entries form a singly linked LIFO free list through Next. Nothing is allocated
+// while a frame is drawn.
 //
 // This header is the seam between the view set-up (camera), which links the pool and writes Pitch and
 // ColumnSpan, and the column renderer, which uses them. It includes nothing of camera/.
@@ -87,9 +87,17 @@ struct ColumnStateRecord {
     uint32_t CellTable[kCellTableSize];  // fraction of AccShort after cell i of the current portion
 };
 
+// The tallest view window: the FrameBuffer's 480 rows (the view set-up asserts it).
+inline constexpr int kMaxViewRows = 480;
+
 // Number of RenderSpan pool entries: entry 0 is the list head (only its Next is used: the lowest open
-// span, or null when the list is empty), entries 1..99 are the spans. At most 99 spans are open at once.
-inline constexpr int kRenderSpanPoolSize = 100;
+// span, or null when the list is empty), entries 1..kMaxViewRows are the spans. The open spans of a
+// column are disjoint and each holds at least one row, so a column of at most kMaxViewRows rows never
+// has more open at once, whatever the world: the free list cannot run out. (Counting on a painted row
+// between every two spans would halve the pool, but a split leaves two spans touching when nothing
+// solid shows between them: a wall of open runs stacked on each other, or a solid run thinner than one
+// row's step in height.)
+inline constexpr int kRenderSpanPoolSize = kMaxViewRows + 1;
 
 class SkipBounds;
 
@@ -119,8 +127,8 @@ struct alignas(64) RenderContext {
     RenderSpan* Head() { return &SpanPool[0]; }
     // One past the last pool entry: the Next of the last free entry after LinkPool.
     RenderSpan* PoolEnd() { return &SpanPool[0] + kRenderSpanPoolSize; }
-    // Links the pool afresh: the Next of entry i is entry i+1 (entry 99's is PoolEnd), FreeList = entry
-    // 1, the Render List empty.
+    // Links the pool afresh: the Next of entry i is entry i+1 (the last entry's is PoolEnd), FreeList =
+    // entry 1, the Render List empty.
     void LinkPool();
 };
 

@@ -7,9 +7,10 @@ packages=(
     libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libpng-dev
+    libtomlplusplus-dev
     imagemagick
     clang-14 libclang-rt-14-dev
-    libcli11-dev
+    libcli11-dev libtomlplusplus-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,10 +2,16 @@
 //
 //   orb-mkworld [-o FILE] [--textures DIR]   the demo world (default FILE: SWORLD1.DAT)
 //   orb-mkworld --grid G [-o FILE]           the test grid of period G (1..128), both orientations
+//   orb-mkworld SCENE.toml [-o FILE]         a scene file (authoring/scene/scene_file.h)
+//   orb-mkworld --heightmap H [--colormap C] [--height-scale S] [-o FILE]
+//   orb-mkworld --vox MODEL.vox [--scale S] [-o FILE]
+//   any of these with --prefix W or --prefix Z,H,R: length prefixes of the deepest levels
 //
 // A failure prints one line naming the file and exits 1; a bad command line exits 2.
 // Every world written has SizeX = SizeY = 2048, MaxScale 10, rows at every scale in both
 // orientations, HRefs by the neighbour-row rule, and the patterns level with one-byte mask prefixes.
+// Nothing is written before the whole build succeeded, and the write itself goes to a temporary file
+// renamed over FILE when complete (r3D::Save), so a failed build never destroys an existing world file.
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +25,9 @@
 #include "cp/command_line.h"
 #include "cp/dynvect/dvect_error.h"
 #include "authoring/demo/demo_world.h"
+#include "authoring/scene/one_input_scenes.h"
+#include "authoring/scene/scene_compiler.h"
+#include "authoring/scene/scene_file.h"
 #include "world/r3d.h"
 
 #ifndef ORB_TEXTURE_DIR
@@ -67,6 +76,10 @@ int main(int argc, char** argv) {
     std::string output = "SWORLD1.DAT";
     std::string textures = ORB_TEXTURE_DIR;
     int grid = 0;
+    std::string sceneFile, heightmap, colormap, vox;
+    double heightScale = 1.0;
+    int scale = 1;
+    WorldPrefixes prefixes;
     CLI::App app{"Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): without\n"
                  "--grid the demo world, a walled town in a ring of mountains.",
                  "orb-mkworld"};
@@ -82,7 +95,45 @@ int main(int argc, char** argv) {
                    "cannot be written)")
         ->type_name("G")
         ->check(CLI::Range(1, 128));
+    app.add_option("scene", sceneFile, "A scene file (TOML) to build")->type_name("SCENE.toml");
+    app.add_option("--heightmap", heightmap,
+                   "Build a terrain from this height image (8- or 16-bit grey,\nPNG or BMP), centred on the world")
+        ->type_name("H");
+    app.add_option("--colormap", colormap, "The terrain's colour image, the size of the height image")
+        ->type_name("C");
+    app.add_option("--height-scale", heightScale,
+                   "World units per grey step of an 8-bit image (a 16-bit image\ncounts in 1/256 steps; default 1)")
+        ->type_name("S")
+        ->check(CLI::Range(0.0, 32766.0));
+    app.add_option("--vox", vox, "Build a world of this MagicaVoxel model, east of the start")->type_name("MODEL.vox");
+    app.add_option("--scale", scale, "Cells and units per voxel of --vox (default 1)")
+        ->type_name("S")
+        ->check(CLI::Range(1, 256));
+    app.add_option_function<std::string>(
+           "--prefix",
+           [&](const std::string& text) {
+               std::string error;
+               if (!ParseWorldPrefixes(text, prefixes, error)) throw CLI::ValidationError("--prefix", error);
+           },
+           "Length-prefix widths in bytes (0, 1, 2 or 4) of the deepest\n"
+           "levels of ZStarts, HStarts and HRefs: one for all three, or\n"
+           "Z,H,R (default 0: none). Widths of 1 and 2 put z lists and\n"
+           "rows at odd offsets, as the format allows")
+        ->type_name("W|Z,H,R");
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
+    const int inputs = (grid > 0) + !sceneFile.empty() + !heightmap.empty() + !vox.empty();
+    if (inputs > 1) {
+        std::fprintf(stderr, "orb-mkworld: give one of --grid, a scene file, --heightmap and --vox\n");
+        return orb::kExitUsage;
+    }
+    if ((!colormap.empty() || heightScale != 1.0) && heightmap.empty()) {
+        std::fprintf(stderr, "orb-mkworld: --colormap and --height-scale go with --heightmap\n");
+        return orb::kExitUsage;
+    }
+    if (scale != 1 && vox.empty()) {
+        std::fprintf(stderr, "orb-mkworld: --scale goes with --vox\n");
+        return orb::kExitUsage;
+    }
 
     const auto started = std::chrono::steady_clock::now();
     const Progress progress;
@@ -97,6 +148,28 @@ int main(int argc, char** argv) {
             world.BuildGridWorld(1, grid, kGridFloorA, kGridFloorB, kGridWallA, kGridWallB);
             world.ComputeHRefs();
             summary = "grid world of period " + std::to_string(grid);
+        } else if (!sceneFile.empty() || !heightmap.empty() || !vox.empty()) {
+            orb::authoring::Scene scene;
+            std::string error;
+            if (!sceneFile.empty()) {
+                error = orb::authoring::ReadSceneFile(sceneFile, scene);
+            } else if (!heightmap.empty()) {
+                error = orb::authoring::HeightmapScene(heightmap, colormap, heightScale, scene);
+            } else {
+                error = orb::authoring::ModelScene(vox, scale, scene);
+            }
+            if (!error.empty()) return Fail(error);
+            orb::authoring::SceneFigures figures;
+            error = orb::authoring::CompileScene(
+                world, scene, figures, [&](const std::string& step) { progress.Note(step.c_str()); },
+                [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
+            progress.Done();
+            for (const std::string& note : figures.Notes) std::fprintf(stderr, "orb-mkworld: note: %s\n", note.c_str());
+            if (!error.empty()) return Fail(error);
+            summary = std::string(!sceneFile.empty() ? "scene" : !heightmap.empty() ? "terrain" : "model") + ": " +
+                      std::to_string(figures.Compiled.Rows) + " rows, " + std::to_string(figures.Compiled.Clusters) +
+                      " clusters, " + std::to_string(figures.Profiles) + " column profiles, " +
+                      std::to_string(figures.Textures) + " textures";
         } else {
             orb::demo::DemoWorldFigures figures;
             const std::string error = orb::demo::BuildDemoWorld(
@@ -108,7 +181,7 @@ int main(int argc, char** argv) {
                       std::to_string(figures.Profiles) + " column profiles";
         }
         progress.Note("writing");
-        world.Save(output.c_str());
+        world.Save(output.c_str(), prefixes);
         progress.Done();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -121,7 +194,7 @@ int main(int argc, char** argv) {
         return Fail(output + ": world error " + std::to_string(e.Code) + ": " + e.Message());
     } catch (const orb::DVectError& e) {
         progress.Done();
-        return Fail(output + ": vector store error " + std::to_string(e.Code) + ": " + e.what());
+        return Fail(output + ": vector store error " + std::to_string(e.Code) + ": " + e.Message());
     } catch (const std::exception& e) {
         progress.Done();
         return Fail(output + ": " + e.what());

@@ -30,6 +30,7 @@
 #include "cp/dynvect/dvect.h"
 #include "world/row_slot.h"
 #include "world/world_error.h"
+#include "world/world_prefixes.h"
 #include "world/world_views.h"
 
 // Stream tags of the four tables (the tag of each table's deepest level; the level above adds 1).
@@ -97,11 +98,13 @@ class r3D : private WorldClaim {
     int32_t WallOpen = 0;        // 1 from BeginCluster until a wall run with non-null texels is added
 
     // ---------------------------------------------------------------- loading and writing
-    // Reads a world file. Prints "### Restoring 3D structure from: <name>" to standard output first.
+    // Reads a world file, `name` as ProgramFilePath resolves it. Prints "### Restoring 3D structure
+    // from: <name>" to standard output first.
     // WorldError 10 (cannot open), 11 (header shorter than 16 bytes), 13 (wrong magic, or tables that
     // break the world's invariants: see CheckTables; the error's Detail() says what is wrong where),
     // 5 (SizeX not 2048 or SizeY not SizeX; the sizes are stored before the check); DVectError 16,
-    // 13, 6, 1 from the tables. A failure while reading the tables, or tables that fail CheckTables,
+    // 13, 6, 1 from the tables, whose Detail() names the table, the level, the record's position in
+    // the file and what is wrong ("HRefs, level 1 (tag 4476925), record at byte 11559650: ..."). A failure while reading the tables, or tables that fail CheckTables,
     // leave the levels read so far in place but clear the top arrays, so that nothing walks unchecked
     // data. After a successful load the slots of scales above MaxScale (which no checked row leads
     // to) are empty whatever the file put there. Call it on a freshly constructed r3D.
@@ -125,11 +128,12 @@ class r3D : private WorldClaim {
 
     // Writes the built world (editable tables, patterns not converted) as a world file: the header,
     // then the four tables, the patterns level with a one-byte mask prefix (Prefix_1 | Prefix_Coded,
-    // LenToMask). WorldError 9 when the file cannot be created, 12 when the header or the final flush
-    // fails; DVectError 14, 15, 2, 17 from the tables. Writing consumes the reference counts: the
-    // tables are not edited afterwards.
-    void Save(const char* name);
-    void Save(std::ostream& os);
+    // LenToMask), the deepest levels of ZStarts, HStarts and HRefs with length prefixes of the widths
+    // given (none by default, which keeps their elements on word boundaries). WorldError 9 when the
+    // file cannot be created, 12 when the header or the final flush fails; DVectError 14, 15, 2, 17
+    // from the tables. Writing consumes the reference counts: the tables are not edited afterwards.
+    void Save(const char* name, const WorldPrefixes& prefixes = {});
+    void Save(std::ostream& os, const WorldPrefixes& prefixes = {});
 
     // Gives every pattern of a Patterns table built in memory its mask: the byte before its first
     // texel (the top byte of the length word) becomes length - 1. Prints "\t*** Converted <n>

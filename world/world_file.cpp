@@ -3,8 +3,9 @@
 // A world file is a 16-byte little-endian header (WorldFileHeader) followed by the four tables in the
 // vector store's stream format, Patterns, ZStarts, HStarts, HRefs. The patterns level is written with
 // a one-byte prefix holding each pattern's mask (length - 1), so that after reading the byte before
-// every pattern is its mask; the other deepest levels are written without prefixes, which keeps every
-// z list, start row and HRefs row aligned to its word size inside its block.
+// every pattern is its mask. The other deepest levels carry prefixes of the widths the caller asks for
+// (none by default, which keeps every z list, start row and HRefs row on a word of its block); their
+// elements may therefore lie at any byte offset, which the readers and the check take.
 #include <bit>
 #include <cstddef>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "cp/atomic_file.h"
+#include "cp/program_files.h"
 #include "world/r3d.h"
 
 static_assert(std::endian::native == std::endian::little, "world files are read and written as stored");
@@ -44,7 +46,8 @@ void ClearUnstoredSlots(int32_t maxScale) {
 }  // namespace
 
 void r3D::Load(const char* name) {
-    std::ifstream in(name, std::ios::binary);
+    // The name is a program file name: the emulated PC that runs the demo may present it elsewhere.
+    std::ifstream in(orb::ProgramFilePath(name), std::ios::binary);
     // The message comes before the result of opening is looked at.
     std::cout << "### Restoring 3D structure from: " << name << std::endl;
     if (!in.is_open()) throw WorldError(WorldError_CannotOpenFile);
@@ -69,11 +72,20 @@ void r3D::Load(std::istream& in) {
     // The renderer walks the tables without a single check: a file whose tables cannot be read, or
     // break the world's invariants, is refused, and nothing of it stays reachable from the views. The
     // levels read so far keep their blocks until the world is destroyed.
+    // A store's refusal says the level, the record's position and what is wrong; the table's name goes
+    // in front.
+    const auto read = [&in](orb::DVect& table, const char* name) {
+        try {
+            table.Read(in);
+        } catch (const orb::DVectError& e) {
+            throw e.Within(name);
+        }
+    };
     try {
-        Patterns.Read(in);
-        ZStarts.Read(in);
-        HStarts.Read(in);
-        HRefs.Read(in);
+        read(Patterns, "Patterns");
+        read(ZStarts, "ZStarts");
+        read(HStarts, "HStarts");
+        read(HRefs, "HRefs");
     } catch (...) {
         ClearTopArrays();
         throw;
@@ -86,12 +98,12 @@ void r3D::Load(std::istream& in) {
     ClearUnstoredSlots(MaxScale);
 }
 
-void r3D::Save(const char* name) {
+void r3D::Save(const char* name, const WorldPrefixes& prefixes) {
     // Written under a temporary name and renamed when complete: a failed save leaves the old world.
     orb::AtomicFile file(name);
     if (!file.IsOpen()) throw WorldError(WorldError_CannotCreateFile, file.Error());
     try {
-        Save(file.Out());
+        Save(file.Out(), prefixes);
     } catch (const WorldError& e) {
         // The stream knows why the write failed (a full disk, a file too large).
         if (e.Code == WorldError_CannotWrite && file.Error() != "") throw WorldError(e.Code, file.Error());
@@ -100,12 +112,19 @@ void r3D::Save(const char* name) {
     if (!file.Commit()) throw WorldError(WorldError_CannotWrite, file.Error());
 }
 
-void r3D::Save(std::ostream& os) {
+void r3D::Save(std::ostream& os, const WorldPrefixes& prefixes) {
     const WorldFileHeader header{kWorldMagic, SizeX, SizeY, MaxScale};
     os.write(reinterpret_cast<const char*>(&header), sizeof header);
     if (!os) throw WorldError(WorldError_CannotWrite);
     Patterns.SetLastFlags(orb::Prefix_1);
     Patterns.SetLenCode(orb::LenToMask);
+    constexpr uint32_t kPrefixBits = orb::Prefix_1 | orb::Prefix_2 | orb::Prefix_4 | orb::Prefix_Coded;
+    const auto setWidth = [](orb::DVect& table, int32_t width) {
+        table.Last->Flags = (table.Last->Flags & ~kPrefixBits) | PrefixFlagOfWidth(width);
+    };
+    setWidth(ZStarts, prefixes.ZStarts);
+    setWidth(HStarts, prefixes.HStarts);
+    setWidth(HRefs, prefixes.HRefs);
     Patterns.Write(os);
     ZStarts.Write(os);
     HStarts.Write(os);

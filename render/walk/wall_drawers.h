@@ -207,11 +207,13 @@ inline int32_t PaintDownFromTop(RenderSpan* s, Heights z, const uint32_t* pats, 
     return j;
 }
 
-// The span pool is exhausted and s would have to be split above its bottom end's open run jb: instead,
-// the rows of s from its top end down to the bottom of the lowest solid run above jb are painted as
-// wall (each row with the texel of its own solid run, or of the nearest solid run below when its run is
-// open), so that s keeps only the rows that lie in open runs below that solid run. The windows above
-// lose what lies behind them; nothing else changes.
+// A guard that no view reaches: the pool holds a span for every row of the tallest view window
+// (render/render_list.h), and the spans of a column are disjoint. Should the free list ever be empty
+// when s must be split above its bottom end's open run jb, the rows of s from its top end down to the
+// bottom of the lowest solid run above jb are painted as wall instead (each row with the texel of its
+// own solid run, or of the nearest solid run below when its run is open), so that s keeps only the
+// rows that lie in open runs below that solid run: the windows above lose what lies behind them, and
+// nothing else changes.
 template <TrackedHeight H>
 inline void FillInsteadOfSplit(RenderSpan* s, Heights z, const uint32_t* pats, int32_t jb) {
     const int32_t pitch = ColumnContext().Pitch;
@@ -292,7 +294,7 @@ bool DrawWall(int32_t row, int32_t k) {
             }
         }
         // Solid runs lie between two visible open runs: split below the lowest of them.
-        if (FreeListEmpty()) {
+        if (FreeListEmpty()) [[unlikely]] {
             FillInsteadOfSplit<H>(s, z, pats, jb);
             s = s->Next;
             continue;
