@@ -99,6 +99,8 @@ inline constexpr int kMaxViewRows = 480;
 // row's step in height.)
 inline constexpr int kRenderSpanPoolSize = kMaxViewRows + 1;
 
+class SkipBounds;
+
 // What drawing a column changes: the RenderSpan pool with its list head, the free list, and the column
 // state with its CellTable; and the row length of the pixels it paints. One context belongs to one
 // thread at a time; a frame drawn on several threads gives each its own, while what a frame reads (the
@@ -113,6 +115,9 @@ struct alignas(64) RenderContext {
     // Pitch * (vVideo_Range - 1): bytes from a column's bottom pixel up to its top pixel.
     int32_t ColumnSpan = 0;
     ColumnStateRecord ColumnState{};
+    // The skip bounds of the world being drawn (render/walk/skip_bounds.h), or null: no step is skipped.
+    // Set by the caller for the world as it stands; only read while frames are drawn.
+    const SkipBounds* Skip = nullptr;
 
     RenderContext() = default;
     // The pool's links point into the context itself: a copy would share them.

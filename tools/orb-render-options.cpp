@@ -5,11 +5,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
 #include "render/render_frame.h"
 #include "render/threaded_renderer.h"
+#include "render/walk/skip_bounds.h"
 
 namespace {
 
@@ -128,6 +130,9 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
            },
            "Draw the frame on N threads (default: the machine's)")
         ->type_name("N");
+    app.add_flag_function(
+        "--no-skip", [&options](int64_t) { options.Skip = false; },
+        "Walk every step (no skip bounds); the picture is the same");
     app.add_option_function<std::string>(
            "-o,--output", [&options](const std::string& v) { options.Output = NonEmpty("-o", v); },
            "The PNG to write (default frame.png), named when written")
@@ -145,5 +150,11 @@ void RenderOptionsFrame(Orb& orb, const RenderOptions& options, uint8_t* frame, 
     orb.SetDirection(options.XAng, options.YAng, 0);
     for (int32_t a : options.Turns) orb.Turn(a);
     std::memset(frame, options.Fill, static_cast<size_t>(width) * height);
-    ThreadedRenderer(options.Threads > 0 ? options.Threads : MachineThreads()).RenderFrame(orb);
+    ThreadedRenderer renderer(options.Threads > 0 ? options.Threads : MachineThreads());
+    std::optional<SkipBounds> bounds;
+    if (options.Skip) {
+        bounds.emplace(orb);
+        renderer.UseSkipBounds(&*bounds);
+    }
+    renderer.RenderFrame(orb);
 }

@@ -64,6 +64,22 @@ inline int32_t SearchHeight(int32_t h) {
 // from cluster k (which must not lie past the answer), and never past the row's last cluster, whose
 // start value is `lastStart`: the search reads the entry after a cluster only when that cluster is not
 // the last. Signed compares: a ray position can lie outside the world.
+// The cluster of the row with start values `starts` that holds position value v, by bisection over its
+// clusters 0 .. `last` (the row's last cluster): the largest k <= last with starts[k] <= v, or 0 when v
+// lies before the row. The same answer as ClusterForward from cluster 0, in log2(clusters) reads.
+inline int32_t ClusterHolding(StartValues starts, int32_t v, int32_t last) {
+    int32_t lo = 0, hi = last;  // starts[lo] <= v (or lo = 0), and the answer is at most hi
+    while (lo < hi) {
+        const int32_t mid = (lo + hi + 1) >> 1;
+        if (static_cast<int32_t>(starts[mid]) <= v) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return lo;
+}
+
 inline int32_t ClusterForward(StartValues starts, int32_t v, int32_t k, uint32_t lastStart) {
     while (starts[k] != lastStart && v >= static_cast<int32_t>(starts[k + 1])) ++k;
     return k;
