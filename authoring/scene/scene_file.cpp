@@ -320,17 +320,18 @@ void ParseRoot(const toml::table& root, Scene& scene) {
 }
 
 // toml++ 3.3 reaches __builtin_unreachable (undefined behaviour) when it asks whether one of these
-// code points is whitespace, which it does outside quoted strings and comments: in bare keys, values
-// and multi-line strings.
+// code points is whitespace, which it does for every character it scans outside comments and
+// strings. Where a string begins is the parser's judgement (a quote inside a bare word is none), so
+// these code points are accepted in comments alone; strings can hold them as \uXXXX escapes.
 bool MisreadCodePoint(uint32_t c) {
     return (c >= 0xA1 && c <= 0x499) || (c >= 0x2C5E && c <= 0x3057 && c != 0x3000) || (c >= 0xFB26 && c <= 0xFEFE);
 }
 
-// Finds the first such code point where the parser would test it; true with its line and column.
-// Comments and one-line strings are skipped; malformed UTF-8 is left to the parser to refuse.
+// Finds the first such code point outside a comment; true with its line and column. A '#' starts a
+// comment for this purpose wherever it stands: inside a string the rest of its line is string text,
+// which the parser does not test either. Malformed UTF-8 is left to the parser to refuse.
 bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line, int& column) {
-    enum { Plain, Comment, Basic, Literal, MultiBasic, MultiLiteral } state = Plain;
-    uint32_t prev = '\n';  // the last character of Plain text that was not a space or tab
+    bool comment = false;
     line = 1;
     column = 1;
     for (size_t i = 0; i < text.size();) {
@@ -345,54 +346,17 @@ bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line,
                 (static_cast<uint8_t>(text[i + 2]) & 0x3Fu),
             n = 3;
         }
-        const std::string_view rest = text.substr(i);
-        if ((state == Plain || state == MultiBasic || state == MultiLiteral) && MisreadCodePoint(c)) {
+        if (!comment && MisreadCodePoint(c)) {
             codePoint = c;
             return true;
         }
-        size_t step = n;
-        const bool opens = prev == '\n' || prev == '=' || prev == '[' || prev == ',' || prev == '{' || prev == '.';
-        if (state == Plain && c != ' ' && c != '\t') prev = c;
-        switch (state) {
-            case Plain:
-                // A quote opens a string only where a key or value begins; elsewhere (as in 02"x")
-                // the parser reads it as part of a bare word and tests the characters after it.
-                if (c == '#') {
-                    state = Comment;
-                } else if (opens && rest.starts_with("\"\"\"")) {
-                    state = MultiBasic, step = 3;
-                } else if (opens && rest.starts_with("'''")) {
-                    state = MultiLiteral, step = 3;
-                } else if (opens && c == '"') {
-                    state = Basic;
-                } else if (opens && c == '\'') {
-                    state = Literal;
-                }
-                break;
-            case Comment:
-                if (c == '\n') state = Plain, prev = '\n';
-                break;
-            case Basic:
-                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') step = 2;  // an escaped character
-                if (c == '"' || c == '\n') state = Plain;
-                break;
-            case Literal:
-                if (c == '\'' || c == '\n') state = Plain;
-                break;
-            case MultiBasic:
-                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') step = 2;
-                if (rest.starts_with("\"\"\"")) state = Plain, step = 3;
-                break;
-            case MultiLiteral:
-                if (rest.starts_with("'''")) state = Plain, step = 3;
-                break;
-        }
-        for (size_t k = 0; k < step && i < text.size(); ++k, ++i) {
-            const auto b = static_cast<uint8_t>(text[i]);
-            if (b == '\n') {
+        if (c == '#') comment = true;
+        if (c == '\n') comment = false;
+        for (size_t k = 0; k < n; ++k, ++i) {
+            if (text[i] == '\n') {
                 ++line;
                 column = 1;
-            } else if ((b & 0xC0) != 0x80) {
+            } else if ((static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) {
                 ++column;
             }
         }
@@ -416,7 +380,7 @@ std::string ParseScene(std::string_view text, const std::string& sourceName, Sce
         char hex[16];
         std::snprintf(hex, sizeof hex, "U+%04X", codePoint);
         return sourceName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": the character " + hex +
-               " is not accepted outside comments and one-line strings";
+               " is accepted in comments only (in a string, write it as \\u" + (hex + 2) + ")";
     }
     try {
         const toml::table root = toml::parse(text, sourceName);
