@@ -79,8 +79,8 @@ bool ScaleFixup(bool rowStepped) {
     // The row's last cluster has no flat profile (the ray is then at the world's border, whose wall
     // closes the column).
     if (Starts(cs.NdoRow)[cs.DomCluster] != LastStart(cs.DomBase)) {
-        const Heights z = FlatZs(cs.NdoRow, cs.DomCluster);
-        const uint32_t* pats = FlatPats(cs.NdoRow, cs.DomCluster);
+        const Heights z = KnownFlatZs(cs.NdoRow, cs.DomCluster);
+        const uint32_t* pats = KnownFlatPats(cs.NdoRow, cs.DomCluster);
         const uint32_t t = static_cast<uint32_t>(cs.CellCursor) & 0xFFu;
         int32_t i = 0;
         RenderSpan* s = ColumnContext().Head()->Next;
