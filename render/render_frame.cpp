@@ -6,7 +6,6 @@
 #include "cp/assert.h"
 #include "cp/fixed_point.h"
 #include "render/render_context.h"
-#include "render/walk/scale_switch.h"
 #include "render/walk/span_ops.h"
 #include "render/walk/walk_world.h"
 #include "world/row_slot.h"
@@ -27,10 +26,10 @@ AtBefore FindAtBefore(StartValues starts, uint32_t b, int32_t i) {
 }  // namespace
 
 void LocateCamera(const Orb& orb) {
+    CameraCellRecord& cam = CameraCell;
     // The coarsest scale this world stores bounds the scale switches of every column.
     const int32_t maxScale = std::clamp(orb.MaxScale, 0, kMaxScales - 1);
-    walk::CoarsestScaleHalf = ScaleRowsOf(maxScale);
-    CameraCellRecord& cam = CameraCell;
+    cam.CoarsestScaleHalf = ScaleRowsOf(maxScale);
     const int32_t a = orb.xOrg >> Orb_Position_Shift;
     const int32_t b = RowSlot(YRows, 0, orb.yOrg >> Orb_Position_Shift);
     cam.CamX = a;

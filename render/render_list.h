@@ -60,6 +60,9 @@ struct CameraCellRecord {
     int32_t YClusterBefore;      // cluster of y-row CamYSlot holding CamX - 1
     int32_t YPrevClusterAt;      // cluster of y-row CamYSlot - 1 holding CamX
     int32_t YPrevClusterBefore;  // cluster of y-row CamYSlot - 1 holding CamX - 1
+    // Not the camera's but the frame's: the ScaleHalf of the coarsest scale the world stores (2048 >>
+    // MaxScale). A column that would switch beyond it has nothing left to read and is ended there.
+    int32_t CoarsestScaleHalf;
 };
 extern CameraCellRecord CameraCell;
 
