@@ -373,8 +373,8 @@ void ColumnEntry() {
     ColumnStateRecord& cs = ColumnContext().ColumnState;
     const CameraCellRecord& cam = CameraCell;
     const bool domX = Dom == DomAxis::X;
-    cs.DomBase = domX ? 0 : 4096;
-    cs.NdoBase = domX ? 4096 : 0;
+    cs.DomBase = OwnBaseOf(domX ? XRows : YRows);
+    cs.NdoBase = OwnBaseOf(domX ? YRows : XRows);
     const int32_t camDom = domX ? cam.CamX : cam.CamYSlot;
     const int32_t camNdo = domX ? cam.CamYSlot : cam.CamX;
     cs.NdoRow = SN < 0 ? camNdo - 1 : camNdo;
