@@ -9,7 +9,7 @@ packages=(
     libsdl2-dev libpng-dev
     imagemagick
     clang-14 libclang-rt-14-dev
-    libcli11-dev
+    help2man desktop-file-utils appstream dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -18,6 +18,7 @@
 
 #include "cp/command_line.h"
 #include "cp/dynvect/dvect_error.h"
+#include "cp/installed_data.h"
 #include "authoring/demo/demo_world.h"
 #include "world/r3d.h"
 
@@ -65,7 +66,9 @@ int Fail(const std::string& text) {
 
 int main(int argc, char** argv) {
     std::string output = "SWORLD1.DAT";
-    std::string textures = ORB_TEXTURE_DIR;
+    // Installed, the textures are in share/orb/textures; run from the build folder, in the source tree.
+    const std::string installed = orb::InstalledDataFolder();
+    std::string textures = installed.empty() ? std::string(ORB_TEXTURE_DIR) : installed + "/textures";
     int grid = 0;
     CLI::App app{"Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): without\n"
                  "--grid the demo world, a walled town in a ring of mountains.",
@@ -74,7 +77,9 @@ int main(int argc, char** argv) {
     app.add_option("-o,--output", output, "The file to write (default SWORLD1.DAT)")
         ->type_name("FILE");
     app.add_option("--textures", textures,
-                   "The folder of the demo world's 8-bit BMP textures\n(default " + textures + ")")
+                   "The folder of the demo world's 8-bit BMP textures (default:\n"
+                   "share/orb/textures of the installation, or assets/textures of\n"
+                   "the source tree when run from the build folder)")
         ->type_name("DIR");
     app.add_option("--grid", grid,
                    "Build the test grid instead: floor and wall bands of period\n"
@@ -103,7 +108,7 @@ int main(int argc, char** argv) {
                 world, textures, figures,
                 [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
             if (!error.empty()) return Fail(error);
-            summary = "demo world: " + std::to_string(figures.Compiled.Rows) + " rows, " +
+            summary = "demo world from " + textures + ": " + std::to_string(figures.Compiled.Rows) + " rows, " +
                       std::to_string(figures.Compiled.Clusters) + " clusters, " +
                       std::to_string(figures.Profiles) + " column profiles";
         }
