@@ -18,12 +18,14 @@ uint32_t BMP::RowOffset(int32_t y, bool fromBottom) {
 
 const uint8_t* BMP::PlainRow(int32_t y, bool fromBottom) {
     ORB_ASSERT_TEXT("bmp", Data && !(BMP_Flags & Rle_Kept), "pixel access needs plain pixel rows");
-    ORB_ASSERT_TEXT("bmp", y >= 0 && static_cast<uint32_t>(y) < Rows(), "row number below |biHeight|");
+    ORB_ASSERT_VALUES("bmp", y >= 0 && static_cast<uint32_t>(y) < Rows(), "row number below |biHeight|", ORB_VALUE(y),
+                      ORB_VALUE(Rows()));
     return Data + RowOffset(y, fromBottom);
 }
 
 RleRowStart BMP::KeptRow(int32_t y, bool fromBottom) const {
-    ORB_ASSERT_TEXT("bmp", y >= 0 && static_cast<uint32_t>(y) < Rows(), "row number below |biHeight|");
+    ORB_ASSERT_VALUES("bmp", y >= 0 && static_cast<uint32_t>(y) < Rows(), "row number below |biHeight|", ORB_VALUE(y),
+                      ORB_VALUE(Rows()));
     // Row_Index counts from the bottom row.
     return Row_Index[fromBottom ? static_cast<uint32_t>(y) : Rows() - 1 - y];
 }
@@ -73,7 +75,8 @@ void BMP::GetMappedRow(uint8_t* dest, int32_t y, bool fromBottom) {
 
 uint8_t BMP::GetPixel(int32_t y, int32_t x, bool fromBottom) {
     Error_Code = BMP_NoError;
-    ORB_ASSERT_TEXT("bmp", x >= 0 && x < Info_Header.biWidth, "column number below biWidth");
+    ORB_ASSERT_VALUES("bmp", x >= 0 && x < Info_Header.biWidth, "column number below biWidth", ORB_VALUE(x),
+                      ORB_VALUE(Info_Header.biWidth));
     if (BMP_Flags & Rle_Kept)
         return bmp_rle::Pixel8(Data, Data_Size, KeptRow(y, fromBottom), static_cast<uint32_t>(x));
     ORB_ASSERT_TEXT("bmp", x < Width_In_Bytes, "byte pixels need 8 bits per pixel");
@@ -87,7 +90,8 @@ uint8_t BMP::GetMappedPixel(int32_t y, int32_t x, bool fromBottom) {
 
 void BMP::GetColumn(uint8_t* dest, int32_t x, bool fromBottom) {
     Error_Code = BMP_NoError;
-    ORB_ASSERT_TEXT("bmp", x >= 0 && x < Info_Header.biWidth, "column number below biWidth");
+    ORB_ASSERT_VALUES("bmp", x >= 0 && x < Info_Header.biWidth, "column number below biWidth", ORB_VALUE(x),
+                      ORB_VALUE(Info_Header.biWidth));
     const uint32_t rows = Rows();
     if (BMP_Flags & Rle_Kept) {
         for (uint32_t y = 0; y < rows; ++y) {

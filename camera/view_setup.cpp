@@ -22,11 +22,14 @@ void Orb::ViewSetup(uint8_t* frame, int32_t hSize, int32_t vSize, int32_t hStart
     // The renderer writes hEnd - hStart columns from hStart and rows vStart + 1 .. vEnd, so the window must
     // lie inside the frame and fit the ray array.
     ORB_ASSERT_TEXT("3d_pos", frame != nullptr, "ViewSetup needs a frame");
-    ORB_ASSERT_TEXT("3d_pos", 0 <= hStart && hStart < hEnd && hEnd <= hSize,
-                    "view window columns outside the frame (0 <= hStart < hEnd <= hSize)");
-    ORB_ASSERT_TEXT("3d_pos", hEnd - hStart <= kMaxColumns, "view window wider than kMaxColumns");
-    ORB_ASSERT_TEXT("3d_pos", 0 <= vStart && vStart < vEnd && vEnd < vSize,
-                    "view window rows outside the frame (0 <= vStart < vEnd < vSize)");
+    ORB_ASSERT_VALUES("3d_pos", 0 <= hStart && hStart < hEnd && hEnd <= hSize,
+                      "view window columns outside the frame (0 <= hStart < hEnd <= hSize)", ORB_VALUE(hStart),
+                      ORB_VALUE(hEnd), ORB_VALUE(hSize));
+    ORB_ASSERT_VALUES("3d_pos", hEnd - hStart <= kMaxColumns, "view window wider than kMaxColumns",
+                      ORB_VALUE(hEnd - hStart));
+    ORB_ASSERT_VALUES("3d_pos", 0 <= vStart && vStart < vEnd && vEnd < vSize,
+                      "view window rows outside the frame (0 <= vStart < vEnd < vSize)", ORB_VALUE(vStart),
+                      ORB_VALUE(vEnd), ORB_VALUE(vSize));
     ORB_ASSERT_TEXT("3d_pos", scale > 0.0, "vScale must be positive");
 
     Frame_Address = frame;
@@ -52,7 +55,8 @@ void Orb::ViewSetup(uint8_t* frame, int32_t hSize, int32_t vSize, int32_t hStart
     hVideo_Half = (hVideo_End - hVideo_Start) / 2;
     vVideo_Half = (vVideo_End - vVideo_Start) / 2;
     ORB_ASSERT_TEXT("3d_pos", vVideo_Half > 0, "view window must be at least 3 rows high");
-    ORB_ASSERT_TEXT("3d_pos", Distance > hVideo_Half, "Distance must exceed half the window width");
+    ORB_ASSERT_VALUES("3d_pos", Distance > hVideo_Half, "Distance must exceed half the window width",
+                      ORB_VALUE(Distance), ORB_VALUE(hVideo_Half));
 
     if (vVideo_Half * (kZRangeFactor * vScale) / Distance > kZRangeLimit)
         throw WorldError(WorldError_ZRangeExceeded);

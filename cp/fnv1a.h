@@ -19,7 +19,7 @@ inline uint64_t Fnv1a(const void* data, size_t n, uint64_t h = kFnv1aBasis) {
 }
 
 // h continued over the four bytes of v, low byte first (their order in a little-endian file).
-constexpr uint64_t Fnv1aWord(uint32_t v, uint64_t h) {
+constexpr uint64_t Fnv1aWord(uint64_t h, uint32_t v) {
     for (int i = 0; i < 4; ++i) h = (h ^ ((v >> (8 * i)) & 0xFFu)) * kFnv1aPrime;
     return h;
 }

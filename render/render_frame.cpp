@@ -88,8 +88,8 @@ RenderSpan* StartColumn(const ColumnRay& ray, uint8_t* bottomPixel) {
 }
 
 void RenderFrame(const Orb& orb) {
-    ORB_ASSERT_TEXT("render", orb.SizeX == 2048 && orb.SizeY == 2048,
-                    "RenderFrame needs a 2048 x 2048 world");
+    ORB_ASSERT_VALUES("render", orb.SizeX == 2048 && orb.SizeY == 2048, "RenderFrame needs a 2048 x 2048 world",
+                      ORB_VALUE(orb.SizeX), ORB_VALUE(orb.SizeY));
     ORB_ASSERT_TEXT("render", orb.Video_Origin != nullptr && Pitch == orb.hVideo_Size,
                     "RenderFrame before ViewSetup");
     LocateCamera(orb);
@@ -97,13 +97,14 @@ void RenderFrame(const Orb& orb) {
 }
 
 void RenderColumns(const Orb& orb, int32_t begin, int32_t end) {
-    ORB_ASSERT_TEXT("render", begin >= 0 && begin <= end && end <= orb.hVideo_Range,
-                    "RenderColumns outside the view's columns");
+    ORB_ASSERT_VALUES("render", begin >= 0 && begin <= end && end <= orb.hVideo_Range,
+                      "RenderColumns outside the view's columns", ORB_VALUE(begin), ORB_VALUE(end),
+                      ORB_VALUE(orb.hVideo_Range));
     uint8_t* const origin = orb.Video_Origin;
     for (int32_t c = begin; c < end; ++c) {
         const ColumnRay& ray = orb.ColumnRays[c];
-        ORB_ASSERT_TEXT("render", ray.Func < static_cast<uint32_t>(kColumnRoutineCount),
-                        "ColumnRay::Func names no column routine");
+        ORB_ASSERT_VALUES("render", ray.Func < static_cast<uint32_t>(kColumnRoutineCount),
+                          "ColumnRay::Func names no column routine", ORB_VALUE(c), ORB_VALUE(ray.Func));
         StartColumn(ray, origin + c);
         ColumnRoutines[ray.Func]();
     }

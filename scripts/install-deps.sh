@@ -7,6 +7,7 @@ packages=(
     libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libpng-dev
+    libtomlplusplus-dev
     imagemagick
     clang-14 libclang-rt-14-dev
     help2man desktop-file-utils appstream dpkg-dev

@@ -1,7 +1,7 @@
 # orb-mkworld: builds world files (the demo world, the test grid); and the build step that makes
 # the demo's SWORLD1.DAT in the build directory, where `make run` starts the demo.
 add_executable(orb-mkworld ${CMAKE_CURRENT_LIST_DIR}/orb-mkworld.cpp)
-target_link_libraries(orb-mkworld PRIVATE orb_demo_world orb_command_line)
+target_link_libraries(orb-mkworld PRIVATE orb_authoring orb_demo_world orb_command_line)
 target_compile_definitions(orb-mkworld PRIVATE ORB_TEXTURE_DIR="${CMAKE_SOURCE_DIR}/assets/textures")
 set_target_properties(orb-mkworld PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

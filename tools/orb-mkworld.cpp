@@ -2,10 +2,15 @@
 //
 //   orb-mkworld [-o FILE] [--textures DIR]   the demo world (default FILE: SWORLD1.DAT)
 //   orb-mkworld --grid G [-o FILE]           the test grid of period G (1..128), both orientations
+//   orb-mkworld SCENE.toml [-o FILE]         a scene file (authoring/scene/scene_file.h)
+//   orb-mkworld --heightmap H [--colormap C] [--height-scale S] [-o FILE]
+//   orb-mkworld --vox MODEL.vox [--scale S] [-o FILE]
 //
 // A failure prints one line naming the file and exits 1; a bad command line exits 2.
 // Every world written has SizeX = SizeY = 2048, MaxScale 10, rows at every scale in both
 // orientations, HRefs by the neighbour-row rule, and the patterns level with one-byte mask prefixes.
+// The world is written to a temporary file beside FILE and renamed over it only when the whole build
+// and write succeeded, so a failed build never destroys an existing world file.
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +25,9 @@
 #include "cp/dynvect/dvect_error.h"
 #include "cp/installed_data.h"
 #include "authoring/demo/demo_world.h"
+#include "authoring/scene/one_input_scenes.h"
+#include "authoring/scene/scene_compiler.h"
+#include "authoring/scene/scene_file.h"
 #include "world/r3d.h"
 
 #ifndef ORB_TEXTURE_DIR
@@ -57,6 +65,23 @@ class Progress {
     bool Active;
 };
 
+// Writes the world to FILE through a temporary file in the same folder and a rename.
+void SaveAtomically(r3D& world, const std::string& output) {
+    const std::string temporary = output + ".tmp-" + std::to_string(getpid());
+    try {
+        world.Save(temporary.c_str());
+    } catch (...) {
+        std::remove(temporary.c_str());
+        throw;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, output, ec);
+    if (ec) {
+        std::remove(temporary.c_str());
+        throw std::runtime_error("cannot replace the file: " + ec.message());
+    }
+}
+
 int Fail(const std::string& text) {
     std::fprintf(stderr, "orb-mkworld: %s\n", text.c_str());
     return orb::kExitFailure;
@@ -70,6 +95,9 @@ int main(int argc, char** argv) {
     const std::string installed = orb::InstalledDataFolder();
     std::string textures = installed.empty() ? std::string(ORB_TEXTURE_DIR) : installed + "/textures";
     int grid = 0;
+    std::string sceneFile, heightmap, colormap, vox;
+    double heightScale = 1.0;
+    int scale = 1;
     CLI::App app{"Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): without\n"
                  "--grid the demo world, a walled town in a ring of mountains.",
                  "orb-mkworld"};
@@ -87,7 +115,34 @@ int main(int argc, char** argv) {
                    "cannot be written)")
         ->type_name("G")
         ->check(CLI::Range(1, 128));
+    app.add_option("scene", sceneFile, "A scene file (TOML) to build")->type_name("SCENE.toml");
+    app.add_option("--heightmap", heightmap,
+                   "Build a terrain from this height image (8- or 16-bit grey,\nPNG or BMP), centred on the world")
+        ->type_name("H");
+    app.add_option("--colormap", colormap, "The terrain's colour image, the size of the height image")
+        ->type_name("C");
+    app.add_option("--height-scale", heightScale,
+                   "World units per grey step of an 8-bit image (a 16-bit image\ncounts in 1/256 steps; default 1)")
+        ->type_name("S")
+        ->check(CLI::Range(0.0, 32766.0));
+    app.add_option("--vox", vox, "Build a world of this MagicaVoxel model, east of the start")->type_name("MODEL.vox");
+    app.add_option("--scale", scale, "Cells and units per voxel of --vox (default 1)")
+        ->type_name("S")
+        ->check(CLI::Range(1, 256));
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
+    const int inputs = (grid > 0) + !sceneFile.empty() + !heightmap.empty() + !vox.empty();
+    if (inputs > 1) {
+        std::fprintf(stderr, "orb-mkworld: give one of --grid, a scene file, --heightmap and --vox\n");
+        return orb::kExitUsage;
+    }
+    if ((!colormap.empty() || heightScale != 1.0) && heightmap.empty()) {
+        std::fprintf(stderr, "orb-mkworld: --colormap and --height-scale go with --heightmap\n");
+        return orb::kExitUsage;
+    }
+    if (scale != 1 && vox.empty()) {
+        std::fprintf(stderr, "orb-mkworld: --scale goes with --vox\n");
+        return orb::kExitUsage;
+    }
 
     const auto started = std::chrono::steady_clock::now();
     const Progress progress;
@@ -102,6 +157,28 @@ int main(int argc, char** argv) {
             world.BuildGridWorld(1, grid, kGridFloorA, kGridFloorB, kGridWallA, kGridWallB);
             world.ComputeHRefs();
             summary = "grid world of period " + std::to_string(grid);
+        } else if (!sceneFile.empty() || !heightmap.empty() || !vox.empty()) {
+            orb::authoring::Scene scene;
+            std::string error;
+            if (!sceneFile.empty()) {
+                error = orb::authoring::ReadSceneFile(sceneFile, scene);
+            } else if (!heightmap.empty()) {
+                error = orb::authoring::HeightmapScene(heightmap, colormap, heightScale, scene);
+            } else {
+                error = orb::authoring::ModelScene(vox, scale, scene);
+            }
+            if (!error.empty()) return Fail(error);
+            orb::authoring::SceneFigures figures;
+            error = orb::authoring::CompileScene(
+                world, scene, figures, [&](const std::string& step) { progress.Note(step.c_str()); },
+                [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
+            progress.Done();
+            for (const std::string& note : figures.Notes) std::fprintf(stderr, "orb-mkworld: note: %s\n", note.c_str());
+            if (!error.empty()) return Fail(error);
+            summary = std::string(!sceneFile.empty() ? "scene" : !heightmap.empty() ? "terrain" : "model") + ": " +
+                      std::to_string(figures.Compiled.Rows) + " rows, " + std::to_string(figures.Compiled.Clusters) +
+                      " clusters, " + std::to_string(figures.Profiles) + " column profiles, " +
+                      std::to_string(figures.Textures) + " textures";
         } else {
             orb::demo::DemoWorldFigures figures;
             const std::string error = orb::demo::BuildDemoWorld(
@@ -113,7 +190,7 @@ int main(int argc, char** argv) {
                       std::to_string(figures.Profiles) + " column profiles";
         }
         progress.Note("writing");
-        world.Save(output.c_str());
+        SaveAtomically(world, output);
         progress.Done();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -33,6 +33,26 @@ void PrintPattern(std::ostream& os, uint32_t pattern) {
     os << "0x" << std::hex << pattern << std::dec;
 }
 
+// A cluster's wall or flat profile: its z list up to and with the terminator, then one pattern
+// reference per run or surface.
+void PrintProfile(std::ostream& os, const char* zLabel, const char* patternLabel, Heights z,
+                  const uint32_t* patterns) {
+    os << zLabel << " at CLuster:\n";
+    for (int32_t i = 0;; ++i) {
+        os << i << ":" << z[i] << " ";
+        if (z[i] >= kHeightEnd) break;
+    }
+    os << std::endl;
+
+    os << patternLabel << " at CLuster:\n";
+    for (int32_t i = 0; z[i] < kHeightEnd; ++i) {
+        os << i << ":";
+        PrintPattern(os, patterns[i]);
+        os << " ";
+    }
+    os << std::endl;
+}
+
 }  // namespace
 
 // A slot with a row (and its Ver and Flat rows), and a cluster index inside that row.
@@ -92,39 +112,8 @@ void r3D::DumpCluster(int32_t s, int32_t k, std::ostream& os) const {
     for (int32_t i = 0; i <= k + 1 && i < refs; ++i) os << i << ":" << ClusterRefUp(s, i) << " ";
     os << std::endl;
 
-    const Heights wallZ = WallZs(s, k);
-    os << "VerZStarts at CLuster:\n";
-    for (int32_t i = 0;; ++i) {
-        os << i << ":" << wallZ[i] << " ";
-        if (wallZ[i] >= kHeightEnd) break;
-    }
-    os << std::endl;
-
-    const uint32_t* wallP = WallPatterns(s, k);
-    os << "VerPatterns at CLuster:\n";
-    for (int32_t i = 0; wallZ[i] < kHeightEnd; ++i) {
-        os << i << ":";
-        PrintPattern(os, wallP[i]);
-        os << " ";
-    }
-    os << std::endl;
-
-    const Heights flatZ = FlatZs(s, k);
-    os << "FlatZStarts at CLuster:\n";
-    for (int32_t i = 0;; ++i) {
-        os << i << ":" << flatZ[i] << " ";
-        if (flatZ[i] >= kHeightEnd) break;
-    }
-    os << std::endl;
-
-    const uint32_t* flatP = FlatSurfacePatterns(s, k);
-    os << "FlatPatterns at CLuster:\n";
-    for (int32_t i = 0; flatZ[i] < kHeightEnd; ++i) {
-        os << i << ":";
-        PrintPattern(os, flatP[i]);
-        os << " ";
-    }
-    os << std::endl;
+    PrintProfile(os, "VerZStarts", "VerPatterns", WallZs(s, k), WallPatterns(s, k));
+    PrintProfile(os, "FlatZStarts", "FlatPatterns", FlatZs(s, k), FlatSurfacePatterns(s, k));
 }
 
 void r3D::DumpPosition(int32_t domCoord, int32_t domCluster, int32_t ndoCoord, int32_t ndoCluster) const {

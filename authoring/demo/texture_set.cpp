@@ -14,7 +14,14 @@ namespace {
 
 // Gives a reduced picture the colour cube as its palette: its pixels are cube indices
 // (HalfSizeAverage writes AverageToCube values), so entry i must be cube colour i, mapped to itself.
-void UseCubePalette(BMP& picture) {
+// False when out of memory.
+bool UseCubePalette(BMP& picture) {
+    if (picture.Palette == nullptr) {
+        // A picture made in memory has none yet; the BMP owns its palette as a calloc'ed block of
+        // kPaletteCapacity entries, which Release frees.
+        picture.Palette = static_cast<RgbQuad*>(std::calloc(kPaletteCapacity, sizeof(RgbQuad)));
+        if (picture.Palette == nullptr) return false;
+    }
     for (uint32_t i = 0; i < kPaletteCapacity; ++i) {
         RgbQuad& q = picture.Palette[i];
         if (i < kCubeBase) {
@@ -28,6 +35,7 @@ void UseCubePalette(BMP& picture) {
         q.rgbReserved = static_cast<uint8_t>(i);
     }
     picture.Alloc_Pallete = kPaletteCapacity;
+    return true;
 }
 
 // Two raw pixel values the picture does not use: HalfSizeAverage's transparent and key colours must
@@ -88,6 +96,38 @@ std::string TextureSet::Load(const std::string& dir, const std::vector<std::stri
         if (picture->Error_Code != 0) return path + ": " + picture->BMPErrorName();
         level0.push_back(std::move(picture));
     }
+    return BuildLevels(std::move(level0), dir + "/", ".bmp");
+}
+
+std::string TextureSet::LoadCubeTexels(const std::vector<std::string>& names,
+                                       const std::vector<std::vector<uint8_t>>& texels, int32_t size) {
+    Volumes.clear();
+    Pictures.clear();
+    Names = names;
+    if (names.empty() || names.size() != texels.size()) return "no textures named";
+    if (size < 4 || size > 256 || !std::has_single_bit(static_cast<uint32_t>(size))) {
+        return "texture side " + std::to_string(size) + " is not a power of two from 4 to 256";
+    }
+    std::vector<std::unique_ptr<BMP>> level0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (texels[i].size() != static_cast<size_t>(size) * size) return names[i] + ": texel count is not size x size";
+        uint8_t* rows = BMP::AllocatePixels(texels[i].size());
+        if (rows == nullptr) return names[i] + ": out of memory";
+        std::copy(texels[i].begin(), texels[i].end(), rows);
+        auto picture = std::make_unique<BMP>();
+        picture->Info_Header.biPlanes = 1;
+        picture->AttachPixels(rows, size, size, 8, 1);
+        if (picture->Error_Code != 0) return names[i] + ": " + picture->BMPErrorName();
+        if (!UseCubePalette(*picture)) return names[i] + ": out of memory";
+        level0.push_back(std::move(picture));
+    }
+    return BuildLevels(std::move(level0), "", "");
+}
+
+std::string TextureSet::BuildLevels(std::vector<std::unique_ptr<BMP>> level0, const std::string& prefix,
+                                    const std::string& suffix) {
+    const int32_t size = level0.front()->Info_Header.biWidth;
+    const std::vector<std::string>& names = Names;
     Pictures.push_back(std::move(level0));
 
     // Reductions down to one texel a side.
@@ -98,12 +138,12 @@ std::string TextureSet::Load(const std::string& dir, const std::vector<std::stri
             uint8_t t = 0;
             uint8_t c = 1;
             if (Pictures.size() == 1 && !UnusedValues(source, t, c)) {
-                return dir + "/" + names[i] + ".bmp: uses all 256 pixel values (two must stay free)";
+                return prefix + names[i] + suffix + ": uses all 256 pixel values (two must stay free)";
             }
             auto half = std::make_unique<BMP>();
             half->HalfSizeAverage(source, false, false, 1, t, c);
-            if (half->Error_Code != 0) return dir + "/" + names[i] + ".bmp: " + half->BMPErrorName();
-            UseCubePalette(*half);
+            if (half->Error_Code != 0) return prefix + names[i] + suffix + ": " + half->BMPErrorName();
+            if (!UseCubePalette(*half)) return prefix + names[i] + suffix + ": out of memory";
             level.push_back(std::move(half));
         }
         Pictures.push_back(std::move(level));

@@ -40,6 +40,11 @@ class TextureSet {
     // Reads `dir`/<name>.bmp for every name, in order (texture i is names[i]), and builds every level.
     // Returns "" on success, else a message naming the file and what is wrong with it.
     std::string Load(const std::string& dir, const std::vector<std::string>& names);
+    // Builds the set from pictures made in memory: texels[i] holds the size x size colour-cube indices
+    // (40..255) of texture i, row v (counted from the bottom) at v * size. size is a power of two from
+    // 4 to 256. Returns "" or a message naming the texture.
+    std::string LoadCubeTexels(const std::vector<std::string>& names,
+                               const std::vector<std::vector<uint8_t>>& texels, int32_t size);
 
     int32_t Count() const { return static_cast<int32_t>(Names.size()); }
     int32_t Levels() const { return static_cast<int32_t>(Volumes.size()); }
@@ -60,6 +65,10 @@ class TextureSet {
     TexelLine FlatLine(int32_t texture, int32_t level, bool alongY, int32_t u, int32_t offset);
 
   private:
+    // Every level from the mapped level-0 pictures; messages name a texture as prefix + name + suffix.
+    std::string BuildLevels(std::vector<std::unique_ptr<BMP>> level0, const std::string& prefix,
+                            const std::string& suffix);
+
     std::vector<std::string> Names;
     std::vector<std::vector<std::unique_ptr<BMP>>> Pictures;  // [level][texture]
     std::vector<std::unique_ptr<ClusterVolume>> Volumes;      // [level]

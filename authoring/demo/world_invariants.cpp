@@ -7,19 +7,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cp/fnv1a.h"
 #include "world/r3d.h"
 
 namespace orb::demo {
 
 namespace {
-
-constexpr uint64_t kFnvBasis = 0xCBF29CE484222325ull;
-constexpr uint64_t kFnvPrime = 0x100000001B3ull;
-
-uint64_t Mix(uint64_t h, uint32_t v) {
-    for (int i = 0; i < 4; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * kFnvPrime;
-    return h;
-}
 
 class Checker {
   public:
@@ -218,12 +211,12 @@ class Checker {
             const int32_t c1 = static_cast<int32_t>(starts[k + 1] - first);
             for (int32_t c = c0; c < c1; ++c) {
                 const uint32_t v = PositionValue(o, d, c);
-                uint64_t h = kFnvBasis;
+                uint64_t h = kFnv1aBasis;
                 for (size_t i = 0; i < z.size(); ++i) {
                     const uint8_t* p = PatternTexels(PatternList(flats)[i]);
                     const uint32_t mask = static_cast<uint32_t>(PatternLength(PatternList(flats)[i]) - 1);
-                    h = Mix(h, z[i]);
-                    h = Mix(h, p == nullptr ? 0 : p[(v & 0xFFu) & mask]);
+                    h = Fnv1aWord(h, z[i]);
+                    h = Fnv1aWord(h, p == nullptr ? 0 : p[(v & 0xFFu) & mask]);
                 }
                 RowFlats[c] = h;
             }
@@ -298,7 +291,7 @@ int32_t SoundPatternLength(const r3D& world, uint32_t ref) {
 }  // namespace
 
 uint64_t DigestWorld(const r3D& world) {
-    uint64_t h = kFnvBasis;
+    uint64_t h = kFnv1aBasis;
     for (int32_t o : {XRows, YRows}) {
         for (int32_t d = 0; d <= world.MaxScale; ++d) {
             for (int32_t r = 0; r < ScaleRowsOf(d); ++r) {
@@ -308,20 +301,20 @@ uint64_t DigestWorld(const r3D& world) {
                 int32_t n = 0;
                 while (StartRow(HStarts[s])[n] != last) ++n;
                 ++n;
-                h = Mix(h, static_cast<uint32_t>(s));
+                h = Fnv1aWord(h, static_cast<uint32_t>(s));
                 for (int32_t k = 0; k < n; ++k) {
-                    h = Mix(h, StartRow(HStarts[s])[k]);
-                    h = Mix(h, ClusterRefUp(s, k));
-                    h = Mix(h, ClusterRefDown(s, k));
+                    h = Fnv1aWord(h, StartRow(HStarts[s])[k]);
+                    h = Fnv1aWord(h, ClusterRefUp(s, k));
+                    h = Fnv1aWord(h, ClusterRefDown(s, k));
                     for (int flat = 0; flat < 2; ++flat) {
                         if (flat && k == n - 1) break;
                         const Heights z = flat ? FlatZs(s, k) : WallZs(s, k);
                         const uint32_t* p = flat ? FlatSurfacePatterns(s, k) : WallPatterns(s, k);
                         for (int32_t i = 0; z[i] != kHeightEnd; ++i) {
-                            h = Mix(h, z[i]);
+                            h = Fnv1aWord(h, z[i]);
                             const int32_t len = p[i] == 0 ? 0 : SoundPatternLength(world, p[i]);
-                            h = Mix(h, static_cast<uint32_t>(len));
-                            for (int32_t j = 0; j < len; ++j) h = Mix(h, PatternTexels(p[i])[j]);
+                            h = Fnv1aWord(h, static_cast<uint32_t>(len));
+                            for (int32_t j = 0; j < len; ++j) h = Fnv1aWord(h, PatternTexels(p[i])[j]);
                         }
                     }
                 }

@@ -34,7 +34,7 @@ void DBTable::Clear() {
 }
 
 int32_t DBTable::ChunkOf(int32_t i) const {
-    ORB_ASSERT("adynv", i >= 0 && i < Count);
+    ORB_ASSERT_VALUES("adynv", i >= 0 && i < Count, "i >= 0 && i < Count", ORB_VALUE(i), ORB_VALUE(Count));
     if (Chunks.size() == 1) return 0;
     // Starts rises strictly (no chunk is empty): the last chunk starting at or before i.
     auto it = std::upper_bound(Starts.begin(), Starts.end(), i);
@@ -63,7 +63,8 @@ void DBTable::SyncLast(int32_t c) {
 }
 
 void DBTable::Insert(int32_t i, int32_t step) {
-    ORB_ASSERT("adynv", i >= 0 && i <= Count && step > 0);
+    ORB_ASSERT_VALUES("adynv", i >= 0 && i <= Count && step > 0, "i >= 0 && i <= Count && step > 0", ORB_VALUE(i),
+                      ORB_VALUE(Count), ORB_VALUE(step));
     try {
         // Room for one more chunk first, so that nothing below can fail halfway.
         Chunks.reserve(Chunks.size() + 1);
@@ -163,7 +164,9 @@ void DBTable::Erase(int32_t i) {
 }
 
 void DBTable::Move(int32_t from, int32_t to) {
-    ORB_ASSERT("adynv", from >= 0 && from < Count && to >= 0 && to < Count);
+    ORB_ASSERT_VALUES("adynv", from >= 0 && from < Count && to >= 0 && to < Count,
+                      "from >= 0 && from < Count && to >= 0 && to < Count", ORB_VALUE(from), ORB_VALUE(to),
+                      ORB_VALUE(Count));
     if (from == to) return;
     int32_t cf = ChunkOf(from);
     int32_t ct = ChunkOf(to);

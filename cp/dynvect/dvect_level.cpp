@@ -62,13 +62,13 @@ void DVectLevel::ResetFields() {
 // --- Accessors ---
 
 uint8_t* DVectLevel::DBData(int32_t iElem) const {
-    ORB_ASSERT_TEXT("adynv", iElem < DBase_Len, "iElem<DBase_Len");
+    ORB_ASSERT_VALUES("adynv", iElem < DBase_Len, "iElem<DBase_Len", ORB_VALUE(iElem), ORB_VALUE(DBase_Len));
     ORB_ASSERT_TEXT("adynv", (Flags & ROM_Layout) == 0, "(Flags & ROM_Layout)==0");
     return ArenaPtr(DBase[iElem].Data_Pointer);
 }
 
 uint32_t DVectLevel::DBRef(int32_t iElem) const {
-    ORB_ASSERT_TEXT("adynv", iElem < DBase_Len, "iElem<DBase_Len");
+    ORB_ASSERT_VALUES("adynv", iElem < DBase_Len, "iElem<DBase_Len", ORB_VALUE(iElem), ORB_VALUE(DBase_Len));
     ORB_ASSERT_TEXT("adynv", (Flags & ROM_Layout) == 0, "(Flags & ROM_Layout)==0");
     return DBase[iElem].Data_Pointer;
 }
@@ -87,13 +87,13 @@ int32_t DVectLevel::DataLen(uint32_t ref) const {
 }
 
 int32_t& DVectLevel::DBRefCount(int32_t iElem) {
-    ORB_ASSERT_TEXT("adynv", iElem < DBase_Len, "iElem<DBase_Len");
+    ORB_ASSERT_VALUES("adynv", iElem < DBase_Len, "iElem<DBase_Len", ORB_VALUE(iElem), ORB_VALUE(DBase_Len));
     ORB_ASSERT_TEXT("adynv", (Flags & ROM_Layout) == 0, "(Flags & ROM_Layout)==0");
     return DBase[iElem].Ref_Count;
 }
 
 uint16_t DVectLevel::NGetWord(int32_t Index) const {
-    ORB_ASSERT_TEXT("adynv", Index * 2 < New_Len, "Index*2 < New_Len");
+    ORB_ASSERT_VALUES("adynv", Index * 2 < New_Len, "Index*2 < New_Len", ORB_VALUE(Index), ORB_VALUE(New_Len));
     ORB_ASSERT_TEXT("adynv", Next == nullptr, "Next == NULL");
     uint16_t v;
     std::memcpy(&v, New_Table + Index * 2, 2);
@@ -101,12 +101,12 @@ uint16_t DVectLevel::NGetWord(int32_t Index) const {
 }
 
 uint32_t DVectLevel::NGetRef(int32_t Index) const {
-    ORB_ASSERT_TEXT("adynv", Index * 4 < New_Len, "Index*4 < New_Len");
+    ORB_ASSERT_VALUES("adynv", Index * 4 < New_Len, "Index*4 < New_Len", ORB_VALUE(Index), ORB_VALUE(New_Len));
     return LoadRef(New_Table + Index * 4);
 }
 
 uint32_t DVectLevel::SGetRef(int32_t Index) const {
-    ORB_ASSERT_TEXT("adynv", Index * 4 < Sec_Len, "Index*4 < Sec_Len");
+    ORB_ASSERT_VALUES("adynv", Index * 4 < Sec_Len, "Index*4 < Sec_Len", ORB_VALUE(Index), ORB_VALUE(Sec_Len));
     return LoadRef(Sec_Table + Index * 4);
 }
 

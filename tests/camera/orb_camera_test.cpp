@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -186,10 +187,9 @@ TEST_F(OrbCameraTest, TurningKeepsTheDirectionOnItsSquare) {
 }
 
 TEST(OrbLoadTest, LoadingAWorldPlacesTheCamera) {
-    char name[] = "/tmp/orb_camera_worldXXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const std::filesystem::path dir = testing_scratch::ScratchDir("orb-camera-test");
+    const std::string path = (dir / "world.dat").string();
+    const char* name = path.c_str();
     {
         r3D world;
         world.SizeX = 2048;
@@ -212,7 +212,7 @@ TEST(OrbLoadTest, LoadingAWorldPlacesTheCamera) {
         EXPECT_EQ(orb.yAng, F);
         EXPECT_EQ(orb.zAng, 0);
     }
-    std::remove(name);
+    std::filesystem::remove_all(dir);
     Orb orb;
     try {
         orb.Load("/nonexistent/SWORLD1.DAT");

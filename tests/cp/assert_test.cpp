@@ -21,6 +21,16 @@ TEST(AssertDeathTest, TextFormReportsTheGivenCondition) {
     EXPECT_DEATH(ORB_ASSERT_TEXT("3d_pos", false, "d<1.0"), "Assertion failed: d<1.0, file 3d_pos, line ");
 }
 
+TEST(AssertDeathTest, ValuesFormPrintsTheValuesOnTheNextLine) {
+#if !defined(ORB_ASSERTIONS)
+    GTEST_SKIP() << "assertions are compiled out in this build";
+#endif
+    const int iElem = 70000, DBase_Len = 12;
+    EXPECT_DEATH(ORB_ASSERT_VALUES("adynv", iElem < DBase_Len, "iElem<DBase_Len", ORB_VALUE(iElem),
+                                   ORB_VALUE(DBase_Len)),
+                 "Assertion failed: iElem<DBase_Len, file adynv, line [0-9]+\n\t iElem = 70000, DBase_Len = 12\n");
+}
+
 TEST(AssertTest, HoldingConditionDoesNothing) {
     ORB_ASSERT("adynv", 1 + 1 == 2);
     SUCCEED();

@@ -55,8 +55,15 @@ TEST(FuzzCorpus, BmpSeedsRead) {
     }
 }
 
+// tests/fuzz/regressions/<target> holds the inputs a fuzzer crashed on (minimised) and damaged files
+// made by hand at the places where reads past the data were mended: a z list named at the odd last
+// byte of its block (the world check's entry-count table was read one past its end), and an RLE8
+// picture cut short inside its codes. An empty folder fails the test, so that a lost or
+// misnamed folder cannot pass unnoticed.
 TEST(FuzzRegressions, WorldInputsRunThrough) {
-    for (const fs::path& input : Inputs("regressions/world")) {
+    const std::vector<fs::path> inputs = Inputs("regressions/world");
+    ASSERT_FALSE(inputs.empty()) << "no inputs in " << ORB_FUZZ_DIR << "/regressions/world";
+    for (const fs::path& input : inputs) {
         SCOPED_TRACE(input.string());
         const std::vector<uint8_t> bytes = Bytes(input);
         fuzz::RunWorldInput(bytes.data(), bytes.size());
@@ -64,7 +71,9 @@ TEST(FuzzRegressions, WorldInputsRunThrough) {
 }
 
 TEST(FuzzRegressions, BmpInputsRunThrough) {
-    for (const fs::path& input : Inputs("regressions/bmp")) {
+    const std::vector<fs::path> inputs = Inputs("regressions/bmp");
+    ASSERT_FALSE(inputs.empty()) << "no inputs in " << ORB_FUZZ_DIR << "/regressions/bmp";
+    for (const fs::path& input : inputs) {
         SCOPED_TRACE(input.string());
         const std::vector<uint8_t> bytes = Bytes(input);
         fuzz::RunBmpInput(bytes.data(), bytes.size());

@@ -86,7 +86,6 @@ TEST(AllocationTest, RenderFrameAllocatesNothing) {
     orb->Load(rtest::DemoWorldPath().c_str());
     rtest::GuardedFrame frame;
     long during = 0;
-    int frames = 0;
     for (int view = 0; view < 4; ++view) {
         rtest::SetUpView(*orb, view, frame.Frame());
         rtest::SetCamera(*orb, 1259, 1229, 340, 1048576, 186244);
@@ -94,12 +93,10 @@ TEST(AllocationTest, RenderFrameAllocatesNothing) {
             const long before = Allocations;
             RenderFrame(*orb);
             during += Allocations - before;
-            ++frames;
             orb->Turn(45);
             orb->Move(24);
         }
     }
-    EXPECT_EQ(frames, 64);
     EXPECT_EQ(during, 0);
 }
 

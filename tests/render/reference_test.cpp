@@ -2,7 +2,10 @@
 // feature, for cameras looking in 16 directions (every octant, every slope class) at several heights.
 //
 // The pictures must agree but for a few pixels on edges: a wrong sign, a missed wall or an off-by-one
-// cluster shows as a region of wrong pixels, which the limits below do not allow.
+// cluster shows as a region of wrong pixels. Each case's limits sit just above the differences it
+// measures (noted beside it): the two renderers round a few sight lines differently at cell and row
+// boundaries, and nothing else may differ. A scale switch that forgets to take the previous row
+// crossing back as pending adds about 200 differing pixels to the far walls.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,6 +23,7 @@
 #include "tests/render/reference_renderer.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_world.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -114,8 +118,12 @@ struct Agreement {
 
 class ReferenceTest : public ::testing::Test {
   protected:
-    void Check(const TestWorld& world, int view, const std::vector<int>& heights, double maxDifferent,
+    // Draws the world from every place, at every height, in 16 directions with both renderers. At most
+    // maxDifferent pixels may differ in all, and at most maxInside of them inside a region.
+    void Check(const TestWorld& world, int view, const std::vector<int>& heights, long maxDifferent,
                long maxInside, const std::vector<std::array<int32_t, 2>>& places = {{1024, 1024}}) {
+        limitDifferent = maxDifferent;
+        limitInside = maxInside;
         orb = std::make_unique<Orb>();
         world.Build(*orb);
         orb->PlaceCamera();
@@ -134,23 +142,25 @@ class ReferenceTest : public ::testing::Test {
                     rtest::SetCamera(*orb, place[0], place[1], h, xa, ya);
                     slow.Fill(7);
                     rtest::ReferenceRender(*orb);
-                    Count(a, h, dir);
+                    Count(a, place, h, dir);
                 }
             }
         }
         const double share = static_cast<double>(a.Different) / static_cast<double>(a.Pixels);
         std::printf("agreement: %ld pixels, %ld differ (%.4f%%), %ld of them inside a region\n", a.Pixels,
                     a.Different, 100.0 * share, a.DifferentInside);
-        EXPECT_LE(share, maxDifferent);
+        EXPECT_LE(a.Different, maxDifferent);
         EXPECT_LE(a.DifferentInside, maxInside);
         total = a;
     }
 
-    void Count(Agreement& a, int h, int dir) {
+    // Counts the differences of one frame; writes both pictures into the test's scratch folder when
+    // ORB_DUMP is set, or when the frame alone breaks a limit.
+    void Count(Agreement& a, const std::array<int32_t, 2>& place, int h, int dir) {
         const int32_t w = orb->hVideo_Size;
         const uint8_t* f = fast.Frame();
         const uint8_t* s = slow.Frame();
-        long different = 0;
+        long different = 0, inside = 0;
         for (size_t i = 0; i < GuardedFrame::kFrameBytes; ++i) {
             if (!rtest::InWindow(*orb, i)) {
                 ASSERT_EQ(f[i], 7) << "the column renderer wrote outside the window";
@@ -159,27 +169,33 @@ class ReferenceTest : public ::testing::Test {
             ++a.Pixels;
             if (f[i] == s[i]) continue;
             ++different;
-            const bool inside = rtest::InWindow(*orb, i - 1) && rtest::InWindow(*orb, i + 1) &&
+            const bool isInside = rtest::InWindow(*orb, i - 1) && rtest::InWindow(*orb, i + 1) &&
                                 rtest::InWindow(*orb, i - w) && rtest::InWindow(*orb, i + w) &&
                                 s[i - 1] == s[i] && s[i + 1] == s[i] && s[i - w] == s[i] && s[i + w] == s[i];
-            a.DifferentInside += inside;
+            inside += isInside;
         }
         a.Different += different;
+        a.DifferentInside += inside;
         for (int32_t c = 0; c < orb->hVideo_Range; ++c) ++a.Columns[orb->ColumnRays[c].Func];
-        if (different > 0 || std::getenv("ORB_DUMP") != nullptr) {
-            const std::string name = "/tmp/orb_reference_h" + std::to_string(h) + "_d" + std::to_string(dir);
+        if (different > limitDifferent || inside > limitInside || std::getenv("ORB_DUMP") != nullptr) {
+            const std::string name = (testing_scratch::ScratchDir("orb-reference-test") /
+                                      ("x" + std::to_string(place[0]) + "_y" + std::to_string(place[1]) + "_h" +
+                                       std::to_string(h) + "_d" + std::to_string(dir)))
+                                         .string();
             rtest::WriteFramePng(*orb, f, name + "_fast.png");
             rtest::WriteFramePng(*orb, s, name + "_reference.png");
+            std::printf("frames written: %s_{fast,reference}.png\n", name.c_str());
         }
     }
 
     GuardedFrame fast, slow;
     std::unique_ptr<Orb> orb;
+    long limitDifferent = 0, limitInside = 0;
     Agreement total;
 };
 
 TEST_F(ReferenceTest, WallsWindowsBlocksLedgesAndCeilingsInEveryOctantAndClass) {
-    Check(FeatureWorld(), 3, {10, 35, 60}, 0.001, 20, {{1024, 1024}, {1101, 1062}});
+    Check(FeatureWorld(), 3, {10, 35, 60}, 24, 2, {{1024, 1024}, {1101, 1062}});  // measured: 19, 0
     // Every one of the 40 routine entries drew columns.
     for (int i = 0; i < kColumnRoutineCount; ++i) {
         const ColumnRoutineId id = ColumnRoutineFromIndex(i);
@@ -189,11 +205,11 @@ TEST_F(ReferenceTest, WallsWindowsBlocksLedgesAndCeilingsInEveryOctantAndClass) 
 }
 
 TEST_F(ReferenceTest, FarWallsAcrossSeveralScaleSwitches) {
-    Check(FarWorld(), 3, {5, 150, 400}, 0.001, 20);
+    Check(FarWorld(), 3, {5, 150, 400}, 700, 2);  // measured: 631, 0
 }
 
 TEST_F(ReferenceTest, FullSizeViewOfTheFeatureWorld) {
-    Check(FeatureWorld(), 0, {20}, 0.001, 20);
+    Check(FeatureWorld(), 0, {20}, 16, 2);  // measured: 12, 0
 }
 
 }  // namespace

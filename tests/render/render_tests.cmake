@@ -12,6 +12,7 @@ target_compile_definitions(orb_render_test_support PRIVATE ORB_DEMO_WORLD="${CMA
 orb_add_test(orb_render_tests
     ${CMAKE_CURRENT_LIST_DIR}/render_list_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/column_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/scale_switch_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reference_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sweep_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/span_pool_test.cpp

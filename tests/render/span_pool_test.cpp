@@ -4,13 +4,16 @@
 // painted, and only the windows that found no span are filled with the wall.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "render/render_frame.h"
 #include "tests/render/reference_renderer.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_world.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -113,8 +116,10 @@ TEST(SpanPoolTest, AColumnNeedingMoreThan99SpansStaysSafeAndLosesOnlyTheWindowsB
                 columnsOverPool, filled);
     EXPECT_GT(columnsOverPool, 100);
     if (HasFailure() || std::getenv("ORB_DUMP") != nullptr) {
-        rtest::WriteFramePng(*orb, fast.Frame(), "/tmp/orb_slats_fast.png");
-        rtest::WriteFramePng(*orb, ideal.Frame(), "/tmp/orb_slats_ideal.png");
+        const std::filesystem::path dir = testing_scratch::ScratchDir("orb-span-pool-test");
+        rtest::WriteFramePng(*orb, fast.Frame(), (dir / "slats_fast.png").string());
+        rtest::WriteFramePng(*orb, ideal.Frame(), (dir / "slats_ideal.png").string());
+        std::printf("frames written: %s/slats_{fast,ideal}.png\n", dir.c_str());
     }
 }
 

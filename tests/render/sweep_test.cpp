@@ -6,11 +6,13 @@
 #include <array>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "render/render_frame.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_world.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -92,7 +94,10 @@ class SweepTest : public ::testing::TestWithParam<int> {
                 ++free;
             ASSERT_EQ(free, 99);
             if (unpainted + outside > 0) {
-                rtest::WriteFramePng(*orb, f, "/tmp/orb_sweep_failure.png");
+                const std::filesystem::path png = testing_scratch::ScratchDir("orb-sweep-test") /
+                                                  (std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
+                rtest::WriteFramePng(*orb, f, png.string());
+                std::printf("frame written: %s\n", png.c_str());
                 return;
             }
         }

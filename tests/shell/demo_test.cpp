@@ -7,13 +7,18 @@
 #include <unistd.h>
 #include <cstring>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "camera/view_mode_table.h"
 #include "cp/dynvect/dvect.h"
 #include "platform/dpmi_host.h"
 #include "platform/headless_presenter.h"
@@ -39,6 +44,7 @@ class CapturingPresenter final : public platform::Presenter {
     };
     explicit CapturingPresenter(platform::KeyScript script) : Keys_(std::move(script)) {}
     void Show(const uint8_t* pixels, int width, int height, const platform::DacColour*) override {
+        if (ThrowOnShow) throw std::runtime_error("presenter lost");
         Frames.push_back(Frame{width, height, std::vector<uint8_t>(pixels, pixels + width * height)});
     }
     void Poll(platform::InputSink& sink) override { Keys_.Poll(sink); }
@@ -46,6 +52,7 @@ class CapturingPresenter final : public platform::Presenter {
     bool ScriptDone() const { return Keys_.ScriptDone(); }
 
     std::vector<Frame> Frames;
+    bool ThrowOnShow = false;  // an exception of no type the program knows, from inside Present
 
   private:
     platform::HeadlessPresenter Keys_;
@@ -61,7 +68,8 @@ struct Outcome {
     std::string Stdout;
     std::vector<Dispatch> Dispatches;
     std::vector<CapturingPresenter::Frame> Frames;
-    int ModeAfterRun = -1;  // the display mode when the entry point returned
+    int ModeAfterRun = -1;   // the display mode when the entry point returned
+    int ModeAfterExit = -1;  // the display mode after the program's objects were destroyed
     int ModeSets = 0;       // 4F02h calls of the whole run
     int32_t X = 0, Y = 0, Z = 0, XAng = 0, YAng = 0;
     bool ScriptDone = false;
@@ -107,10 +115,13 @@ class Demo : public ::testing::Test {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    static Outcome Run(const platform::KeyScript& script) {
+    // `prepare`, when given, sets up the emulated PC (or its presenter) before the program starts.
+    using Prepare = std::function<void(platform::Machine&, CapturingPresenter&)>;
+    static Outcome Run(const platform::KeyScript& script, const Prepare& prepare = nullptr) {
         Outcome out;
         auto* screen = new CapturingPresenter(script);
         platform::Machine pc{std::unique_ptr<platform::Presenter>(screen)};
+        if (prepare) prepare(pc, *screen);
         {
             DemoProgram program;
             program.ObserveDispatch(
@@ -125,6 +136,7 @@ class Demo : public ::testing::Test {
             out.X = program.World.xOrg, out.Y = program.World.yOrg, out.Z = program.World.zOrg;
             out.XAng = program.World.xAng, out.YAng = program.World.yAng;
         }
+        out.ModeAfterExit = pc.Vga().Mode().Number;
         out.ModeSets = pc.VideoRom().SetModeCalls();
         out.Frames = std::move(screen->Frames);
         out.ScriptDone = screen->ScriptDone();
@@ -132,11 +144,32 @@ class Demo : public ::testing::Test {
         out.Vector9Offset = pc.Dpmi().VectorOffset(9);
         return out;
     }
-    static Outcome Run(const char* keys) {
+    static Outcome Run(const char* keys, const Prepare& prepare = nullptr) {
         std::string error;
         const auto script = platform::KeyScript::Parse(keys, error);
         EXPECT_TRUE(script) << error;
-        return Run(*script);
+        return Run(*script, prepare);
+    }
+
+    // True when every pixel of `f` is 0 outside view `row`'s window, except in the rows from `textFrom`
+    // to `textTo` (exclusive), where the console draws text. The renderer paints only the window's
+    // columns hVideo_Start .. hVideo_End - 1 and rows vVideo_Start + 1 .. vVideo_End.
+    static bool BlackOutsideTheWindow(const CapturingPresenter::Frame& f, int row, int textFrom = 0,
+                                      int textTo = 0) {
+        const ViewMode& v = ViewModeTable[row];
+        for (int y = 0; y < f.Height; ++y) {
+            if (y >= textFrom && y < textTo) continue;
+            for (int x = 0; x < f.Width; ++x) {
+                const bool inside =
+                    x >= v.hVideo_Start && x < v.hVideo_End && y > v.vVideo_Start && y <= v.vVideo_End;
+                if (!inside && f.At(x, y) != 0) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") outside view " << row << "'s window is "
+                                  << int{f.At(x, y)};
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
     // The text colour's pixels of `text` as the console draws it centred at pixel row `row`.
@@ -213,6 +246,41 @@ TEST_F(Demo, SAndBWrapAndSetAModeOnlyBetweenTheTwoModes) {
     }
     ASSERT_NE(row3, nullptr);
     EXPECT_TRUE(TextAt(*row3, "S,B - SMALLER, BIGGER VIEW, NOW:240x120", 200 / 2 - 15 + 10));
+}
+
+// A view change clears the frame before it draws the new view: what the old, larger window or the
+// other mode left in the FrameBuffer is gone from the help that follows (the console's text aside).
+TEST_F(Demo, AViewChangeClearsTheFrame) {
+    WriteWorld(GridWorld);
+    struct Case {
+        const char* Keys;
+        int Row, Width, Home;  // Home: the console's home row, moved only by a mode change
+    };
+    // Row 0 to 1 in the same mode, row 0 to 3 through a mode change.
+    for (const Case c : {Case{"N,S", 1, 640, 480 / 2 - 30}, Case{"N,B", 3, 320, 200 / 2 - 15}}) {
+        const Outcome o = Run(c.Keys);
+        ASSERT_GE(o.Frames.size(), 3u) << c.Keys;
+        const CapturingPresenter::Frame& help = o.Frames.back();  // the help of the new view
+        ASSERT_EQ(help.Width, c.Width) << c.Keys;
+        const int home = c.Home;
+        EXPECT_TRUE(TextAt(help, "F1 - RE-DISPLAYS THIS HELP", home + 20)) << c.Keys;
+        EXPECT_TRUE(BlackOutsideTheWindow(help, c.Row, home - 2, home + 7 * 10 + 2)) << c.Keys;
+    }
+}
+
+// In the 320 x 200 views the help is wider than row 3's window, so the key that ends the pause clears
+// the frame before the next one is drawn; no letter of the help stays beside the window.
+TEST_F(Demo, TheHelpPauseOfA320x200ViewClearsTheFrame) {
+    WriteWorld(GridWorld);
+    const Outcome o = Run("N,B,Up");
+    EXPECT_EQ(o.Dispatches, (std::vector<Dispatch>{{B, 8}, {Up, 8}}));
+    ASSERT_GE(o.Frames.size(), 3u);
+    const auto& help = o.Frames[o.Frames.size() - 3];
+    ASSERT_EQ(help.Width, 320);
+    EXPECT_TRUE(TextAt(help, kHelpLine1, 200 / 2 - 15));
+    // The frame drawn when the pause ends, and the one of the move.
+    EXPECT_TRUE(BlackOutsideTheWindow(o.Frames[o.Frames.size() - 2], 3));
+    EXPECT_TRUE(BlackOutsideTheWindow(o.Frames.back(), 3));
 }
 
 TEST_F(Demo, UnknownKeysShowTheHelpOnceWhileHeld) {
@@ -319,6 +387,38 @@ TEST_F(Demo, LogSectionsInOrder) {
     EXPECT_EQ(fs::file_size("D0.TXT"), 0u);
 }
 
+// The whole log of a start-up, line by line, against the one checked in. In the fixture "<number>"
+// stands for a decimal number: the memory figures the emulated host takes from the machine it runs on.
+TEST_F(Demo, TheStartUpLogLineByLine) {
+    std::ifstream in(ORB_SHELL_FIXTURES "/start_up.log", std::ios::binary);
+    ASSERT_TRUE(in) << ORB_SHELL_FIXTURES "/start_up.log";
+    const std::string fixture(std::istreambuf_iterator<char>(in), {});
+    WriteWorld(GridWorld);
+    Run("N,Esc,Y");
+    const std::string log = ReadFile(kLogFileName);
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream stream(text);
+        for (std::string line; std::getline(stream, line);) out.push_back(line);
+        return out;
+    };
+    const std::vector<std::string> want = lines(fixture), got = lines(log);
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_EQ(log.back(), '\n');
+    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+        const size_t hole = want[i].find("<number>");
+        bool same = got[i] == want[i];
+        if (hole != std::string::npos) {
+            const std::string before = want[i].substr(0, hole), after = want[i].substr(hole + 8);
+            const size_t digits = got[i].size() - std::min(got[i].size(), before.size() + after.size());
+            same = digits > 0 && got[i].starts_with(before) && got[i].ends_with(after) &&
+                   got[i].substr(before.size(), digits).find_first_not_of("0123456789") == std::string::npos;
+        }
+        EXPECT_TRUE(same) << "line " << i + 1 << ":\n  log:     \"" << got[i] << "\"\n  fixture: \"" << want[i]
+                          << "\"";
+    }
+}
+
 TEST_F(Demo, MissingWorldGivesTheFramedWorldErrorBeforeTheLog) {
     const Outcome o = Run("Esc,Y");
     const std::string stars(64, '*');
@@ -357,6 +457,49 @@ TEST_F(Demo, ARefusedWorldSaysWhatIsWrongInsideTheFrame) {
     EXPECT_TRUE(o.Stdout.ends_with("\n\n\n" + stars + "\n* Orb ERROR: File Corrupted or Wrong Type\n" +
                                    "* world header: magic 0x00075C16, not 0x00075C17\n" + stars + "\n"))
         << o.Stdout;
+}
+
+// The start-up's own failures: the BIOS refuses the first view's mode, or reports a screen larger than
+// the FrameBuffer; and an exception of a type the program does not know. The log keeps the driver's
+// reports, nothing is drawn, and the display and the keyboard vector are the host's again at the end.
+TEST_F(Demo, StartUpFailuresSayWhatWentWrong) {
+    WriteWorld(GridWorld);
+    const std::string opened = "### Opening LOG FILE: SWORLD1.LOG\n";
+    const std::string stars(64, '*');
+
+    const Outcome refused = Run("Esc,Y", [](platform::Machine& pc, CapturingPresenter&) {
+        pc.VideoRom().RefuseMode(0x101);
+    });
+    EXPECT_TRUE(refused.Stdout.ends_with(
+        opened + "\n*********************************************************************\n"
+                 "* Orb ERROR: You need VESA 640x480 256 Color mode to run this demo  *\n"
+                 "*********************************************************************\n"))
+        << refused.Stdout;
+    EXPECT_TRUE(ReadFile(kLogFileName)
+                    .ends_with("\t Data.Regs.ss         = 0x0\n\t ERROR Returned = 0x1\n"))
+        << ReadFile(kLogFileName);
+    EXPECT_TRUE(refused.Frames.empty());
+    EXPECT_EQ(refused.ModeAfterExit, 0x03);
+    EXPECT_EQ(refused.Vector9Offset, platform::DpmiHost::HostHandlerOffset(9));
+
+    const Outcome large = Run("Esc,Y", [](platform::Machine& pc, CapturingPresenter&) {
+        pc.VideoRom().ReportMode(0x101, 800, 600, 64);
+    });
+    EXPECT_TRUE(large.Stdout.ends_with(opened)) << large.Stdout;  // no console message
+    EXPECT_TRUE(ReadFile(kLogFileName)
+                    .ends_with("\n\n### T_B3D : Programming Palette\n\t ERROR Returned = 0x0\n"
+                               "\t ERROR - Too Small Screen\n"))
+        << ReadFile(kLogFileName);
+    EXPECT_TRUE(large.Frames.empty());
+    EXPECT_EQ(large.ModeAfterExit, 0x03);
+    EXPECT_EQ(large.Vector9Offset, platform::DpmiHost::HostHandlerOffset(9));
+
+    const Outcome unknown =
+        Run("Esc,Y", [](platform::Machine&, CapturingPresenter& screen) { screen.ThrowOnShow = true; });
+    EXPECT_TRUE(unknown.Stdout.ends_with(opened + "\n\n\n" + stars + "\n* Unknown Exception\n" + stars + "\n"))
+        << unknown.Stdout;
+    EXPECT_EQ(unknown.ModeAfterRun, 0x03);  // restored by the handler itself
+    EXPECT_EQ(unknown.Vector9Offset, platform::DpmiHost::HostHandlerOffset(9));
 }
 
 TEST_F(Demo, NoWritableLogLeavesTheDisplayAlone) {

@@ -11,3 +11,4 @@ orb_add_test(orb_demo_tests
     ${CMAKE_CURRENT_LIST_DIR}/keyboard_handler_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/host_options_test.cpp
     LIBS orb_shell orb_world PNG::PNG PkgConfig::ORB_SHELL_TEST_SDL2)
+target_compile_definitions(orb_demo_tests PRIVATE ORB_SHELL_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")

@@ -1,0 +1,59 @@
+// The block types and textures of a world being made from outside content.
+//
+// Materials bring textures (pictures mapped to the colour cube) and block types made of them; voxel
+// models, colour images and slices bring single colours, each of which becomes a texture of one
+// colour and a block type showing it on every face, made once per cube colour when first asked for.
+// At the end every texture is widened to the largest side by tiling (textures repeat from world
+// coordinate 0, so a tiled picture looks the same) and handed to a TextureSet.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "authoring/demo/texture_set.h"
+#include "authoring/demo/world_compiler.h"
+
+namespace orb::authoring {
+
+struct Picture;
+
+// Block types and textures are bytes in the world compiler's profiles.
+inline constexpr int32_t kMaxBlocks = 256;
+inline constexpr int32_t kMaxTextures = 256;
+
+class BlockSet {
+  public:
+    BlockSet();
+
+    // A texture from a square picture whose side is a power of two up to 256, or a plain colour.
+    // Returns the texture index, or -1 with `error` set (too many textures, a bad side).
+    int32_t AddPictureTexture(const std::string& name, const Picture& picture, std::string& error);
+    int32_t AddColourTexture(uint8_t cube, std::string& error);
+
+    // A block type of three textures; -1 with `error` set when there are too many.
+    int32_t AddBlock(const demo::BlockType& block, std::string& error);
+
+    // The block showing cube colour `cube` (40..255) on every face, made when first asked for.
+    int32_t ColourBlock(uint8_t cube, std::string& error);
+
+    const std::vector<demo::BlockType>& Blocks() const { return BlockTypes; }
+    int32_t TextureCount() const { return static_cast<int32_t>(Textures.size()); }
+
+    // Hands every texture to `set` at the common side. Returns "" or the set's message.
+    std::string Finish(demo::TextureSet& set) const;
+
+  private:
+    struct Texture {
+        std::string Name;
+        int32_t Side = 1;            // of Texels, a power of two
+        std::vector<uint8_t> Texels;  // Side x Side cube indices, row v from the bottom at v * Side
+    };
+
+    std::vector<Texture> Textures;
+    std::vector<demo::BlockType> BlockTypes;
+    int16_t ColourTextures[256];  // texture of each cube colour, -1 until made
+    int16_t ColourBlocks[256];    // block type of each cube colour, -1 until made
+};
+
+}  // namespace orb::authoring

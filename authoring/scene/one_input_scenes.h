@@ -1,0 +1,19 @@
+// Scenes of one input, for building a world from a height image or a model without a scene file.
+#pragma once
+
+#include <string>
+
+#include "authoring/scene/scene.h"
+
+namespace orb::authoring {
+
+// A terrain from a height image (and a colour image, or grey when `colourFile` is empty), centred on
+// the world, under the demo's start point.
+std::string HeightmapScene(const std::string& heightFile, const std::string& colourFile, double heightScale,
+                           Scene& scene);
+
+// A .vox model at the given scale standing on the ground in front of the demo's start, which looks
+// east at it from 1.2 times its size (at least 48 cells) away, at half its height.
+std::string ModelScene(const std::string& voxFile, int32_t scale, Scene& scene);
+
+}  // namespace orb::authoring

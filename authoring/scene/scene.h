@@ -1,0 +1,100 @@
+// A scene: the description of a world made from the author's own content, as a scene file states
+// it (scene_file.h) and the scene compiler builds it (scene_compiler.h).
+//
+// Coordinates are world cells and units of the scene: x east, y north, z up, a cell one unit wide.
+// A box covers the cells x0 <= x < x1, y0 <= y < y1 and the heights z0 <= z < z1. The compiler
+// applies the parts in this order: the ground, the shapes in the order given, the terrains, the
+// models, the slice stacks; later parts overwrite earlier ones where they meet, carving shapes
+// empty what came before them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orb::authoring {
+
+// Where a picture comes from: a file (PNG or BMP), or one plain colour.
+struct TextureSource {
+    std::string File;  // relative to the scene file's folder; empty for a colour
+    uint8_t Red = 0, Green = 0, Blue = 0;
+};
+
+// A material: the texture of its sides and, optionally, other materials' textures for its top and
+// bottom faces (indices into Scene::Materials; -1: its own).
+struct Material {
+    std::string Name;
+    TextureSource Texture;
+    int32_t Top = -1;
+    int32_t Bottom = -1;
+};
+
+struct Shape {
+    enum Kind : uint8_t { Box, Cylinder, Stairs };
+    Kind Type = Box;
+    bool Carve = false;     // empties its volume instead of filling it
+    int32_t Material = -1;  // filling shapes
+    int32_t Min[3] = {};    // Box, Stairs: the first corner (x0, y0, z0)
+    int32_t Max[3] = {};    // Box, Stairs: the far corner (x1, y1, z1), exclusive
+    // Cylinder: cells whose centres lie within Radius of (CentreX, CentreY), heights Min[2]..Max[2].
+    int32_t CentreX = 0, CentreY = 0, Radius = 0;
+    // Stairs: Steps steps rising towards Direction (0 +x, 1 +y, 2 -x, 3 -y); step i of n reaches
+    // z0 + (i + 1) (z1 - z0) / n.
+    int32_t Direction = 0;
+    int32_t Steps = 1;
+    std::string Label;  // how messages name it: "shape 2 (box, line 14)"
+};
+
+// A height image with its colours: pixel (i, j) (j from the top row) stands on cell
+// (X + i, Y + H - 1 - j), so that the image's top is north, solid from height 0 up to
+// Z + grey value x HeightScale (Z raises or lowers the whole terrain).
+struct Terrain {
+    std::string HeightFile;
+    std::string ColourFile;  // empty: Material's texture
+    int32_t Material = -1;
+    double HeightScale = 1.0;
+    int32_t X = 0, Y = 0, Z = 0;
+    std::string Label;
+};
+
+// Voxels placed in the world: voxel (x, y, z) of the source fills the cells X + s x .. X + s x + s - 1
+// (likewise y) and the heights Z + s z .. Z + s z + s - 1, s = Scale, after turning the source
+// Turns quarter turns anticlockwise seen from above about its own corner.
+struct Placement {
+    int32_t X = 0, Y = 0, Z = 0;
+    int32_t Scale = 1;
+    int32_t Turns = 0;
+};
+
+// A MagicaVoxel model.
+struct Model {
+    std::string File;
+    Placement At;
+    std::string Label;
+};
+
+// A stack of 8-bit BMP slices, the bottom one first, each standing for Repeat[i] consecutive
+// heights (horizontal cuts): U along x, V (rows from the bottom) along y. Palette index 0 is air.
+struct SliceStack {
+    std::vector<std::string> Files;
+    std::vector<int32_t> Repeat;
+    Placement At;
+    std::string Label;
+};
+
+struct Scene {
+    std::string Folder;  // the scene file's folder: relative file names start there
+    std::vector<Material> Materials;
+    int32_t Ground = -1;  // material of the ground plane (-1: grey)
+    int32_t Border = -1;  // material of the world's border walls (-1: a sky blue)
+    std::vector<Shape> Shapes;
+    std::vector<Terrain> Terrains;
+    std::vector<Model> Models;
+    std::vector<SliceStack> Slices;
+    // The scene point where the demo's camera starts: the compiler moves the whole scene so that it
+    // lands on the fixed start (1259, 1229, 340). Without it the scene stays where it stands.
+    bool HasStart = false;
+    int32_t Start[3] = {};
+};
+
+}  // namespace orb::authoring

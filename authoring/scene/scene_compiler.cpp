@@ -1,0 +1,325 @@
+#include "authoring/scene/scene_compiler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "authoring/demo/demo_world.h"
+#include "authoring/demo/profile_grid.h"
+#include "authoring/demo/texture_set.h"
+#include "authoring/import/block_set.h"
+#include "authoring/import/colour_cube.h"
+#include "authoring/import/column_painter.h"
+#include "authoring/import/image_file.h"
+#include "authoring/import/terrain.h"
+#include "authoring/import/vox_file.h"
+#include "authoring/import/voxel_painting.h"
+#include "bmp/bmp.h"
+#include "world/cluster_volume.h"
+#include "world/r3d.h"
+
+namespace orb::authoring {
+
+namespace {
+
+// Colours of a scene that names no ground or border material.
+constexpr uint8_t kDefaultGround = CubeIndex(120, 120, 110);
+constexpr uint8_t kDefaultBorder = CubeIndex(110, 160, 220);
+
+std::string PathOf(const Scene& scene, const std::string& file) {
+    const std::filesystem::path p(file);
+    if (p.is_absolute() || scene.Folder.empty()) return file;
+    return (std::filesystem::path(scene.Folder) / p).string();
+}
+
+void Shift(Placement& at, int32_t dx, int32_t dy, int32_t dz) {
+    at.X += dx;
+    at.Y += dy;
+    at.Z += dz;
+}
+
+// Moves every part of the scene so that its start lands on the demo's start point.
+void MoveToStart(Scene& s) {
+    if (!s.HasStart) return;
+    const int32_t dx = kStartX - s.Start[0], dy = kStartY - s.Start[1], dz = kStartZ - s.Start[2];
+    for (Shape& shape : s.Shapes) {
+        for (int k = 0; k < 3; ++k) {
+            const int32_t d = k == 0 ? dx : k == 1 ? dy : dz;
+            shape.Min[k] += d;
+            shape.Max[k] += d;
+        }
+        shape.CentreX += dx;
+        shape.CentreY += dy;
+    }
+    for (Terrain& t : s.Terrains) {
+        t.X += dx;
+        t.Y += dy;
+        t.Z += dz;
+    }
+    for (Model& m : s.Models) Shift(m.At, dx, dy, dz);
+    for (SliceStack& st : s.Slices) Shift(st.At, dx, dy, dz);
+}
+
+class Compiler {
+  public:
+    Compiler(const Scene& scene, SceneFigures& figures) : S(scene), Figures(figures), Grid(Table, kWorldSize), Painter(Grid) {}
+
+    std::string Run(r3D& world, const ScenePhase& phase, const demo::CompileProgress& progress) {
+        const auto step = [&](const char* name) {
+            if (phase) phase(name);
+        };
+        step("reading textures");
+        std::string error = Materials();
+        if (!error.empty()) return error;
+        step("painting shapes");
+        Ground();
+        for (const Shape& shape : S.Shapes) {
+            if (!(error = PaintShape(shape)).empty()) return error;
+        }
+        step("painting terrain");
+        for (const Terrain& t : S.Terrains) {
+            if (!(error = PaintTerrainPart(t)).empty()) return error;
+        }
+        step("painting models");
+        for (const Model& m : S.Models) {
+            if (!(error = PaintModel(m)).empty()) return error;
+        }
+        step("painting slices");
+        for (const SliceStack& st : S.Slices) {
+            if (!(error = PaintSlices(st)).empty()) return error;
+        }
+        step("preparing textures");
+        demo::TextureSet textures;
+        if (!(error = Blocks.Finish(textures)).empty()) return error;
+        step("reducing scales");
+        const std::vector<demo::ProfileGrid> grids = demo::BuildScalePyramid(std::move(Grid), kWorldMaxScale);
+        Figures.Profiles = Table.Size();
+        Figures.Textures = Blocks.TextureCount();
+        Figures.Blocks = static_cast<int32_t>(Blocks.Blocks().size());
+        world.SizeX = kWorldSize;
+        world.SizeY = kWorldSize;
+        world.MaxScale = kWorldMaxScale;
+        Figures.Compiled = demo::CompileWorld(world, grids, Blocks.Blocks(), BorderTexture, textures, progress);
+        step("computing HRefs");
+        world.ComputeHRefs();
+        return "";
+    }
+
+  private:
+    std::string Materials() {
+        std::string error;
+        std::vector<int32_t> texture(S.Materials.size());
+        for (size_t i = 0; i < S.Materials.size(); ++i) {
+            const TextureSource& source = S.Materials[i].Texture;
+            if (source.File.empty()) {
+                texture[i] = Blocks.AddColourTexture(CubeIndex(source.Red, source.Green, source.Blue), error);
+            } else {
+                Picture picture;
+                const std::string path = PathOf(S, source.File);
+                if (!(error = ReadPicture(path, picture)).empty()) return "material '" + S.Materials[i].Name + "': " + error;
+                texture[i] = Blocks.AddPictureTexture(path, picture, error);
+            }
+            if (texture[i] < 0) return "material '" + S.Materials[i].Name + "': " + error;
+        }
+        for (size_t i = 0; i < S.Materials.size(); ++i) {
+            const Material& m = S.Materials[i];
+            const demo::BlockType block{static_cast<uint8_t>(texture[i]),
+                                        static_cast<uint8_t>(texture[m.Top < 0 ? i : m.Top]),
+                                        static_cast<uint8_t>(texture[m.Bottom < 0 ? i : m.Bottom])};
+            if (Blocks.AddBlock(block, error) < 0) return error;
+        }
+        GroundBlock = S.Ground >= 0 ? S.Ground : Blocks.ColourBlock(kDefaultGround, error);
+        const int32_t border = S.Border >= 0 ? Blocks.Blocks()[S.Border].Side : Blocks.AddColourTexture(kDefaultBorder, error);
+        if (GroundBlock < 0 || border < 0) return error;
+        BorderTexture = static_cast<uint8_t>(border);
+        return "";
+    }
+
+    // The ground plane, and under a scene raised to its start the solid ground below it.
+    void Ground() {
+        Grid.SetGround(0, 0, kWorldSize, kWorldSize, Blocks.Blocks()[GroundBlock].Top);
+        const int32_t lift = S.HasStart ? kStartZ - S.Start[2] : 0;
+        if (lift > 0) {
+            Grid.Fill(0, 0, kWorldSize, kWorldSize, 0, static_cast<uint16_t>(std::min<int32_t>(lift, demo::kHighestTop)),
+                      static_cast<uint8_t>(GroundBlock));
+        } else if (lift < 0) {
+            Figures.Notes.push_back("the start lowers the scene by " + std::to_string(-lift) +
+                                    " units: what lies below height 0 is cut");
+        }
+    }
+
+    // Heights z0..z1 of a part cut to the world: false (with a note or an error) when nothing is left.
+    bool Heights(int64_t& z0, int64_t& z1, const std::string& label, std::string& error) {
+        if (z1 > demo::kHighestTop) {
+            error = label + " reaches height " + std::to_string(z1) + ", above 32766";
+            return false;
+        }
+        if (z0 < 0) {
+            z0 = 0;
+            if (z1 <= 0) {
+                Figures.Notes.push_back(label + " lies below height 0: left out");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A box in cells, clipped to the world; the first clip of a part is noted.
+    void Box(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t z0, int64_t z1, const Shape& shape, bool& clipped) {
+        if (x0 < 0 || y0 < 0 || x1 > kWorldSize || y1 > kWorldSize) clipped = true;
+        x0 = std::clamp<int64_t>(x0, 0, kWorldSize), x1 = std::clamp<int64_t>(x1, 0, kWorldSize);
+        y0 = std::clamp<int64_t>(y0, 0, kWorldSize), y1 = std::clamp<int64_t>(y1, 0, kWorldSize);
+        if (x0 >= x1 || y0 >= y1 || z0 >= z1) return;
+        const auto b = static_cast<uint16_t>(z0), t = static_cast<uint16_t>(z1);
+        const auto [ix0, iy0, ix1, iy1] = std::tuple(static_cast<int32_t>(x0), static_cast<int32_t>(y0),
+                                                     static_cast<int32_t>(x1), static_cast<int32_t>(y1));
+        if (shape.Carve) {
+            Grid.Carve(ix0, iy0, ix1, iy1, b, t);
+        } else {
+            Grid.Fill(ix0, iy0, ix1, iy1, b, t, static_cast<uint8_t>(shape.Material));
+        }
+    }
+
+    std::string PaintShape(const Shape& shape) {
+        std::string error;
+        int64_t z0 = shape.Min[2], z1 = shape.Max[2];
+        if (shape.Type != Shape::Stairs && !Heights(z0, z1, shape.Label, error)) return error;
+        bool clipped = false;
+        switch (shape.Type) {
+            case Shape::Box:
+                Box(shape.Min[0], shape.Min[1], shape.Max[0], shape.Max[1], z0, z1, shape, clipped);
+                break;
+            case Shape::Cylinder: {
+                const int64_t r = shape.Radius;
+                for (int64_t dx = -r; dx <= r; ++dx) {
+                    // Cells whose centres lie within r of the centre cell's centre.
+                    const int64_t dy = static_cast<int64_t>(std::floor(std::sqrt(static_cast<double>(r * r - dx * dx))));
+                    Box(shape.CentreX + dx, shape.CentreY - dy, shape.CentreX + dx + 1, shape.CentreY + dy + 1, z0, z1,
+                        shape, clipped);
+                }
+                break;
+            }
+            case Shape::Stairs: {
+                const int axis = shape.Direction % 2;
+                const bool rising = shape.Direction < 2;
+                const int64_t length = shape.Max[axis] - shape.Min[axis];
+                const int64_t n = shape.Steps;
+                for (int64_t i = 0; i < n; ++i) {
+                    // Step i (counted from the low end) and its cells along the axis.
+                    const int64_t a0 = length * i / n, a1 = length * (i + 1) / n;
+                    int64_t lo = rising ? shape.Min[axis] + a0 : shape.Max[axis] - a1;
+                    int64_t hi = rising ? shape.Min[axis] + a1 : shape.Max[axis] - a0;
+                    int64_t sz0 = shape.Min[2], sz1 = shape.Min[2] + (shape.Max[2] - shape.Min[2]) * (i + 1) / n;
+                    if (sz1 <= sz0) continue;
+                    if (!Heights(sz0, sz1, shape.Label, error)) {
+                        if (!error.empty()) return error;
+                        continue;
+                    }
+                    if (axis == 0) {
+                        Box(lo, shape.Min[1], hi, shape.Max[1], sz0, sz1, shape, clipped);
+                    } else {
+                        Box(shape.Min[0], lo, shape.Max[0], hi, sz0, sz1, shape, clipped);
+                    }
+                }
+                break;
+            }
+        }
+        if (clipped) Figures.Notes.push_back(shape.Label + " reaches outside the world: clipped to it");
+        return "";
+    }
+
+    std::string PaintTerrainPart(const Terrain& t) {
+        Picture heights, colours;
+        std::string error = ReadPicture(PathOf(S, t.HeightFile), heights);
+        if (!error.empty()) return t.Label + ": " + error;
+        if (!t.ColourFile.empty() && !(error = ReadPicture(PathOf(S, t.ColourFile), colours)).empty()) {
+            return t.Label + ": " + error;
+        }
+        return PaintTerrain(Painter, Blocks, heights, t.ColourFile.empty() ? nullptr : &colours, t.Material, t.HeightScale,
+                            t.X, t.Y, t.Z, t.Label + " (" + PathOf(S, t.HeightFile) + ")", Figures.Notes);
+    }
+
+    std::string PaintModel(const Model& m) {
+        VoxFile file;
+        const std::string path = PathOf(S, m.File);
+        std::string error = ReadVoxFile(path, file);
+        if (!error.empty()) return m.Label + ": " + error;
+        std::vector<BlockVoxel> voxels;
+        int32_t sizeX = 0, sizeY = 0;
+        if (!(error = VoxBlockVoxels(file, Blocks, voxels, sizeX, sizeY)).empty()) return m.Label + ": " + path + ": " + error;
+        return PaintVoxels(Painter, voxels, sizeX, sizeY, m.At, m.Label + " (" + path + ")", Figures.Notes);
+    }
+
+    std::string PaintSlices(const SliceStack& st) {
+        std::vector<std::unique_ptr<BMP>> pictures;
+        ClusterVolume volume;
+        uint32_t last = 0;
+        for (size_t i = 0; i < st.Files.size(); ++i) {
+            const std::string path = PathOf(S, st.Files[i]);
+            auto bmp = std::make_unique<BMP>();
+            bmp->ReadBMP(path.c_str());
+            if (bmp->Error_Code != 0) return st.Label + ": " + path + ": " + bmp->BMPErrorName();
+            if (bmp->Info_Header.biBitCount != 8 || bmp->Alloc_Pallete == 0 || (bmp->BMP_Flags & Rle_Kept) != 0) {
+                return st.Label + ": " + path + ": not an 8-bit picture with a palette";
+            }
+            if (bmp->Info_Header.biWidth > kMaxVoxSide * 16 || std::abs(bmp->Info_Header.biHeight) > kMaxVoxSide * 16) {
+                return st.Label + ": " + path + ": a slice may be at most 4096 a side";
+            }
+            bmp->MapToCube(0, 0, 0);
+            last += static_cast<uint32_t>(st.Repeat[i]);
+            volume.AddSlice(bmp.get(), last - 1, 0, 0);
+            if (volume.VolumeError != 0) {
+                return st.Label + ": " + path + ": " + ClusterVolume::VolumeErrorName(volume.VolumeError);
+            }
+            pictures.push_back(std::move(bmp));
+        }
+        volume.PrepareVolume();
+        if (volume.VolumeError != 0) return st.Label + ": " + ClusterVolume::VolumeErrorName(volume.VolumeError);
+        volume.Orientation = 0;  // c1 = U (x), c2 = V (y, rows from the bottom), c3 = W (height)
+        const int32_t sizeU = static_cast<int32_t>(volume.SizeU), sizeV = static_cast<int32_t>(volume.SizeV);
+        const int32_t sizeW = static_cast<int32_t>(volume.SizeW);
+        std::vector<BlockVoxel> voxels;
+        std::vector<uint8_t> raw(static_cast<size_t>(sizeW));
+        std::string error;
+        int32_t blockOf[256];
+        std::fill(std::begin(blockOf), std::end(blockOf), -1);
+        for (int32_t u = 0; u < sizeU; ++u) {
+            for (int32_t v = 0; v < sizeV; ++v) {
+                // Raw values tell air (palette index 0) from solid; the mapped line gives the colours.
+                const VolumeLineResult rawLine = volume.VolumeLine(3, u, v, 0);
+                std::copy(rawLine.Voxels, rawLine.Voxels + sizeW, raw.begin());
+                const VolumeLineResult mapped = volume.VolumeMappedLine(3, u, v, 0);
+                for (int32_t w = 0; w < sizeW; ++w) {
+                    if (raw[w] == 0) continue;
+                    const uint8_t cube = std::max(mapped.Voxels[w], kFirstCubeIndex);
+                    if (blockOf[cube] < 0 && (blockOf[cube] = Blocks.ColourBlock(cube, error)) < 0) return st.Label + ": " + error;
+                    voxels.push_back(BlockVoxel{u, v, w, static_cast<uint8_t>(blockOf[cube])});
+                }
+            }
+        }
+        return PaintVoxels(Painter, voxels, sizeU, sizeV, st.At, st.Label, Figures.Notes);
+    }
+
+    const Scene& S;
+    SceneFigures& Figures;
+    BlockSet Blocks;
+    demo::ProfileTable Table;
+    demo::ProfileGrid Grid;
+    ColumnPainter Painter;
+    int32_t GroundBlock = 0;
+    uint8_t BorderTexture = 0;
+};
+
+}  // namespace
+
+std::string CompileScene(r3D& world, const Scene& scene, SceneFigures& figures, const ScenePhase& phase,
+                         const demo::CompileProgress& progress) {
+    Scene moved = scene;
+    MoveToStart(moved);
+    figures = SceneFigures{};
+    Compiler compiler(moved, figures);
+    return compiler.Run(world, phase, progress);
+}
+
+}  // namespace orb::authoring

@@ -1,0 +1,39 @@
+// The scene compiler: builds a scene (scene.h) into a world through the world compiler, the same
+// path as the demo world: every scale 0..10 in both orientations, HRefs by the neighbour-row rule,
+// patterns never folded.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "authoring/demo/world_compiler.h"
+#include "authoring/scene/scene.h"
+
+class r3D;
+
+namespace orb::authoring {
+
+// The demo's fixed start point, where a scene's start lands.
+inline constexpr int32_t kStartX = 1259;
+inline constexpr int32_t kStartY = 1229;
+inline constexpr int32_t kStartZ = 340;
+
+struct SceneFigures {
+    demo::CompiledFigures Compiled;
+    size_t Profiles = 0;  // distinct column profiles over all scales
+    int32_t Textures = 0;
+    int32_t Blocks = 0;
+    std::vector<std::string> Notes;  // what was clipped or cut, one line per part
+};
+
+// Called with the name of each step as it begins ("reading textures", "painting", ...).
+using ScenePhase = std::function<void(const std::string&)>;
+
+// Builds `scene` into `world` (freshly constructed): reads its files, paints, reduces, compiles and
+// computes HRefs; sets SizeX = SizeY = 2048 and MaxScale = 10. Returns "" or the error, naming the
+// part or file at fault (nothing is built then); world model errors are thrown.
+std::string CompileScene(r3D& world, const Scene& scene, SceneFigures& figures, const ScenePhase& phase = {},
+                         const demo::CompileProgress& progress = {});
+
+}  // namespace orb::authoring

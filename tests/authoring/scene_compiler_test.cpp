@@ -1,0 +1,352 @@
+// Scenes compiled into worlds: every input kind on small fixtures, read back from the written world
+// file cell by cell, a scene of boxes drawn against the per-pixel reference renderer, and the errors
+// that name the part or file at fault.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+
+#include "authoring/demo/world_invariants.h"
+#include "authoring/import/colour_cube.h"
+#include "authoring/scene/scene_compiler.h"
+#include "authoring/scene/scene_file.h"
+#include "camera/orb.h"
+#include "render/render_frame.h"
+#include "tests/authoring/authoring_test_util.h"
+#include "tests/authoring/demo/test_bitmaps.h"
+#include "tests/render/reference_renderer.h"
+#include "tests/render/render_test_support.h"
+#include "world/r3d.h"
+
+namespace orb::authoring {
+namespace {
+
+using test::ScratchDir;
+using test::VoxBytes;
+
+// What stands on one scale-0 cell of a loaded world, read through its x-row: the heights of its flat
+// surfaces with their texels, and the wall runs at the cell's south edge (z start, texel at the
+// start or -1 for open).
+struct CellColumn {
+    std::vector<int> Flats;
+    std::vector<int> FlatTexels;
+};
+
+CellColumn ColumnAt(int32_t x, int32_t y) {
+    const int32_t s = x;                                         // x-row x at scale 0
+    const uint32_t v = static_cast<uint32_t>(y) + kOrientationSlots;  // position in slot form
+    const int32_t k = FindCluster(s, v);
+    CellColumn c;
+    const Heights z = FlatZs(s, k);
+    const uint32_t* p = FlatSurfacePatterns(s, k);
+    for (int i = 0; z[i] != kHeightEnd; ++i) {
+        c.Flats.push_back(z[i]);
+        c.FlatTexels.push_back(FlatTexel(PatternTexels(p[i]), v));
+    }
+    return c;
+}
+
+// Compiles `scene`, checks the world in memory, writes it to `path` and checks the loaded world too.
+SceneFigures Build(const Scene& scene, const std::string& path) {
+    SceneFigures figures;
+    auto world = std::make_unique<r3D>();
+    EXPECT_EQ(CompileScene(*world, scene, figures), "");
+    EXPECT_EQ(demo::CheckWorld(*world), std::vector<std::string>{}) << "in memory";
+    world->Save(path.c_str());
+    world.reset();
+    r3D loaded;
+    loaded.Load(path.c_str());  // the loader's own table check
+    EXPECT_EQ(demo::CheckWorld(loaded), std::vector<std::string>{}) << "loaded";
+    return figures;
+}
+
+class SceneCompilerTest : public ::testing::Test {
+  protected:
+    // Loads `path` for reading cells (the views address the last world loaded).
+    void Load(const std::string& path) {
+        world = std::make_unique<r3D>();
+        world->Load(path.c_str());
+    }
+    ScratchDir dir;
+    std::unique_ptr<r3D> world;
+};
+
+TEST_F(SceneCompilerTest, HeightImageOf16x16GivesItsHeightsAndColours) {
+    // Heights 0..255 in a known pattern, as a 16-bit PNG (counted in 1/256 steps) and an 8-bit PNG
+    // with the same values, which give the same terrain; colours from a third image.
+    std::vector<uint16_t> grey8, grey16, rgb;
+    const auto heightAt = [](int i, int j) { return (i * 16 + j * 3) % 256; };
+    for (int j = 0; j < 16; ++j) {
+        for (int i = 0; i < 16; ++i) {
+            grey8.push_back(static_cast<uint16_t>(heightAt(i, j)));
+            grey16.push_back(static_cast<uint16_t>(heightAt(i, j) * 256));
+            rgb.push_back(static_cast<uint16_t>(i * 17));
+            rgb.push_back(static_cast<uint16_t>(j * 17));
+            rgb.push_back(200);
+        }
+    }
+    ASSERT_TRUE(test::WritePng(dir.File("h16.png"), 16, 16, 1, 16, grey16));
+    ASSERT_TRUE(test::WritePng(dir.File("h8.png"), 16, 16, 1, 8, grey8));
+    ASSERT_TRUE(test::WritePng(dir.File("c.png"), 16, 16, 3, 8, rgb));
+
+    for (const char* height : {"h16.png", "h8.png"}) {
+        world.reset();
+        Scene scene;
+        scene.Folder = dir.Path.string();
+        Terrain t;
+        t.HeightFile = height;
+        t.ColourFile = "c.png";
+        t.HeightScale = 2.0;
+        t.X = 1000;
+        t.Y = 1100;
+        t.Z = 5;
+        t.Label = "terrain 1";
+        scene.Terrains.push_back(t);
+        Build(scene, dir.File("terrain.dat"));
+        Load(dir.File("terrain.dat"));
+        for (int j = 0; j < 16; ++j) {
+            for (int i = 0; i < 16; ++i) {
+                // Pixel (i, j), j from the top, stands on cell (1000 + i, 1100 + 15 - j).
+                const CellColumn c = ColumnAt(1000 + i, 1100 + 15 - j);
+                const int top = 5 + 2 * heightAt(i, j);
+                ASSERT_EQ(c.Flats, (std::vector<int>{0, top})) << "pixel " << i << ", " << j;
+                EXPECT_EQ(c.FlatTexels[1], CubeIndex(static_cast<uint8_t>(i * 17), static_cast<uint8_t>(j * 17), 200))
+                    << "pixel " << i << ", " << j;
+            }
+        }
+        // Outside the image only the ground.
+        EXPECT_EQ(ColumnAt(999, 1100).Flats, std::vector<int>{0});
+        EXPECT_EQ(ColumnAt(1016, 1100).Flats, std::vector<int>{0});
+    }
+}
+
+TEST_F(SceneCompilerTest, VoxModelLandsScaledAndTurned) {
+    // A 3 x 2 x 2 model: a column of two voxels of colour 1 at (0, 0), one voxel of colour 2 high at
+    // (2, 1). Scale 2, one quarter turn: (x, y) -> (1 - y, x), footprint 2 x 3.
+    const auto bytes = VoxBytes::File({VoxBytes::Size(3, 2, 2),
+                                       VoxBytes::Xyzi({{0, 0, 0, 1}, {0, 0, 1, 1}, {2, 1, 1, 2}}), VoxBytes::Rgba()});
+    dir.Write("m.vox", bytes);
+    Scene scene;
+    scene.Folder = dir.Path.string();
+    Model m;
+    m.File = "m.vox";
+    m.At = Placement{1200, 1300, 10, 2, 1};
+    m.Label = "model 1";
+    scene.Models.push_back(m);
+    Build(scene, dir.File("model.dat"));
+    Load(dir.File("model.dat"));
+    // Voxel column (0, 0) turns to (1, 0): cells x 1202..1203, y 1300..1301, heights 10..14.
+    const uint8_t colour1 = CubeIndex(1, 254, 7), colour2 = CubeIndex(2, 253, 7);
+    for (int dx = 0; dx < 2; ++dx) {
+        for (int dy = 0; dy < 2; ++dy) {
+            const CellColumn c = ColumnAt(1202 + dx, 1300 + dy);
+            EXPECT_EQ(c.Flats, (std::vector<int>{0, 10, 14}));
+            EXPECT_EQ(c.FlatTexels[2], colour1);
+        }
+    }
+    // Voxel (2, 1, 1) turns to (0, 2): cells x 1200..1201, y 1304..1305, heights 12..14.
+    const CellColumn high = ColumnAt(1201, 1305);
+    EXPECT_EQ(high.Flats, (std::vector<int>{0, 12, 14}));
+    EXPECT_EQ(high.FlatTexels[1], colour2);
+    EXPECT_EQ(ColumnAt(1200, 1300).Flats, std::vector<int>{0});
+}
+
+TEST_F(SceneCompilerTest, SliceStackFillsItsCutsThroughTheClusterVolume) {
+    // Two 4 x 4 slices: the first (two heights) solid red but for index 0 (air) at u = 0; the second
+    // (three heights) blue only at (3, 3). Raw values are cube indices (the test palette).
+    const uint8_t red = 40 + 36 * 5, blue = 40 + 5;
+    demo::test::WriteCubeBmp(dir.File("s0.bmp"), 4, 4, [&](int32_t u, int32_t) { return u == 0 ? uint8_t{0} : red; });
+    demo::test::WriteCubeBmp(dir.File("s1.bmp"), 4, 4,
+                             [&](int32_t u, int32_t v) { return u == 3 && v == 3 ? blue : uint8_t{0}; });
+    Scene scene;
+    scene.Folder = dir.Path.string();
+    SliceStack st;
+    st.Files = {"s0.bmp", "s1.bmp"};
+    st.Repeat = {2, 3};
+    st.At = Placement{1500, 1500, 0, 1, 0};
+    st.Label = "slices 1";
+    scene.Slices.push_back(st);
+    Build(scene, dir.File("slices.dat"));
+    Load(dir.File("slices.dat"));
+    EXPECT_EQ(ColumnAt(1500, 1500).Flats, std::vector<int>{0});  // u = 0 is air in both
+    EXPECT_EQ(ColumnAt(1501, 1502).Flats, (std::vector<int>{0, 2}));
+    EXPECT_EQ(ColumnAt(1501, 1502).FlatTexels[1], red);
+    // (3, 3): red for heights 0..1, blue for 2..4; the top shows blue.
+    const CellColumn both = ColumnAt(1503, 1503);
+    EXPECT_EQ(both.Flats, (std::vector<int>{0, 5}));
+    EXPECT_EQ(both.FlatTexels[1], blue);
+}
+
+// A few textured boxes with a carved window and arch, a tower, stairs and a floating block, around
+// the start; the start moves the scene and raises it on solid ground.
+Scene BoxScene(const std::string& folder) {
+    Scene scene;
+    const std::string text = std::string(R"(
+[world]
+ground = "grass"
+border = "sky"
+start = [0, 0, 20]
+
+[materials.brick]
+texture = ")") + ORB_TEXTURE_DIR + R"(/wall_brick.bmp"
+top = "slab"
+[materials.slab]
+texture = ")" + ORB_TEXTURE_DIR + R"(/flat_slab.bmp"
+[materials.grass]
+texture = ")" + ORB_TEXTURE_DIR + R"(/flat_grass.bmp"
+[materials.sky]
+colour = [100, 150, 220]
+[materials.gold]
+colour = "#e0c040"
+
+[[shape]]
+type = "box"
+min = [30, -40, 0]
+max = [46, 40, 70]
+material = "brick"
+
+[[shape]]
+type = "box"
+min = [29, -6, 0]
+max = [47, 6, 30]
+carve = true
+
+[[shape]]
+type = "box"
+min = [29, 14, 40]
+max = [47, 22, 52]
+carve = true
+
+[[shape]]
+type = "cylinder"
+centre = [80, 30]
+radius = 9
+bottom = 0
+top = 140
+material = "brick"
+
+[[shape]]
+type = "stairs"
+min = [8, -30, 0]
+max = [24, -18, 16]
+steps = 4
+material = "slab"
+
+[[shape]]
+type = "box"
+min = [15, 12, 30]
+max = [22, 19, 38]
+material = "gold"
+)";
+    EXPECT_EQ(ParseScene(text, "boxes.toml", scene), "");
+    scene.Folder = folder;
+    return scene;
+}
+
+TEST_F(SceneCompilerTest, BoxSceneKeepsEveryInvariantAndDrawsLikeTheReferenceRenderer) {
+    const SceneFigures figures = Build(BoxScene(dir.Path.string()), dir.File("boxes.dat"));
+    EXPECT_EQ(figures.Notes, std::vector<std::string>{});
+
+    auto orb = std::make_unique<Orb>();
+    orb->Load(dir.File("boxes.dat").c_str());
+    // The start (0, 0, 20) lands on (1259, 1229, 340): the ground rose by 320, and the box from
+    // x 30 stands at 1289 with its carved door from 320 to 350.
+    EXPECT_EQ(ColumnAt(1259, 1229).Flats, (std::vector<int>{0, 320}));
+    EXPECT_EQ(ColumnAt(1295, 1200).Flats, (std::vector<int>{0, 390}));
+    EXPECT_EQ(ColumnAt(1295, 1229).Flats, (std::vector<int>{0, 320, 350, 390}));
+    EXPECT_EQ(ColumnAt(1276, 1244).Flats, (std::vector<int>{0, 320, 350, 358}));  // the floating block
+
+    rtest::GuardedFrame fast, slow;
+    long pixels = 0, different = 0;
+    for (int dir = 0; dir < 8; ++dir) {
+        const double angle = dir * 45.0 * std::numbers::pi / 180.0 + 0.1;
+        const auto xa = static_cast<int32_t>(std::lround(std::cos(angle) * 1048576.0));
+        const auto ya = static_cast<int32_t>(std::lround(std::sin(angle) * 1048576.0));
+        rtest::SetUpView(*orb, 3, fast.Frame());
+        rtest::SetCamera(*orb, 1259, 1229, 340, xa, ya);
+        fast.Fill(7);
+        RenderFrame(*orb);
+        rtest::SetUpView(*orb, 3, slow.Frame());
+        rtest::SetCamera(*orb, 1259, 1229, 340, xa, ya);
+        slow.Fill(7);
+        rtest::ReferenceRender(*orb);
+        for (size_t i = 0; i < rtest::GuardedFrame::kFrameBytes; ++i) {
+            if (!rtest::InWindow(*orb, i)) continue;
+            ++pixels;
+            different += fast.Frame()[i] != slow.Frame()[i];
+        }
+    }
+    // As in the renderer's own reference tests: a few edge pixels at most.
+    EXPECT_LE(static_cast<double>(different) / static_cast<double>(pixels), 0.001) << different << " of " << pixels;
+}
+
+TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
+    const std::string folder = dir.Path.string();
+    demo::test::WriteCubeBmp(dir.File("wide.bmp"), 8, 4, [](int32_t, int32_t) { return uint8_t{100}; });
+    ASSERT_TRUE(test::WritePng(dir.File("tall.png"), 2, 2, 1, 16, {65535, 0, 0, 0}));
+    ASSERT_TRUE(test::WritePng(dir.File("c3.png"), 3, 3, 3, 8, std::vector<uint16_t>(27, 9)));
+    dir.Write("bad.vox", std::vector<uint8_t>{'V', 'O', 'X', ' ', 150, 0, 0, 0});
+    struct Case {
+        const char* Text;
+        std::string Message;  // a part of the error
+    };
+    const std::vector<Case> cases = {
+        {"[materials.a]\ntexture = \"missing.bmp\"", "material 'a': " + dir.File("missing.bmp") + ": cannot open the file"},
+        {"[materials.a]\ntexture = \"wide.bmp\"", "a texture must be square"},
+        {"[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [5, 5, 40000]\nmaterial = \"a\"",
+         "shape 1 (box, line 3) reaches height 40000, above 32766"},
+        {"[world]\nstart = [0, 0, -32500]\n[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [5, 5, 10]\nmaterial = \"a\"",
+         "shape 1 (box, line 5) reaches height 32850, above 32766"},
+        {"[[terrain]]\nheight = \"tall.png\"\ncolour = \"tall.png\"\nheight_scale = 200",
+         "terrain 1 (line 1) (" + dir.File("tall.png") + "): the height image reaches height 51199, above 32766"},
+        {"[[terrain]]\nheight = \"tall.png\"\ncolour = \"c3.png\"", "the colour image is 3 x 3, the height image 2 x 2"},
+        {"[[terrain]]\nheight = \"none.png\"\ncolour = \"c3.png\"", dir.File("none.png") + ": cannot open the file"},
+        {"[[model]]\nfile = \"bad.vox\"", "model 1 (line 1): " + dir.File("bad.vox") + ": truncated file: no MAIN chunk"},
+        {"[[slices]]\nfiles = [\"wide.bmp\", \"tall.png\"]", dir.File("tall.png") + ": "},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        scene.Folder = folder;
+        ASSERT_EQ(ParseScene(c.Text, "s.toml", scene), "") << c.Text;
+        r3D world;
+        SceneFigures figures;
+        const std::string error = CompileScene(world, scene, figures);
+        EXPECT_NE(error.find(c.Message), std::string::npos) << c.Text << "\n  gave \"" << error << "\"";
+    }
+
+    // A shape reaching outside the world is clipped and noted once; the build goes on.
+    Scene scene;
+    ASSERT_EQ(ParseScene("[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin = [-100, 10, 0]\n"
+                         "max = [3000, 20, 10]\nmaterial = \"a\"\n",
+                         "s.toml", scene),
+              "");
+    const SceneFigures figures = Build(scene, dir.File("clipped.dat"));
+    EXPECT_EQ(figures.Notes, std::vector<std::string>{"shape 1 (box, line 3) reaches outside the world: clipped to it"});
+    Load(dir.File("clipped.dat"));
+    EXPECT_EQ(ColumnAt(1, 15).Flats, (std::vector<int>{0, 10}));
+    EXPECT_EQ(ColumnAt(2046, 15).Flats, (std::vector<int>{0, 10}));
+}
+
+#ifdef ORB_MKWORLD_PROGRAM
+TEST_F(SceneCompilerTest, AFailedBuildLeavesTheWorldFileAsItWas) {
+    const std::string out = dir.File("world.dat");
+    dir.Write("world.dat", std::string("the world before"));
+    dir.Write("bad.toml", std::string("[materials.a]\ntexture = \"missing.bmp\"\n"));
+    const std::string command = std::string(ORB_MKWORLD_PROGRAM) + " " + dir.File("bad.toml") + " -o " + out + " 2>/dev/null";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "the world before");
+    // Nothing else is left in the folder: the temporary file went too.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path)) ++files;
+    EXPECT_EQ(files, 2);
+}
+#endif
+
+}  // namespace
+}  // namespace orb::authoring
