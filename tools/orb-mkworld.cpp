@@ -65,23 +65,6 @@ class Progress {
     bool Active;
 };
 
-// Writes the world to FILE through a temporary file in the same folder and a rename.
-void SaveAtomically(r3D& world, const std::string& output) {
-    const std::string temporary = output + ".tmp-" + std::to_string(getpid());
-    try {
-        world.Save(temporary.c_str());
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, output, ec);
-    if (ec) {
-        std::remove(temporary.c_str());
-        throw std::runtime_error("cannot replace the file: " + ec.message());
-    }
-}
-
 int Fail(const std::string& text) {
     std::fprintf(stderr, "orb-mkworld: %s\n", text.c_str());
     return orb::kExitFailure;
@@ -190,7 +173,8 @@ int main(int argc, char** argv) {
                       std::to_string(figures.Profiles) + " column profiles";
         }
         progress.Note("writing");
-        SaveAtomically(world, output);
+        // r3D::Save writes through a temporary file beside FILE and renames it into place when complete.
+        world.Save(output.c_str());
         progress.Done();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
