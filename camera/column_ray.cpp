@@ -10,6 +10,11 @@ namespace {
 
 constexpr long double kFractionScale = 4294967296.0L;  // 2^32
 
+// The ray values of a ray along an axis, which crosses no non-dominant row inside the world: large
+// enough that its first row crossing lies beyond every border (2048 cells).
+constexpr int32_t kAxisRayCellsPerRow = 0x10000;
+constexpr int32_t kAxisRayLongInc = 16;
+
 // One octant of the ray direction, numbered counter-clockwise from +x, 45 degrees each.
 struct Octant {
     DomAxis Dom;     // world axis of the larger magnitude (x on a tie)
@@ -74,8 +79,8 @@ void ComputeColumnRay(ColumnRay& record, double rxIn, double ryIn, int32_t vHalf
     if (ndo <= 1.0L) {
         // Along an axis: the ray crosses no non-dominant row inside the world. The values only need to be
         // large enough that the first row crossing lies beyond every border.
-        record.xpyRatio = IntToFixed(0x10000);
-        record.zLong_Inc = IntToFixed(16);
+        record.xpyRatio = IntToFixed(kAxisRayCellsPerRow);
+        record.zLong_Inc = IntToFixed(kAxisRayLongInc);
         record.zLong_Step = Fixed32_32Times(record.zLong_Inc, vHalf);
         slopeClass = 5;
     } else {
@@ -88,15 +93,15 @@ void ComputeColumnRay(ColumnRay& record, double rxIn, double ryIn, int32_t vHalf
         record.zLong_Step = Fixed32_32Times(record.zLong_Inc, vHalf);
 
         const int32_t r = IntPart(record.xpyRatio);
-        if (r < 2) {
+        if (r < kSlopeClass1Limit) {
             slopeClass = 1;
-        } else if (r < 5) {
+        } else if (r < kSlopeClass2Limit) {
             slopeClass = 2;
-        } else if (r < 12) {
+        } else if (r < kSlopeClass3Limit) {
             slopeClass = 3;
         } else {
-            // zLong_Inc below 0.5: integer part 0 and fraction below 0x80000000.
-            const bool belowHalf = static_cast<uint64_t>(record.zLong_Inc) < 0x80000000u;
+            // zLong_Inc (never negative) below 0.5: integer part 0 and fraction below 0x80000000.
+            const bool belowHalf = record.zLong_Inc < kFixedHalf;
             slopeClass = belowHalf ? 4 : 5;
         }
     }

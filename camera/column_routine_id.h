@@ -21,6 +21,13 @@ struct ColumnRoutineId {
 
 inline constexpr int kColumnRoutineCount = 40;
 
+// The slope class of a ray by r, its dominant cells per non-dominant row (the integer part of
+// xpyRatio): 1 for r below kSlopeClass1Limit, 2 below kSlopeClass2Limit, 3 below kSlopeClass3Limit;
+// beyond, 4 when zLong_Inc is below one half and 5 when not (5 also serves a ray along an axis).
+inline constexpr int32_t kSlopeClass1Limit = 2;
+inline constexpr int32_t kSlopeClass2Limit = 5;
+inline constexpr int32_t kSlopeClass3Limit = 12;
+
 // Index layout: ((group * 5) + (slopeClass - 1)) * 2 + dom, group = (sD < 0) * 2 + (sN < 0).
 constexpr uint32_t ColumnRoutineIndex(DomAxis dom, int sD, int sN, int slopeClass) {
     const uint32_t group = (sD < 0 ? 2u : 0u) + (sN < 0 ? 1u : 0u);

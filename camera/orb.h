@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include "camera/column_ray.h"
 #include "world/r3d.h"
@@ -58,8 +59,10 @@ class Orb : public r3D {
     // Amounts down to -180 are turned in full; a more negative one is turned in full while it passes one
     // corner and stops at the second corner otherwise.
     void Turn(int32_t a);
-    // Writes the status dump: camera, view fields, the column table and the RenderSpan free list.
-    void StatusDump(std::FILE* log) const;
+    // Writes the status dump: camera, view fields, the column table and the RenderSpan free list. The
+    // column table shows for each column the address of the routine entry its Func selects in `routines`,
+    // the renderer's table of the 40 entries (ColumnRoutines, render/render_frame.h).
+    void StatusDump(std::FILE* log, std::span<void (*const)()> routines) const;
 
     // Sets up the view: stores the window, makes vVideo_End differ in parity from vVideo_Start, derives
     // the other view fields, checks the Z range (throws WorldError 1 "Z Range Exceeded" after the fields

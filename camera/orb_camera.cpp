@@ -69,9 +69,10 @@ void Orb::SetDirection(int32_t x, int32_t y, int32_t z) {
 
 void Orb::Move(int32_t a) {
     // A direction component of full length (0x100000 = 256 * 4096) moves 256 * a, i.e. a whole units.
-    const int64_t z = zOrg + static_cast<int64_t>(zAng) * a / 4096;
-    const int64_t y = yOrg + static_cast<int64_t>(yAng) * a / 4096;
-    const int64_t x = xOrg + static_cast<int64_t>(xAng) * a / 4096;
+    constexpr int64_t kDirectionPerPositionStep = kFullDirection >> Orb_Position_Shift;  // 4096
+    const int64_t z = zOrg + static_cast<int64_t>(zAng) * a / kDirectionPerPositionStep;
+    const int64_t y = yOrg + static_cast<int64_t>(yAng) * a / kDirectionPerPositionStep;
+    const int64_t x = xOrg + static_cast<int64_t>(xAng) * a / kDirectionPerPositionStep;
     xOrg = ClampCoordinate(x);
     yOrg = ClampCoordinate(y);
     zOrg = ClampCoordinate(z);

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "camera/orb.h"
+#include "cp/assert.h"
 #include "render/render_list.h"
 
 namespace {
@@ -19,7 +20,7 @@ uintptr_t PoolIndexOf(const RenderSpan* span) {
 
 }  // namespace
 
-void Orb::StatusDump(std::FILE* log) const {
+void Orb::StatusDump(std::FILE* log, std::span<void (*const)()> routines) const {
     std::fprintf(log, "### Orb: Status\n");
     Value(log, "xOrg>>Orb_Position_Shift", xOrg >> Orb_Position_Shift);
     Value(log, "yOrg>>Orb_Position_Shift", yOrg >> Orb_Position_Shift);
@@ -44,12 +45,14 @@ void Orb::StatusDump(std::FILE* log) const {
 
     std::fprintf(log, "\n\t %10s %14s %14s %18s %14s %18s %14s %14s\n", "Index", "Func", "xpyRatio",
                  "zShort_Inc", "zShort_Step", "zLong_Inc", "zLong_Step", "dHSqrt");
-    // Func holds the routine entry's index (camera/column_routine_id.h), which names it in every run,
-    // where an address would change from build to build.
+    // Func holds the index of the routine entry (camera/column_routine_id.h); the dump shows the entry's
+    // address.
     for (int32_t i = 0; i < hVideo_Range; ++i) {
         const ColumnRay& ray = ColumnRays[i];
-        std::fprintf(log, "\t %10u %14u %14.7f %18.11f %14.7f %18.11f %14.7f %14.7f\n",
-                     static_cast<unsigned>(i), static_cast<unsigned>(ray.Func),
+        ORB_ASSERT_TEXT("3d_pos", ray.Func < routines.size(),
+                        "Func < routines.size() (a routine table of 40)");
+        std::fprintf(log, "\t %10u %14p %14.7f %18.11f %14.7f %18.11f %14.7f %14.7f\n",
+                     static_cast<unsigned>(i), reinterpret_cast<const void*>(routines[ray.Func]),
                      Fixed32_32ToReal(ray.xpyRatio), Fixed32_32ToReal(ray.zShort_Inc),
                      Fixed32_32ToReal(ray.zShort_Step), Fixed32_32ToReal(ray.zLong_Inc),
                      Fixed32_32ToReal(ray.zLong_Step), static_cast<double>(ray.dHSqrt));
@@ -57,7 +60,7 @@ void Orb::StatusDump(std::FILE* log) const {
 
     std::fprintf(log, "\n\n\n");
     std::fprintf(log, "#### Render List ####\n");
-    // The walk ends at the first link outside entries 0..99: the end marker after entry 99.
+    // The walk ends at the first link outside the pool: the end marker after its last entry.
     for (const RenderSpan* p = FreeList; PoolIndexOf(p) < static_cast<uintptr_t>(kRenderSpanPoolSize);
          p = p->Next) {
         std::fprintf(log, " %3d. %p\n", static_cast<int>(PoolIndexOf(p)), static_cast<const void*>(p));

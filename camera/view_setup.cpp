@@ -30,6 +30,9 @@ void Orb::ViewSetup(uint8_t* frame, int32_t hSize, int32_t vSize, int32_t hStart
     ORB_ASSERT_VALUES("3d_pos", 0 <= vStart && vStart < vEnd && vEnd < vSize,
                       "view window rows outside the frame (0 <= vStart < vEnd < vSize)", ORB_VALUE(vStart),
                       ORB_VALUE(vEnd), ORB_VALUE(vSize));
+    ORB_ASSERT_VALUES("3d_pos", vEnd - vStart <= kMaxViewRows,
+                      "view window taller than kMaxViewRows, the column the span pool is sized for",
+                      ORB_VALUE(vStart), ORB_VALUE(vEnd));
     ORB_ASSERT_TEXT("3d_pos", scale > 0.0, "vScale must be positive");
 
     Frame_Address = frame;

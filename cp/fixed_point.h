@@ -24,6 +24,9 @@ constexpr int64_t MakeFixed(int32_t i, uint32_t f) {
 constexpr int64_t IntToFixed(int32_t i) {
     return MakeFixed(i, 0);
 }
+// One half: 0 + 0x80000000 / 2^32.
+inline constexpr int64_t kFixedHalf = MakeFixed(0, 0x80000000u);
+
 // v * n as the exact fixed-point product modulo 2^64: low word the low 32 bits of fraction * n, high
 // word integer * n plus the high 32 bits of fraction * n, modulo 2^32. Unsigned arithmetic gives the
 // wrap-around without signed overflow.

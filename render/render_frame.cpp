@@ -83,7 +83,7 @@ RenderSpan* StartColumn(const ColumnRay& ray, uint8_t* bottomPixel) {
     s->Last_zHLong_Step = zLongStep;
     s->Last_zHShort_Step = zShortStep;
     s->First_Pixel = bottomPixel;
-    s->Last_Pixel = bottomPixel - ColumnSpan;
+    s->Last_Pixel = bottomPixel - ctx.ColumnSpan;
     return s;
 }
 

@@ -4,8 +4,6 @@
 #include "cp/fixed_point.h"
 
 RenderContext MainRenderContext;
-int32_t Pitch = 0;
-int32_t ColumnSpan = 0;
 CameraCellRecord CameraCell{};
 
 void RenderContext::LinkPool() {

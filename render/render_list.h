@@ -1,9 +1,9 @@
 // The Render List: the open segments of the column being drawn, and the renderer's shared statics.
 //
 // A column is drawn from the ends of its open spans inwards. Each open span is a RenderSpan record
-// taken from a fixed pool of 100 entries; entry 0 is the list head, entries 1..99 are spans, and
-// free entries form a singly linked LIFO free list through Next. Nothing is allocated while a frame
-// is drawn.
+// taken from a fixed pool (kRenderSpanPoolSize entries, below); entry 0 is the list head, the others
+// are spans, and free entries form a singly linked LIFO free list through Next. Nothing is allocated
+// while a frame is drawn.
 //
 // This header is the seam between the view set-up (camera), which links the pool and writes Pitch and
 // ColumnSpan, and the column renderer, which uses them. It includes nothing of camera/.
@@ -43,12 +43,6 @@ static_assert(offsetof(RenderSpan, Last_zLong) == offsetof(RenderSpan, First_zLo
 static_assert(offsetof(RenderSpan, Last_zHShort_Step) == offsetof(RenderSpan, Last_zLong) + 24);
 static_assert(offsetof(RenderSpan, First_Pixel) > offsetof(RenderSpan, Last_zHShort_Step));
 static_assert(offsetof(RenderSpan, Last_Pixel) > offsetof(RenderSpan, First_Pixel));
-
-// FrameBuffer row length in bytes (hVideo_Size). Written by the view set-up.
-extern int32_t Pitch;
-// Pitch * (vVideo_Range - 1): bytes from a column's bottom pixel up to its top pixel. Written by the
-// view set-up.
-extern int32_t ColumnSpan;
 
 
 // The camera's cell and the clusters around it, filled once per frame by LocateCamera and read by
@@ -93,18 +87,31 @@ struct ColumnStateRecord {
     uint32_t CellTable[kCellTableSize];  // fraction of AccShort after cell i of the current portion
 };
 
+// The tallest view window: the FrameBuffer's 480 rows (the view set-up asserts it).
+inline constexpr int kMaxViewRows = 480;
+
 // Number of RenderSpan pool entries: entry 0 is the list head (only its Next is used: the lowest open
-// span, or null when the list is empty), entries 1..99 are the spans. At most 99 spans are open at once.
-inline constexpr int kRenderSpanPoolSize = 100;
+// span, or null when the list is empty), entries 1..kMaxViewRows are the spans. The open spans of a
+// column are disjoint and each holds at least one row, so a column of at most kMaxViewRows rows never
+// has more open at once, whatever the world: the free list cannot run out. (Counting on a painted row
+// between every two spans would halve the pool, but a split leaves two spans touching when nothing
+// solid shows between them: a wall of open runs stacked on each other, or a solid run thinner than one
+// row's step in height.)
+inline constexpr int kRenderSpanPoolSize = kMaxViewRows + 1;
 
 // What drawing a column changes: the RenderSpan pool with its list head, the free list, and the column
-// state with its CellTable. One context belongs to one thread at a time; a frame drawn on several
-// threads gives each its own, while what a frame reads (the camera, the rays, Pitch, ColumnSpan,
-// CameraCell, the world) is shared and left unchanged while the frame is drawn. Aligned to a cache
-// line, so that two threads' contexts never share one.
+// state with its CellTable; and the row length of the pixels it paints. One context belongs to one
+// thread at a time; a frame drawn on several threads gives each its own, while what a frame reads (the
+// camera, the rays, CameraCell, the world) is shared and left unchanged while the frame is drawn.
+// Aligned to a cache line, so that two threads' contexts never share one.
 struct alignas(64) RenderContext {
     RenderSpan SpanPool[kRenderSpanPoolSize];
     RenderSpan* FreeList = &SpanPool[1];  // head of the free list
+    // Row length in bytes of the pixels the columns are painted into: the FrameBuffer's (hVideo_Size,
+    // written by the view set-up) in the main context, a strip's in a worker of a threaded frame.
+    int32_t Pitch = 0;
+    // Pitch * (vVideo_Range - 1): bytes from a column's bottom pixel up to its top pixel.
+    int32_t ColumnSpan = 0;
     ColumnStateRecord ColumnState{};
 
     RenderContext() = default;
@@ -115,8 +122,8 @@ struct alignas(64) RenderContext {
     RenderSpan* Head() { return &SpanPool[0]; }
     // One past the last pool entry: the Next of the last free entry after LinkPool.
     RenderSpan* PoolEnd() { return &SpanPool[0] + kRenderSpanPoolSize; }
-    // Links the pool afresh: the Next of entry i is entry i+1 (entry 99's is PoolEnd), FreeList = entry
-    // 1, the Render List empty.
+    // Links the pool afresh: the Next of entry i is entry i+1 (the last entry's is PoolEnd), FreeList =
+    // entry 1, the Render List empty.
     void LinkPool();
 };
 
@@ -136,6 +143,11 @@ inline constexpr RenderSpan* RenderSpanPoolEnd = &MainRenderContext.SpanPool[0] 
 inline RenderSpan*& FreeList = MainRenderContext.FreeList;
 // The main context's column state.
 inline ColumnStateRecord& ColumnState = MainRenderContext.ColumnState;
+// FrameBuffer row length in bytes (hVideo_Size), the main context's Pitch. Written by the view set-up.
+inline int32_t& Pitch = MainRenderContext.Pitch;
+// Pitch * (vVideo_Range - 1): bytes from a column's bottom pixel up to its top pixel, the main
+// context's. Written by the view set-up.
+inline int32_t& ColumnSpan = MainRenderContext.ColumnSpan;
 
 // Links the main context's pool afresh (RenderContext::LinkPool). Discards any list left over. Called
 // by the view set-up every time the view is set up.

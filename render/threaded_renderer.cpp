@@ -1,7 +1,8 @@
-// The frame on several threads: column chunks, and the OpenMP team that draws them.
+// The frame on several threads: column chunks drawn into strips, and the strips copied into the frame.
 #include "render/threaded_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #if ORB_OPENMP
@@ -14,77 +15,100 @@
 
 namespace {
 
-// The first column whose frame byte starts a cache line (0 .. kColumnChunkBytes - 1).
-int32_t FirstLineColumn(const Orb& orb) {
-    const auto origin = reinterpret_cast<uintptr_t>(orb.Video_Origin);
-    const auto line = static_cast<uintptr_t>(kColumnChunkBytes);
-    return static_cast<int32_t>((line - origin % line) % line);
-}
+constexpr int32_t kCacheLine = 64;
+constexpr int32_t kMaxRows = 480;
+constexpr int32_t kMaxChunks = (kMaxColumns + kStripColumns - 1) / kStripColumns;
+// A strip of the tallest view, in whole cache lines.
+constexpr int32_t kMaxStripBytes = (kStripColumns * kMaxRows + kCacheLine - 1) / kCacheLine * kCacheLine;
 
 }  // namespace
 
-int32_t ColumnChunkCount(const Orb& orb) {
-    const int32_t range = orb.hVideo_Range;
-    const int32_t first = std::min(FirstLineColumn(orb), range);
-    const int32_t lead = first > 0 ? 1 : 0;
-    return lead + (range - first + kColumnChunkBytes - 1) / kColumnChunkBytes;
-}
-
-ColumnRange ColumnChunk(const Orb& orb, int32_t k) {
-    const int32_t range = orb.hVideo_Range;
-    const int32_t first = std::min(FirstLineColumn(orb), range);
-    if (first > 0) {
-        if (k == 0) return ColumnRange{0, first};
-        --k;
-    }
-    const int32_t begin = first + k * kColumnChunkBytes;
-    return ColumnRange{begin, std::min(begin + kColumnChunkBytes, range)};
-}
-
 int MachineThreads() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 ThreadedRenderer::ThreadedRenderer(int threads)
-    : threads_(std::max(threads, 1)), workers_(std::make_unique<RenderContext[]>(threads_ - 1)) {
-    for (int t = 0; t + 1 < threads_; ++t) workers_[t].LinkPool();
+    : threads_(std::max(threads, 1)),
+      workers_(std::make_unique<RenderContext[]>(threads_)),
+      stripMemory_(std::make_unique<uint8_t[]>(static_cast<size_t>(kMaxChunks) * kMaxStripBytes + kCacheLine)) {
+    for (int t = 0; t < threads_; ++t) workers_[t].LinkPool();
+    const auto base = reinterpret_cast<uintptr_t>(stripMemory_.get());
+    strips_ = stripMemory_.get() + (kCacheLine - base % kCacheLine) % kCacheLine;
 }
 
-void ThreadedRenderer::RenderFrame(const Orb& orb) {
-    if (threads_ == 1) {
-        ::RenderFrame(orb);
-        return;
-    }
+void ThreadedRenderer::BeginFrame(const Orb& orb) {
     ORB_ASSERT_TEXT("render", orb.SizeX == 2048 && orb.SizeY == 2048,
                     "RenderFrame needs a 2048 x 2048 world");
     ORB_ASSERT_TEXT("render", orb.Video_Origin != nullptr && Pitch == orb.hVideo_Size,
                     "RenderFrame before ViewSetup");
-    // CameraCell and the scale bound are written here, before the team starts, and only read by it.
+    ORB_ASSERT_TEXT("render", orb.hVideo_Range <= kMaxColumns && orb.vVideo_Range <= kMaxRows,
+                    "the view is larger than the strips");
+    // CameraCell and the scale bound are written here, before the columns, and only read by them.
     LocateCamera(orb);
-    const int32_t chunks = ColumnChunkCount(orb);
-    RenderContext* const workers = workers_.get();
+    chunks_ = (orb.hVideo_Range + kStripColumns - 1) / kStripColumns;
+    stripBytes_ = (kStripColumns * orb.vVideo_Range + kCacheLine - 1) / kCacheLine * kCacheLine;
+}
+
+void ThreadedRenderer::DrawChunk(const Orb& orb, int worker, int32_t chunk) {
+    ORB_ASSERT_TEXT("render", worker >= 0 && worker < threads_ && chunk >= 0 && chunk < chunks_,
+                    "DrawChunk of no worker or no chunk");
+    RenderContext& ctx = workers_[worker];
+    BindRenderContext(ctx);
+    ctx.Pitch = kStripColumns;
+    ctx.ColumnSpan = kStripColumns * (orb.vVideo_Range - 1);
+    // The strip's bottom row holds the chunk's bottom pixels, left to right.
+    uint8_t* const bottom = strips_ + static_cast<ptrdiff_t>(chunk) * stripBytes_ + ctx.ColumnSpan;
+    const int32_t begin = chunk * kStripColumns;
+    const int32_t end = std::min(begin + kStripColumns, orb.hVideo_Range);
+    for (int32_t c = begin; c < end; ++c) {
+        const ColumnRay& ray = orb.ColumnRays[c];
+        ORB_ASSERT_TEXT("render", ray.Func < static_cast<uint32_t>(kColumnRoutineCount),
+                        "ColumnRay::Func names no column routine");
+        StartColumn(ray, bottom + (c - begin));
+        ColumnRoutines[ray.Func]();
+    }
+}
+
+void ThreadedRenderer::CopyRows(const Orb& orb, int32_t firstRow, int32_t endRow) const {
+    const int32_t range = orb.hVideo_Range;
+    const int32_t fullChunks = range / kStripColumns;
+    const int32_t rest = range - fullChunks * kStripColumns;
+    for (int32_t r = firstRow; r < endRow; ++r) {
+        uint8_t* const row = orb.Video_Origin - static_cast<ptrdiff_t>(r) * orb.hVideo_Size;
+        // Row r from the bottom is strip row vVideo_Range - 1 - r from the top.
+        const uint8_t* strip = strips_ + static_cast<ptrdiff_t>(orb.vVideo_Range - 1 - r) * kStripColumns;
+        for (int32_t k = 0; k < fullChunks; ++k, strip += stripBytes_)
+            std::memcpy(row + k * kStripColumns, strip, kStripColumns);
+        if (rest > 0) std::memcpy(row + fullChunks * kStripColumns, strip, static_cast<size_t>(rest));
+    }
+}
+
+void ThreadedRenderer::RenderFrame(const Orb& orb) {
+    // A window taller than the strips (never one of the view modes) is drawn on one thread.
+    if (threads_ == 1 || orb.vVideo_Range > kMaxRows) {
+        ::RenderFrame(orb);
+        return;
+    }
+    RenderContext& own = ColumnContext();
+    BeginFrame(orb);
+    const int32_t chunks = chunks_;
+    const int32_t rows = orb.vVideo_Range;
 #if ORB_OPENMP
-    // Chunks go out one at a time to whichever thread is free: columns differ in cost by far more
-    // than the hand-out costs.
 #pragma omp parallel num_threads(threads_)
     {
         const int t = omp_get_thread_num();
-        if (t > 0) BindRenderContext(workers[t - 1]);
+        // Chunks go out one at a time to whichever thread is free: columns differ in cost by far more
+        // than the hand-out costs. The loop's end waits for every chunk before the rows are copied.
 #pragma omp for schedule(dynamic, 1)
-        for (int32_t k = 0; k < chunks; ++k) {
-            const ColumnRange r = ColumnChunk(orb, k);
-            RenderColumns(orb, r.Begin, r.End);
-        }
+        for (int32_t k = 0; k < chunks; ++k) DrawChunk(orb, t, k);
+        // Bands of whole rows: each row of the frame is written by one thread.
+        const int team = omp_get_num_threads();
+        CopyRows(orb, rows * t / team, rows * (t + 1) / team);
     }
 #else
-    // Built without OpenMP: the same chunks, one after another, each thread's share with its context.
-    RenderContext& own = ColumnContext();
-    for (int32_t k = 0; k < chunks; ++k) {
-        const int t = k % threads_;
-        BindRenderContext(t == 0 ? own : workers[t - 1]);
-        const ColumnRange r = ColumnChunk(orb, k);
-        RenderColumns(orb, r.Begin, r.End);
-    }
-    BindRenderContext(own);
+    // Built without OpenMP: the same chunks, one after another, shared round the workers' contexts.
+    for (int32_t k = 0; k < chunks; ++k) DrawChunk(orb, k % threads_, k);
+    CopyRows(orb, 0, rows);
 #endif
+    BindRenderContext(own);
 }

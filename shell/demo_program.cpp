@@ -59,8 +59,16 @@ void DemoProgram::Present() {
     Video.Present(std::span<const uint8_t>(FrameBuffer, kFrameBufferBytes));
 }
 
+void DemoProgram::DrawFrame() {
+    if (Renderer_ != nullptr) {
+        Renderer_->RenderFrame(World);
+    } else {
+        RenderFrame(World);
+    }
+}
+
 void DemoProgram::RenderAndPresent() {
-    RenderFrame(World);
+    DrawFrame();
     Present();
 }
 
@@ -167,7 +175,7 @@ int DemoProgram::Run() {
         World.Place(1259, 1229, 340, 4);
         World.SetDirection(1048576, 186244, 0);
         std::cout.rdbuf(&Console);  // 15
-        RenderFrame(World);         // 16
+        DrawFrame();                // 16
         WriteHelp(row);
         Present();
         // 17: the first key only dismisses the help.
@@ -278,15 +286,17 @@ DemoProgram::Step DemoProgram::ViewChange(Loop& s) {
         Video.ProgramPalette();
         s.Width = Video.XResolution();
         s.Height = Video.YResolution();
-        // The table's modes all fit; a mode that did not would be a programming error.
-        ORB_ASSERT_TEXT("T_B3D", s.Width * s.Height <= kFrameBufferBytes,
-                        "view mode larger than the FrameBuffer");
+        // Not checked like the start's mode: the table's modes fit (0x13 is described from the constant
+        // mode table, 0x101 was checked at start). A mode that did not fit would make the clear below and
+        // the renderer write past the FrameBuffer, so its size is asserted.
+        ORB_ASSERT_VALUES("T_B3D", s.Width * s.Height <= kFrameBufferBytes,
+                          "view mode larger than the FrameBuffer", ORB_VALUE(s.Width), ORB_VALUE(s.Height));
         SetUpConsole(s, s.Height / 2 - 15);
     }
     std::memset(FrameBuffer, 0, static_cast<size_t>(s.Width) * s.Height);
     World.ViewSetup(FrameBuffer, s.Width, s.Height, row.hVideo_Start, row.hVideo_End, row.vVideo_Start,
                     row.vVideo_End, row.Distance, row.vScale);
-    RenderFrame(World);
+    DrawFrame();
     return Step::HelpPause;
 }
 

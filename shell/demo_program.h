@@ -10,12 +10,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
 #include "display/diagnostic_file.h"
 #include "display/serial_channel.h"
 #include "display/video_driver.h"
+#include "render/threaded_renderer.h"
 #include "shell/text_console.h"
 
 namespace orb {
@@ -41,6 +43,13 @@ class DemoProgram {
     // program to quit: the window was closed or the key script ran out), and the way out. Takes no
     // arguments; its result carries no information.
     int Run();
+
+    // Draws the frames on `threads` threads from now on (the host's --threads; before Run). With 1, the
+    // default, each frame is drawn by RenderFrame on the program's thread with the static pool, as the
+    // program is specified; the pictures are the same on any number.
+    void DrawOnThreads(int threads) {
+        Renderer_ = threads > 1 ? std::make_unique<ThreadedRenderer>(threads) : nullptr;
+    }
 
     // Called before each dispatch of a key with the key and the step (8, 16 or 32) it is dispatched
     // with; for diagnostics and tests. Not called while a frame is drawn.
@@ -80,10 +89,12 @@ class DemoProgram {
     Step HelpPause(Loop& s);
     Step ExitPrompt(Loop& s);
     void SetUpConsole(const Loop& s, int32_t homeRow);
+    void DrawFrame();
     void RenderAndPresent();
     void Present();
     void WriteHelp(const ViewMode& row);
 
+    std::unique_ptr<ThreadedRenderer> Renderer_;  // null: one thread, RenderFrame
     DispatchObserver Observer_ = nullptr;
     void* ObserverContext_ = nullptr;
 };

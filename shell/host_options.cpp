@@ -57,6 +57,12 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
         ->option_text("N")
         ->type_name("N")
         ->check(CLI::Range(0, 1000));
+    app->add_option("--threads", o.Threads,
+                    "draw each frame on N threads (default 1: the demo as it is, one thread;\n"
+                    "the pictures are the same on any number)")
+        ->option_text("N")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024));
     app->add_flag("--headless", o.Headless, "no window, no SDL video: keys come from --keys");
     app->add_option_function<std::string>(
            "--keys",
@@ -160,6 +166,7 @@ int OrbMain(int argc, const char* const* argv) {
     platform::Machine pc(std::move(presenter), machine);
     // The DOS run-time's part: the program's static objects around its entry point.
     auto program = std::make_unique<DemoProgram>();
+    program->DrawOnThreads(options->Threads);
     program->Run();
     program.reset();
     return 0;

@@ -18,6 +18,7 @@ struct HostOptions {
     bool Headless = false;
     std::optional<platform::KeyScript> Keys;  // --keys; implies Headless
     std::string RecordDir;
+    int Threads = 1;  // --threads: threads each frame is drawn on
 };
 
 // Parses argv[1..]. On a bad command line returns nothing and sets `error` to a one-line reason

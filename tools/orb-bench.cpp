@@ -5,14 +5,16 @@
 // fill that writes every window pixel once from a 256-byte texel table, bottom to top, the least any
 // column renderer must do. It also times UpdateRays, loading (repeated in this process, and once in a
 // fresh process as the demo does at start-up), checking and building the demo world.
-// At the end it prints one summary line per view for scripts:
-//   view=N median_ms=... fps=... ns_per_pixel=... fill_ratio=... worst_ratio=...
-// measured in the same run (each camera's median over 21 frames in three rounds over the path).
+// At the end it prints summary lines for scripts, per view one for each thread count T (1, 2, 4, 8, ...
+// up to --threads):
+//   view=N threads=T median_ms=... fps=... ns_per_pixel=... fill_ratio=... worst_ratio=... speedup=...
+// measured in the same run (each camera's median over 21 frames in three rounds over the path; the
+// fill's median over fills timed between those frames; speedup: the one-thread median over this one).
 //
-// Options: --world FILE (default SWORLD1.DAT), --summary-only, --view N (the summary line of view N
-// only, for quick comparisons), --time-one-load (loads the world once and prints the nanoseconds it
-// took: the child of LoadWorldFreshProcess), and every Google Benchmark option (--benchmark_*=...),
-// which is passed through to Google Benchmark.
+// Options: --world FILE (default SWORLD1.DAT), --summary-only, --view N (the summary lines of view N
+// only, for quick comparisons), --threads N (default: the machine's threads), --time-one-load (loads
+// the world once and prints the nanoseconds it took: the child of LoadWorldFreshProcess), and every
+// Google Benchmark option (--benchmark_*=...), which is passed through to Google Benchmark.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -34,6 +36,7 @@
 #include "cp/command_line.h"
 #include "cp/installed_data.h"
 #include "render/render_frame.h"
+#include "render/threaded_renderer.h"
 #include "tools/bench_path.h"
 #include "authoring/demo/demo_world.h"
 
@@ -43,6 +46,7 @@ alignas(64) uint8_t Frame[640 * 480];
 std::optional<Orb> World;
 std::string WorldFile = "SWORLD1.DAT";
 int OnlyView = -1;  // --view=N: the summary of that view only (-1: all four)
+int Threads = MachineThreads();  // --threads N: the most threads the summary draws frames on
 const std::vector<BenchCamera> Path = BenchPath();
 
 void SetUpView(int view) {
@@ -250,40 +254,69 @@ void TimeEach(std::vector<double>& times, int repetitions, F&& f) {
     }
 }
 
-// The per-view figures of the summary lines: each camera's median frame, and the column fill's median.
-// The path is measured in three rounds, each camera's 21 frames (7 a round, after two warm-up frames)
-// and the fill's 201 runs spread over them, so that a burst of load on a shared machine spoils one
-// round of a camera rather than its whole figure.
-std::string Summary() {
+// The thread counts of the summary: 1, 2, 4, 8, ... below `threads`, and `threads` itself.
+std::vector<int> SummaryThreadCounts(int threads) {
+    std::vector<int> counts;
+    for (int t = 1; t < threads; t *= 2) counts.push_back(t);
+    counts.push_back(threads);
+    return counts;
+}
+
+// The per-view figures of the summary lines: for each thread count T, each camera's median frame on T
+// threads, and the column fill's median, all from the same run.
+// The path is measured in three rounds, each camera's 21 frames per thread count (7 a round, after two
+// warm-up frames) spread over them, so that a burst of load on a shared machine spoils one round of a
+// camera rather than its whole figure; the thread counts take turns at every camera, so that a drift of
+// the machine's load touches them alike.
+// The fill is timed between the timed frames, one fill before each: it finds the frame in the cache as
+// the frame left it, and the frame finds it as the fill left it, so that the two are measured under the
+// same cache conditions and their ratio does not depend on what ran before.
+std::string Summary(int threads) {
     constexpr int kRounds = 3;
+    constexpr int kFramesPerRound = 7;
+    const std::vector<int> counts = SummaryThreadCounts(threads);
+    std::vector<ThreadedRenderer> renderers;
+    renderers.reserve(counts.size());
+    for (int t : counts) renderers.emplace_back(t);
     std::string lines;
     for (int view = 0; view < kViewModeCount; ++view) {
         if (OnlyView >= 0 && view != OnlyView) continue;
         SetUpView(view);
         uint32_t seed = 0;
         std::vector<double> fillTimes;
-        std::vector<std::vector<double>> frameTimes(Path.size());
+        // frameTimes[t][camera]: the times of that camera's frames on counts[t] threads.
+        std::vector<std::vector<std::vector<double>>> frameTimes(
+            counts.size(), std::vector<std::vector<double>>(Path.size()));
         for (int round = 0; round < kRounds; ++round) {
-            ColumnFill(++seed);
-            TimeEach(fillTimes, 67, [&] { ColumnFill(++seed); });
             for (size_t camera = 0; camera < Path.size(); ++camera) {
                 SetUpCamera(Path[camera]);
-                RenderFrame(*World);
-                RenderFrame(*World);
-                TimeEach(frameTimes[camera], 7, [] { RenderFrame(*World); });
+                for (size_t t = 0; t < counts.size(); ++t) {
+                    ThreadedRenderer& renderer = renderers[t];
+                    renderer.RenderFrame(*World);
+                    renderer.RenderFrame(*World);
+                    for (int i = 0; i < kFramesPerRound; ++i) {
+                        TimeEach(fillTimes, 1, [&] { ColumnFill(++seed); });
+                        TimeEach(frameTimes[t][camera], 1, [&] { renderer.RenderFrame(*World); });
+                    }
+                }
             }
         }
         const double fill = Median(fillTimes);
-        std::vector<double> frames;
-        for (const std::vector<double>& times : frameTimes) frames.push_back(Median(times));
-        const double median = Median(frames);
-        const double worst = *std::max_element(frames.begin(), frames.end());
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "view=%d median_ms=%.4f fps=%.0f ns_per_pixel=%.3f fill_ratio=%.2f worst_ratio=%.2f\n",
-                      view, median * 1e3, 1.0 / median, median * 1e9 / WindowPixels(), median / fill,
-                      worst / median);
-        lines += line;
+        double oneThread = 0;
+        for (size_t t = 0; t < counts.size(); ++t) {
+            std::vector<double> frames;
+            for (const std::vector<double>& times : frameTimes[t]) frames.push_back(Median(times));
+            const double median = Median(frames);
+            const double worst = *std::max_element(frames.begin(), frames.end());
+            if (t == 0) oneThread = median;
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "view=%d threads=%d median_ms=%.4f fps=%.0f ns_per_pixel=%.3f fill_ratio=%.2f "
+                          "worst_ratio=%.2f speedup=%.2f\n",
+                          view, counts[t], median * 1e3, 1.0 / median, median * 1e9 / WindowPixels(),
+                          median / fill, worst / median, oneThread / median);
+            lines += line;
+        }
     }
     return lines;
 }
@@ -316,8 +349,8 @@ int main(int argc, char** argv) {
     bool summaryOnly = false;
     bool timeOneLoad = false;
     CLI::App app{"Times how fast Orb draws the demo world: every camera of a fixed path in each view, beside\n"
-                 "two baselines, and the world's load, check, build and ray figures; then one summary line\n"
-                 "per view.",
+                 "two baselines, and the world's load, check, build and ray figures; then the summary lines\n"
+                 "of each view, one per thread count.",
                  "orb-bench"};
     orb::SetUpCommandLine(app);
     app.footer("Every Google Benchmark option (--benchmark_filter=..., --benchmark_format=json, ...) is passed\n"
@@ -327,9 +360,14 @@ int main(int argc, char** argv) {
     // does not know either.
     app.allow_extras();
     app.add_option("--world", WorldFile, "The world file (default SWORLD1.DAT)")->type_name("FILE");
-    app.add_option("--view", OnlyView, "Print the summary line of view N only")
+    app.add_option("--view", OnlyView, "Print the summary lines of view N only")
         ->type_name("N")
         ->check(CLI::Range(0, kViewModeCount - 1));
+    app.add_option("--threads", Threads,
+                   "Draw the summary's frames on 1, 2, 4, 8, ... up to N threads\n"
+                   "(default: the machine's threads)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024));
     app.add_flag("--summary-only", summaryOnly, "Print the summary lines only, without the benchmark cases");
     app.add_flag("--time-one-load", timeOneLoad,
                  "Load the world once and print the nanoseconds it took\n"
@@ -355,7 +393,7 @@ int main(int argc, char** argv) {
     try {
         if (timeOneLoad) return TimeOneLoad();
         ReloadWorld();
-        const std::string summary = Summary();
+        const std::string summary = Summary(Threads);
         if (!summaryOnly) {
             RegisterBenchmarks();
             benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,7 @@
 #include "camera/view_mode_table.h"
 #include "cp/assert.h"
 #include "render/render_frame.h"
+#include "render/threaded_renderer.h"
 
 namespace {
 
@@ -137,6 +138,13 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
            "Write only the W x H pixels from column X, row Y (row 0 on top)")
         ->type_name("X,Y,W,H");
     app.add_option_function<std::string>(
+           "--threads",
+           [&options](const std::string& v) {
+               options.Threads = NumberIn("--threads", v, 1, 1024, "a thread count");
+           },
+           "Draw the frame on N threads (default: the machine's)")
+        ->type_name("N");
+    app.add_option_function<std::string>(
            "-o,--output", [&options](const std::string& v) { options.Output = NonEmpty("-o", v); },
            "The PNG to write (default frame.png), named when written")
         ->type_name("OUT.png");
@@ -178,5 +186,5 @@ void RenderOptionsFrame(Orb& orb, const RenderOptions& options, uint8_t* frame, 
     orb.SetDirection(options.XAng, options.YAng, 0);
     for (int32_t a : options.Turns) orb.Turn(a);
     std::memset(frame, options.Fill, static_cast<size_t>(width) * height);
-    RenderFrame(orb);
+    ThreadedRenderer(options.Threads > 0 ? options.Threads : MachineThreads()).RenderFrame(orb);
 }

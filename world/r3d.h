@@ -30,6 +30,7 @@
 #include "cp/dynvect/dvect.h"
 #include "world/row_slot.h"
 #include "world/world_error.h"
+#include "world/world_prefixes.h"
 #include "world/world_views.h"
 
 // Stream tags of the four tables (the tag of each table's deepest level; the level above adds 1).
@@ -125,11 +126,12 @@ class r3D : private WorldClaim {
 
     // Writes the built world (editable tables, patterns not converted) as a world file: the header,
     // then the four tables, the patterns level with a one-byte mask prefix (Prefix_1 | Prefix_Coded,
-    // LenToMask). WorldError 9 when the file cannot be created, 12 when the header or the final flush
-    // fails; DVectError 14, 15, 2, 17 from the tables. Writing consumes the reference counts: the
-    // tables are not edited afterwards.
-    void Save(const char* name);
-    void Save(std::ostream& os);
+    // LenToMask), the deepest levels of ZStarts, HStarts and HRefs with length prefixes of the widths
+    // given (none by default, which keeps their elements on word boundaries). WorldError 9 when the
+    // file cannot be created, 12 when the header or the final flush fails; DVectError 14, 15, 2, 17
+    // from the tables. Writing consumes the reference counts: the tables are not edited afterwards.
+    void Save(const char* name, const WorldPrefixes& prefixes = {});
+    void Save(std::ostream& os, const WorldPrefixes& prefixes = {});
 
     // Gives every pattern of a Patterns table built in memory its mask: the byte before its first
     // texel (the top byte of the length word) becomes length - 1. Prints "\t*** Converted <n>

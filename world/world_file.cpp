@@ -3,8 +3,9 @@
 // A world file is a 16-byte little-endian header (WorldFileHeader) followed by the four tables in the
 // vector store's stream format, Patterns, ZStarts, HStarts, HRefs. The patterns level is written with
 // a one-byte prefix holding each pattern's mask (length - 1), so that after reading the byte before
-// every pattern is its mask; the other deepest levels are written without prefixes, which keeps every
-// z list, start row and HRefs row aligned to its word size inside its block.
+// every pattern is its mask. The other deepest levels carry prefixes of the widths the caller asks for
+// (none by default, which keeps every z list, start row and HRefs row on a word of its block); their
+// elements may therefore lie at any byte offset, which the readers and the check take.
 #include <bit>
 #include <cstddef>
 #include <cstdio>
@@ -86,12 +87,12 @@ void r3D::Load(std::istream& in) {
     ClearUnstoredSlots(MaxScale);
 }
 
-void r3D::Save(const char* name) {
+void r3D::Save(const char* name, const WorldPrefixes& prefixes) {
     // Written under a temporary name and renamed when complete: a failed save leaves the old world.
     orb::AtomicFile file(name);
     if (!file.IsOpen()) throw WorldError(WorldError_CannotCreateFile, file.Error());
     try {
-        Save(file.Out());
+        Save(file.Out(), prefixes);
     } catch (const WorldError& e) {
         // The stream knows why the write failed (a full disk, a file too large).
         if (e.Code == WorldError_CannotWrite && file.Error() != "") throw WorldError(e.Code, file.Error());
@@ -100,12 +101,19 @@ void r3D::Save(const char* name) {
     if (!file.Commit()) throw WorldError(WorldError_CannotWrite, file.Error());
 }
 
-void r3D::Save(std::ostream& os) {
+void r3D::Save(std::ostream& os, const WorldPrefixes& prefixes) {
     const WorldFileHeader header{kWorldMagic, SizeX, SizeY, MaxScale};
     os.write(reinterpret_cast<const char*>(&header), sizeof header);
     if (!os) throw WorldError(WorldError_CannotWrite);
     Patterns.SetLastFlags(orb::Prefix_1);
     Patterns.SetLenCode(orb::LenToMask);
+    constexpr uint32_t kPrefixBits = orb::Prefix_1 | orb::Prefix_2 | orb::Prefix_4 | orb::Prefix_Coded;
+    const auto setWidth = [](orb::DVect& table, int32_t width) {
+        table.Last->Flags = (table.Last->Flags & ~kPrefixBits) | PrefixFlagOfWidth(width);
+    };
+    setWidth(ZStarts, prefixes.ZStarts);
+    setWidth(HStarts, prefixes.HStarts);
+    setWidth(HRefs, prefixes.HRefs);
     Patterns.Write(os);
     ZStarts.Write(os);
     HStarts.Write(os);

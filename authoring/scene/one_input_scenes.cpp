@@ -5,6 +5,7 @@
 #include "authoring/import/image_file.h"
 #include "authoring/import/terrain.h"
 #include "authoring/import/vox_file.h"
+#include "authoring/scene/scene_compiler.h"
 #include "world/r3d.h"
 
 namespace orb::authoring {
@@ -33,12 +34,14 @@ std::string HeightmapScene(const std::string& heightFile, const std::string& col
         t.Material = 0;
     }
     scene.Terrains.push_back(t);
-    // The camera stands over the image's centre, a person's eye above the ground there.
-    const int32_t cx = heights.Width / 2, cy = heights.Height / 2;
+    // The image stays centred and the camera at its fixed cell, a person's eye above the ground
+    // there: only the height of the start is chosen.
+    const int32_t i = kStartX - t.X, j = heights.Height - 1 - (kStartY - t.Y);
+    const bool over = i >= 0 && j >= 0 && i < heights.Width && j < heights.Height;
     scene.HasStart = true;
-    scene.Start[0] = t.X + cx;
-    scene.Start[1] = t.Y + heights.Height - 1 - cy;
-    scene.Start[2] = TerrainHeight(heights.GreyAt(cx, cy), heights.GreyBits, heightScale) + kEyeHeight;
+    scene.Start[0] = kStartX;
+    scene.Start[1] = kStartY;
+    scene.Start[2] = (over ? TerrainHeight(heights.GreyAt(i, j), heights.GreyBits, heightScale) : 0) + kEyeHeight;
     return "";
 }
 
@@ -54,8 +57,13 @@ std::string ModelScene(const std::string& voxFile, int32_t scale, Scene& scene) 
     m.At.Scale = scale;
     m.Label = "the model";
     scene.Models.push_back(m);
+    // East of the start there are 2046 - kStartX cells: the model stands there when it fits, 1.2
+    // times its size away if there is room, else nearer; a model too wide for it is centred on the
+    // start instead (and clipped where it leaves the world).
+    const int32_t width = sx * scale;
+    const int32_t room = kWorldSize - 2 - kStartX - width;
     scene.HasStart = true;
-    scene.Start[0] = -std::max(48, (std::max(sy, sz) * scale * 6) / 5);
+    scene.Start[0] = room >= 8 ? -std::min(std::max(48, (std::max(sy, sz) * scale * 6) / 5), room) : width / 2;
     scene.Start[1] = sy * scale / 2;
     scene.Start[2] = std::max(sz * scale / 2, kEyeHeight);
     return "";

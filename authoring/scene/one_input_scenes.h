@@ -8,12 +8,13 @@
 namespace orb::authoring {
 
 // A terrain from a height image (and a colour image, or grey when `colourFile` is empty), centred on
-// the world, under the demo's start point.
+// the world; the demo's start stands at its fixed cell a person's eye above the terrain there.
 std::string HeightmapScene(const std::string& heightFile, const std::string& colourFile, double heightScale,
                            Scene& scene);
 
 // A .vox model at the given scale standing on the ground in front of the demo's start, which looks
-// east at it from 1.2 times its size (at least 48 cells) away, at half its height.
+// east at it from 1.2 times its size (at least 48 cells, at most what the world's east part leaves)
+// away, at half its height.
 std::string ModelScene(const std::string& voxFile, int32_t scale, Scene& scene);
 
 }  // namespace orb::authoring

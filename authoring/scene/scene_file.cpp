@@ -316,6 +316,82 @@ void ParseRoot(const toml::table& root, Scene& scene) {
     }
 }
 
+// toml++ 3.3 reaches __builtin_unreachable (undefined behaviour) when it asks whether one of these
+// code points is whitespace, which it does outside quoted strings and comments: in bare keys, values
+// and multi-line strings.
+bool MisreadCodePoint(uint32_t c) {
+    return (c >= 0xA1 && c <= 0x499) || (c >= 0x2C5E && c <= 0x3057 && c != 0x3000) || (c >= 0xFB26 && c <= 0xFEFE);
+}
+
+// Finds the first such code point where the parser would test it; true with its line and column.
+// Comments and one-line strings are skipped; malformed UTF-8 is left to the parser to refuse.
+bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line, int& column) {
+    enum { Plain, Comment, Basic, Literal, MultiBasic, MultiLiteral } state = Plain;
+    line = 1;
+    column = 1;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<uint8_t>(text[i]);
+        // One code point and its length in bytes.
+        uint32_t c = byte;
+        size_t n = 1;
+        if (byte >= 0xC0 && byte < 0xE0 && i + 1 < text.size()) {
+            c = (byte & 0x1Fu) << 6 | (static_cast<uint8_t>(text[i + 1]) & 0x3Fu), n = 2;
+        } else if (byte >= 0xE0 && byte < 0xF0 && i + 2 < text.size()) {
+            c = (byte & 0x0Fu) << 12 | (static_cast<uint8_t>(text[i + 1]) & 0x3Fu) << 6 |
+                (static_cast<uint8_t>(text[i + 2]) & 0x3Fu),
+            n = 3;
+        }
+        const std::string_view rest = text.substr(i);
+        if ((state == Plain || state == MultiBasic || state == MultiLiteral) && MisreadCodePoint(c)) {
+            codePoint = c;
+            return true;
+        }
+        size_t step = n;
+        switch (state) {
+            case Plain:
+                if (c == '#') {
+                    state = Comment;
+                } else if (rest.starts_with("\"\"\"")) {
+                    state = MultiBasic, step = 3;
+                } else if (rest.starts_with("'''")) {
+                    state = MultiLiteral, step = 3;
+                } else if (c == '"') {
+                    state = Basic;
+                } else if (c == '\'') {
+                    state = Literal;
+                }
+                break;
+            case Comment:
+                if (c == '\n') state = Plain;
+                break;
+            case Basic:
+                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') step = 2;  // an escaped character
+                if (c == '"' || c == '\n') state = Plain;
+                break;
+            case Literal:
+                if (c == '\'' || c == '\n') state = Plain;
+                break;
+            case MultiBasic:
+                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') step = 2;
+                if (rest.starts_with("\"\"\"")) state = Plain, step = 3;
+                break;
+            case MultiLiteral:
+                if (rest.starts_with("'''")) state = Plain, step = 3;
+                break;
+        }
+        for (size_t k = 0; k < step && i < text.size(); ++k, ++i) {
+            const auto b = static_cast<uint8_t>(text[i]);
+            if (b == '\n') {
+                ++line;
+                column = 1;
+            } else if ((b & 0xC0) != 0x80) {
+                ++column;
+            }
+        }
+    }
+    return false;
+}
+
 std::string Place(const std::string& sourceName, const toml::source_position& at) {
     return sourceName + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": ";
 }
@@ -326,6 +402,14 @@ std::string ParseScene(std::string_view text, const std::string& sourceName, Sce
     const std::string folder = scene.Folder;
     scene = Scene{};
     scene.Folder = folder;
+    uint32_t codePoint = 0;
+    int line = 0, column = 0;
+    if (FindMisreadCodePoint(text, codePoint, line, column)) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "U+%04X", codePoint);
+        return sourceName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": the character " + hex +
+               " is not accepted outside comments and one-line strings";
+    }
     try {
         const toml::table root = toml::parse(text, sourceName);
         ParseRoot(root, scene);

@@ -98,7 +98,7 @@ template <int SD, bool Tail, SpanEnd E>
     const int64_t longInc = F::kRowSign * cs.LongInc;
     const int64_t accShort = F::kRowSign * cs.AccShort;
     const int64_t shortInc = F::kRowSign * static_cast<int64_t>(cs.ShortInc);
-    const int64_t pitch = F::kRowSign * Pitch;
+    const int64_t pitch = F::kRowSign * ColumnContext().Pitch;
     uint8_t* P = s->*F::Pixel;
     uint8_t* const last = s->*F::OtherPixel;
     int64_t zS = s->*F::zShort;

@@ -6,7 +6,7 @@ namespace walk {
 int32_t CoarsestScaleHalf = 2048;
 
 void FinishOpenSpans() {
-    const int32_t pitch = Pitch;
+    const int32_t pitch = ColumnContext().Pitch;
     RenderSpan* s = ColumnContext().Head()->Next;
     while (s != nullptr) {
         for (uint8_t* p = s->Last_Pixel; p <= s->First_Pixel; p += pitch) *p = 0;

@@ -45,7 +45,7 @@ bool ScaleFixup(bool rowStepped) {
         const Heights z = FlatZs(cs.NdoRow, cs.DomCluster);
         const uint32_t* pats = FlatPats(cs.NdoRow, cs.DomCluster);
         const uint32_t t = static_cast<uint32_t>(cs.CellCursor) & 0xFFu;
-        const int32_t pitch = Pitch;
+        const int32_t pitch = ColumnContext().Pitch;
         const int64_t accLong = cs.AccLong, longInc = cs.LongInc, accShort = cs.AccShort;
         const int64_t shortInc = cs.ShortInc;
         int32_t i = 0;

@@ -38,7 +38,7 @@ inline bool FreeListEmpty() {
 // Moves the bottom end of s up by r rows (r >= 0) in all five values.
 inline void MoveBottomUp(RenderSpan* s, int64_t r) {
     const ColumnStateRecord& cs = ColumnContext().ColumnState;
-    s->First_Pixel -= r * Pitch;
+    s->First_Pixel -= r * ColumnContext().Pitch;
     s->First_zHLong_Step += r * cs.LongInc;
     s->First_zLong += r * cs.AccLong;
     s->First_zHShort_Step += r * static_cast<int64_t>(cs.ShortInc);
@@ -48,7 +48,7 @@ inline void MoveBottomUp(RenderSpan* s, int64_t r) {
 // Moves the top end of s down by r rows (r >= 0) in all five values.
 inline void MoveTopDown(RenderSpan* s, int64_t r) {
     const ColumnStateRecord& cs = ColumnContext().ColumnState;
-    s->Last_Pixel += r * Pitch;
+    s->Last_Pixel += r * ColumnContext().Pitch;
     s->Last_zHLong_Step -= r * cs.LongInc;
     s->Last_zLong -= r * cs.AccLong;
     s->Last_zHShort_Step -= r * static_cast<int64_t>(cs.ShortInc);
@@ -107,7 +107,7 @@ inline RenderSpan* SplitSpan(RenderSpan* s, int32_t zb) {
     s->Last_zHShort_Step = s->First_zHShort_Step;
     const ColumnStateRecord& cs = ColumnContext().ColumnState;
     const int64_t up = r - 1;
-    s->Last_Pixel -= up * Pitch;
+    s->Last_Pixel -= up * ColumnContext().Pitch;
     s->Last_zHLong_Step += up * cs.LongInc;
     s->Last_zLong += up * cs.AccLong;
     s->Last_zHShort_Step += up * static_cast<int64_t>(cs.ShortInc);

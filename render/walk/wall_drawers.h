@@ -64,7 +64,7 @@ inline void FollowTop(RenderSpan* s, int64_t rows) {
 // moving by perRow). Returns the height after the last row.
 template <TrackedHeight H>
 inline int64_t PaintRowsUp(uint8_t*& P, int64_t z, int64_t perRow, const uint8_t* tex, int64_t count) {
-    const int32_t pitch = Pitch;
+    const int32_t pitch = ColumnContext().Pitch;
     const uint32_t mask = tex[-1];
     if constexpr (H == TrackedHeight::Short) {
         // perRow < 1: the integer part goes up by one exactly when the fraction carries.
@@ -103,7 +103,7 @@ inline int32_t RunUp(Heights z, int32_t j, int32_t h) {
 template <TrackedHeight H>
 inline bool PaintUpFromBottom(RenderSpan* s, Heights z, const uint32_t* pats, int32_t& j,
                               int32_t ht) {
-    const int32_t pitch = Pitch;
+    const int32_t pitch = ColumnContext().Pitch;
     const int64_t perRow = TrackedPerRow<H>();
     uint8_t* P = s->First_Pixel;
     int64_t zt = BottomHeight<H>(s);
@@ -159,7 +159,7 @@ inline bool PaintUpFromBottom(RenderSpan* s, Heights z, const uint32_t* pats, in
 // which stops the loop at the latest.
 template <TrackedHeight H>
 inline int32_t PaintDownFromTop(RenderSpan* s, Heights z, const uint32_t* pats, int32_t j) {
-    const int32_t pitch = Pitch;
+    const int32_t pitch = ColumnContext().Pitch;
     const int64_t perRow = TrackedPerRow<H>();
     uint8_t* P = s->Last_Pixel;
     int64_t zt = TopHeight<H>(s);
@@ -207,14 +207,16 @@ inline int32_t PaintDownFromTop(RenderSpan* s, Heights z, const uint32_t* pats, 
     return j;
 }
 
-// The span pool is exhausted and s would have to be split above its bottom end's open run jb: instead,
-// the rows of s from its top end down to the bottom of the lowest solid run above jb are painted as
-// wall (each row with the texel of its own solid run, or of the nearest solid run below when its run is
-// open), so that s keeps only the rows that lie in open runs below that solid run. The windows above
-// lose what lies behind them; nothing else changes.
+// A guard that no view reaches: the pool holds a span for every row of the tallest view window
+// (render/render_list.h), and the spans of a column are disjoint. Should the free list ever be empty
+// when s must be split above its bottom end's open run jb, the rows of s from its top end down to the
+// bottom of the lowest solid run above jb are painted as wall instead (each row with the texel of its
+// own solid run, or of the nearest solid run below when its run is open), so that s keeps only the
+// rows that lie in open runs below that solid run: the windows above lose what lies behind them, and
+// nothing else changes.
 template <TrackedHeight H>
 inline void FillInsteadOfSplit(RenderSpan* s, Heights z, const uint32_t* pats, int32_t jb) {
-    const int32_t pitch = Pitch;
+    const int32_t pitch = ColumnContext().Pitch;
     const int64_t perRow = TrackedPerRow<H>();
     int64_t zt = TopHeight<H>(s);
     const int32_t jt = RunUp(z, jb, IntPart(zt));
@@ -247,7 +249,7 @@ template <TrackedHeight H>
 bool DrawWall(int32_t row, int32_t k) {
     const Heights z = WallZs(row, k);
     const uint32_t* pats = WallPats(row, k);
-    const int32_t pitch = Pitch;
+    const int32_t pitch = ColumnContext().Pitch;
     int32_t j = 0;  // run position: only moves up from one span to the next
     RenderSpan* s = ColumnContext().Head()->Next;
     // The painting loops rely on the heights rising from row to row. A per-row change of 0 (possible
@@ -292,7 +294,7 @@ bool DrawWall(int32_t row, int32_t k) {
             }
         }
         // Solid runs lie between two visible open runs: split below the lowest of them.
-        if (FreeListEmpty()) {
+        if (FreeListEmpty()) [[unlikely]] {
             FillInsteadOfSplit<H>(s, z, pats, jb);
             s = s->Next;
             continue;

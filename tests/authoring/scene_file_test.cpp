@@ -104,6 +104,14 @@ repeat = [2, 5]
     EXPECT_EQ(scene.Slices[0].Repeat, (std::vector<int32_t>{2, 5}));
 }
 
+TEST(SceneFile, AcceptsAnyCharacterInCommentsAndStrings) {
+    Scene scene;
+    ASSERT_EQ(ParseScene("# caf\xC3\xA9 \xE3\x81\x82\n[materials.a] # \xD0\x96\ntexture = \"caf\xC3\xA9 \\\" \xEF\xBA\x80.bmp\"\n",
+                         "s.toml", scene),
+              "");
+    EXPECT_EQ(scene.Materials[0].Texture.File, "caf\xC3\xA9 \" \xEF\xBA\x80.bmp");
+}
+
 TEST(SceneFile, RefusesBadFilesNamingTheLineColumnAndKey) {
     struct Case {
         const char* Text;
@@ -137,6 +145,10 @@ TEST(SceneFile, RefusesBadFilesNamingTheLineColumnAndKey) {
         {"[[slices]]\nfiles = []", "2:9: 'files' must be an array of 1 to 4096 file names"},
         {"[[slices]]\nfiles = [\"a.bmp\"]\nrepeat = [1, 2]", "3:10: 'repeat' must hold one count per file"},
         {"shape = 3", "1:9: 'shape' must be written as [[shape]] tables"},
+        // Characters the TOML reader cannot test for whitespace are refused where it would; comments
+        // and one-line strings may hold them.
+        {"# caf\xC3\xA9\n[materials.caf\xC3\xA9]\ncolour = [1, 2, 3]", "2:15: the character U+00E9 is not accepted"},
+        {"[materials.a]\ntexture = \"\xC3\xA9.bmp\" \xD0\x96", "2:19: the character U+0416 is not accepted"},
     };
     for (const Case& c : cases) {
         Scene scene;

@@ -147,7 +147,7 @@ TEST_F(OrbCameraTest, TurnSequences) {
         {F, -F / 2, -270, -F, -F},     // would pass a second corner: stops there
         {0, F, -1000, F, -F},          // y dominant, likewise
         {F, 0, INT32_MIN, -F, -F},
-        {-F, 5, 1, -F, 5 - 11650},     // -x side, counter-clockwise heads towards -y
+        {-F, 5, 1, -F, 5 - 11650},  // -x side, counter-clockwise heads towards -y
         {F, 0, 0, F, 0},
         {F, 1048575, 1, 1048576 - 11650 + 1, F},  // corner passed by a small turn
     };

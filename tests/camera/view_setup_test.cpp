@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera/column_routine_id.h"
@@ -331,13 +333,27 @@ std::string PointerText(const void* p) {
     return text;
 }
 
+// Forty distinct stand-ins for the renderer's routine entries, so that the dump's addresses show which
+// entry each column's Func selects.
+template <int N>
+void RoutineEntry() {
+    static volatile int calls;
+    calls = calls + N;
+}
+template <size_t... I>
+constexpr std::array<void (*)(), sizeof...(I)> MakeRoutineTable(std::index_sequence<I...>) {
+    return {&RoutineEntry<static_cast<int>(I)>...};
+}
+const std::array<void (*)(), kColumnRoutineCount> kRoutines =
+    MakeRoutineTable(std::make_index_sequence<kColumnRoutineCount>());
+
 TEST_F(ViewSetupTest, StatusDumpFormat) {
     SetUpView(0);
     orb->SetDirection(F, 0, 0);
     FreeList = FreeList->Next->Next;  // two spans taken: the walk starts at entry 3
     std::FILE* log = std::tmpfile();
     ASSERT_NE(log, nullptr);
-    orb->StatusDump(log);
+    orb->StatusDump(log, kRoutines);
     const std::string text = ReadAll(log);
     std::fclose(log);
 
@@ -368,15 +384,28 @@ TEST_F(ViewSetupTest, StatusDumpFormat) {
         "zLong_Step         dHSqrt\n";
     ASSERT_EQ(text.substr(0, head.size()), head);
 
-    // One line per column; the centre column's axis ray (entry 8: body (+, +), class 5, x entry).
-    const std::string centre =
-        "\t        279              8  65536.0000000      0.00249376544      0.4463840     16.00000000000   "
-        "2864.0000000      0.4463840\n";
+    // One line per column, each with the address of the entry its ray selects; the centre column's axis
+    // ray takes entry 8 (body (+, +), class 5, x entry).
+    ASSERT_EQ(orb->ColumnRays[279].Func, 8u);
+    char address[32];
+    std::snprintf(address, sizeof address, "%14p", reinterpret_cast<const void*>(kRoutines[8]));
+    const std::string centre = std::string("\t        279 ") + address +
+                               "  65536.0000000      0.00249376544      0.4463840     16.00000000000   "
+                               "2864.0000000      0.4463840\n";
     EXPECT_NE(text.find(centre), std::string::npos);
     const size_t tableEnd = text.find("\n\n\n#### Render List ####\n");
     ASSERT_NE(tableEnd, std::string::npos);
     const std::string table = text.substr(head.size(), tableEnd - head.size());
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 559);
+    size_t at = 0;
+    for (int c = 0; c < 559; ++c) {
+        char start[64];
+        std::snprintf(start, sizeof start, "\t %10d %14p ", c,
+                      reinterpret_cast<const void*>(kRoutines[orb->ColumnRays[c].Func]));
+        ASSERT_EQ(table.compare(at, std::strlen(start), start), 0)
+            << "column " << c << ": " << table.substr(at, 40);
+        at = table.find('\n', at) + 1;
+    }
     EXPECT_NE(table.find("\t        558 "), std::string::npos);
 
     std::string list;
@@ -386,6 +415,24 @@ TEST_F(ViewSetupTest, StatusDumpFormat) {
         list += line;
     }
     EXPECT_EQ(text.substr(tableEnd + 3 + std::strlen("#### Render List ####\n")), list);
+
+    // Along the diagonal the columns left of the centre take y entries (odd indices), the others x ones.
+    orb->SetDirection(F, F, 0);
+    ASSERT_EQ(orb->ColumnRays[0].Func % 2, 1u);
+    ASSERT_EQ(orb->ColumnRays[558].Func % 2, 0u);
+    log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    orb->StatusDump(log, kRoutines);
+    const std::string diagonal = ReadAll(log);
+    std::fclose(log);
+    at = diagonal.find("dHSqrt\n") + 7;  // the head's yAng line is longer now
+    for (int c = 0; c < 559; ++c) {
+        char start[64];
+        std::snprintf(start, sizeof start, "\t %10d %14p ", c,
+                      reinterpret_cast<const void*>(kRoutines[orb->ColumnRays[c].Func]));
+        ASSERT_EQ(diagonal.compare(at, std::strlen(start), start), 0) << "column " << c;
+        at = diagonal.find('\n', at) + 1;
+    }
 }
 
 #if defined(ORB_ASSERTIONS)

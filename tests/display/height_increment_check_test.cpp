@@ -33,16 +33,19 @@ TEST_F(HeightIncrements, EveryRayOfTheFourViewsAgrees) {
     int rays = 0;
     for (int row = 0; row < kViewModeCount; ++row) {
         const ViewMode& v = ViewModeTable[row];
-        orb->ViewSetup(Frame, ViewModeWidth(v), ViewModeHeight(v), v.hVideo_Start, v.hVideo_End, v.vVideo_Start,
-                       v.vVideo_End, v.Distance, v.vScale);
+        orb->ViewSetup(Frame, ViewModeWidth(v), ViewModeHeight(v), v.hVideo_Start, v.hVideo_End,
+                       v.vVideo_Start, v.vVideo_End, v.Distance, v.vScale);
         // Both dominant axes, all four quadrants, the axis rays of the centre column and a diagonal.
-        for (const auto& [x, y] : {std::pair{1048576, 186244}, {1048576, 0}, {-1048576, 1048576},
-                                  {-300000, -1048576}, {1048576, -1048575}}) {
+        for (const auto& [x, y] : {std::pair{1048576, 186244},
+                                   {1048576, 0},
+                                   {-1048576, 1048576},
+                                   {-300000, -1048576},
+                                   {1048576, -1048575}}) {
             orb->SetDirection(x, y, 0);
             for (int32_t c = 0; c < orb->hVideo_Range; ++c, ++rays) {
                 const ColumnRay& r = orb->ColumnRays[c];
-                ASSERT_TRUE(CheckHeightIncrements(channel, r.zShort_Inc, r.zShort_Step, r.zLong_Inc, r.zLong_Step,
-                                                  orb->vVideo_Half))
+                ASSERT_TRUE(CheckHeightIncrements(channel, r.zShort_Inc, r.zShort_Step, r.zLong_Inc,
+                                                  r.zLong_Step, orb->vVideo_Half))
                     << "view " << row << " direction " << x << "," << y << " column " << c;
             }
         }
@@ -71,10 +74,12 @@ TEST_F(HeightIncrements, AnInconsistentRayIsReportedWithItsFourValues) {
     std::string expected;
     for (const Case& c : cases) {
         channel.Enabled = 0;  // the program's setting: nothing is sent
-        EXPECT_FALSE(CheckHeightIncrements(channel, c.ShortInc, c.ShortStep, c.LongInc, c.LongStep, half)) << c.What;
+        EXPECT_FALSE(CheckHeightIncrements(channel, c.ShortInc, c.ShortStep, c.LongInc, c.LongStep, half))
+            << c.What;
         EXPECT_EQ(Pc.Serial().Sent(), expected) << c.What;
         channel.Enabled = 1;
-        EXPECT_FALSE(CheckHeightIncrements(channel, c.ShortInc, c.ShortStep, c.LongInc, c.LongStep, half)) << c.What;
+        EXPECT_FALSE(CheckHeightIncrements(channel, c.ShortInc, c.ShortStep, c.LongInc, c.LongStep, half))
+            << c.What;
         expected += "zInc Problem: " + Fixed(c.ShortInc) + Fixed(c.ShortStep) + Fixed(c.LongInc) +
                     Fixed(c.LongStep) + "\n";
         EXPECT_EQ(Pc.Serial().Sent(), expected) << c.What;

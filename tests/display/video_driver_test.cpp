@@ -211,25 +211,43 @@ TEST_F(Driver, DestructionRestoresTheModeAndReturnsAllDosMemory) {
     EXPECT_EQ(Pc.DosPool().BlockCount(), 0);
 }
 
+// Every line of the status dump after a Present of mode 0x101: the window fields, then the registers of
+// the last window call (4F05h at window 4 through the host's 0300h service, the program's segments).
 TEST_F(Driver, StatusDumpFormat) {
     Video.SetMode(0x101, true, false);
     Video.Present(Frame);
     Video.LogStatus(Log);
-    const std::string text = LogText();
-    EXPECT_TRUE(
-        text.starts_with("### VESA: After Video Mode Set Status\n"
-                         "\t WinFunc_CS           = 0xC000\n"
-                         "\t WinFunc_IP           = 0x80\n"
-                         "\t Video_Access_Rights  = 0xF200\n"
-                         "\t Windows_Number       = 4\n"
-                         "\t Window_Size          = 65536\n"
-                         "\t Window_Tail          = 45056\n"
-                         "\t Out_Regs.w.ax        = 0x300\n"))
-        << text;
-    EXPECT_NE(text.find("\t Data.Regs.eax        = 0x4F\n"), std::string::npos);  // the last 4F05h answered
-    EXPECT_NE(text.find("\t Data.Regs.edx        = 0x4\n"), std::string::npos);   // at window 4
-    EXPECT_TRUE(text.ends_with("\t Data.Regs.ss         = 0x0\n"));
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 30);
+    EXPECT_EQ(LogText(),
+              "### VESA: After Video Mode Set Status\n"
+              "\t WinFunc_CS           = 0xC000\n"
+              "\t WinFunc_IP           = 0x80\n"
+              "\t Video_Access_Rights  = 0xF200\n"
+              "\t Windows_Number       = 4\n"
+              "\t Window_Size          = 65536\n"
+              "\t Window_Tail          = 45056\n"
+              "\t Out_Regs.w.ax        = 0x300\n"
+              "\t Out_Regs.w.bx        = 0x10\n"
+              "\t Out_Regs.w.cx        = 0x0\n"
+              "\t Out_Regs.w.dx        = 0x0\n"
+              "\t Seg_Regs.cs          = 0xF\n"
+              "\t Seg_Regs.ds          = 0x17\n"
+              "\t Seg_Regs.es          = 0x17\n"
+              "\t Seg_Regs.ss          = 0x17\n"
+              "\t Data.Regs.eax        = 0x4F\n"
+              "\t Data.Regs.ebx        = 0x0\n"
+              "\t Data.Regs.ecx        = 0x0\n"
+              "\t Data.Regs.edx        = 0x4\n"
+              "\t Data.Regs.esi        = 0x0\n"
+              "\t Data.Regs.edi        = 0x0\n"
+              "\t Data.Regs.ebp        = 0x0\n"
+              "\t Data.Regs.es         = 0x0\n"
+              "\t Data.Regs.ds         = 0x0\n"
+              "\t Data.Regs.fs         = 0x0\n"
+              "\t Data.Regs.gs         = 0x0\n"
+              "\t Data.Regs.ip         = 0x0\n"
+              "\t Data.Regs.cs         = 0x0\n"
+              "\t Data.Regs.sp         = 0x0\n"
+              "\t Data.Regs.ss         = 0x0\n");
 }
 
 TEST_F(Driver, ModeLookupByFormat) {

@@ -68,7 +68,7 @@ class ColumnTest : public ::testing::Test {
             StartColumn(ray, orb->Video_Origin + c);
             ColumnRoutines[ray.Func]();
             ASSERT_EQ(RenderListHead->Next, nullptr) << "column " << c;
-            ASSERT_EQ(FreeCount(), 99) << "column " << c;
+            ASSERT_EQ(FreeCount(), kRenderSpanPoolSize - 1) << "column " << c;
         }
     }
     uint8_t Pixel(int32_t column, int32_t rowsUp) const {
@@ -93,7 +93,7 @@ TEST_F(ColumnTest, AWallRightInFrontFillsEachColumnInItsFirstStep) {
         StartColumn(ray, orb->Video_Origin + c);
         ColumnRoutines[ray.Func]();
         ASSERT_EQ(RenderListHead->Next, nullptr);
-        ASSERT_EQ(FreeCount(), 99) << "column " << c;
+        ASSERT_EQ(FreeCount(), kRenderSpanPoolSize - 1) << "column " << c;
         // One step only: AccLong has been advanced once, no scale switch happened.
         EXPECT_EQ(ColumnState.AccLong, static_cast<int64_t>(ray.zLong_Inc)) << "column " << c;
         EXPECT_EQ(ColumnState.ScaleHalf, 2048);

@@ -112,59 +112,32 @@ INSTANTIATE_TEST_SUITE_P(Threads, ThreadedFrameHashTest, testing::Values(1, 2, 4
                              return std::to_string(info.param);
                          });
 
-// Four std::threads per frame, each with a render context of its own, taking the column chunks from
-// one counter: the same sharing of a frame as the OpenMP team, in a form ThreadSanitizer instruments
+// A team of four std::threads runs the steps of ThreadedRenderer::RenderFrame, taking the chunks from
+// one counter: the same sharing of a frame as the OpenMP team, in a form ThreadSanitizer follows
 // throughout.
-TEST(FrameHashTest, FourStdThreadsWithTheirOwnContexts) {
+TEST(FrameHashTest, FourStdThreadsRunTheThreadedFrameSteps) {
     constexpr int kThreads = 4;
-    std::vector<RenderContext> contexts(kThreads);
-    for (RenderContext& c : contexts) c.LinkPool();
-    const DrawFrame draw = [&contexts](const Orb& orb) {
-        LocateCamera(orb);
-        const int32_t chunks = ColumnChunkCount(orb);
+    ThreadedRenderer renderer(kThreads);
+    const DrawFrame draw = [&renderer](const Orb& orb) {
+        renderer.BeginFrame(orb);
+        const int32_t chunks = renderer.ChunkCount();
+        const int32_t rows = orb.vVideo_Range;
         std::atomic<int32_t> nextChunk{0};
+        std::atomic<int> drawing{kThreads};
         std::vector<std::thread> team;
-        for (RenderContext& c : contexts) {
-            team.emplace_back([&orb, &c, &nextChunk, chunks] {
-                BindRenderContext(c);
-                for (int32_t k = nextChunk++; k < chunks; k = nextChunk++) {
-                    const ColumnRange r = ColumnChunk(orb, k);
-                    RenderColumns(orb, r.Begin, r.End);
-                }
+        for (int t = 0; t < kThreads; ++t) {
+            team.emplace_back([&, t] {
+                for (int32_t k = nextChunk++; k < chunks; k = nextChunk++) renderer.DrawChunk(orb, t, k);
+                // Every chunk is drawn before any row is copied.
+                --drawing;
+                while (drawing.load() > 0) std::this_thread::yield();
+                renderer.CopyRows(orb, rows * t / kThreads, rows * (t + 1) / kThreads);
             });
         }
         for (std::thread& t : team) t.join();
     };
     ExpectPathHashes(TestWorld::Demo, draw);
     ExpectPathHashes(TestWorld::Grid, draw);
-}
-
-// The chunks of every view, at every placement of the frame against a cache line, cover the view's
-// columns in order without a gap or an overlap, and no chunk's bytes of a row reach into a cache line
-// of another chunk.
-TEST(ColumnChunkTest, ChunksTileTheColumnsLineByLine) {
-    auto orb = MakeWorld(TestWorld::Grid);
-    alignas(64) static uint8_t frame[640 * 480 + 64];
-    for (int view = 0; view < 4; ++view) {
-        for (int offset = 0; offset < 64; offset += 7) {
-            rtest::SetUpView(*orb, view, frame + offset);
-            const int32_t n = ColumnChunkCount(*orb);
-            int32_t expectedBegin = 0;
-            uintptr_t lastLine = UINTPTR_MAX;
-            for (int32_t k = 0; k < n; ++k) {
-                const ColumnRange r = ColumnChunk(*orb, k);
-                ASSERT_EQ(r.Begin, expectedBegin) << "view " << view << " offset " << offset << " chunk " << k;
-                ASSERT_LT(r.Begin, r.End) << "view " << view << " offset " << offset << " chunk " << k;
-                const uintptr_t first = reinterpret_cast<uintptr_t>(orb->Video_Origin + r.Begin) / 64;
-                const uintptr_t last = reinterpret_cast<uintptr_t>(orb->Video_Origin + r.End - 1) / 64;
-                EXPECT_EQ(first, last) << "chunk " << k << " spans two cache lines";
-                EXPECT_NE(first, lastLine) << "chunk " << k << " shares a cache line with the one before";
-                lastLine = last;
-                expectedBegin = r.End;
-            }
-            EXPECT_EQ(expectedBegin, orb->hVideo_Range) << "view " << view << " offset " << offset;
-        }
-    }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ TEST(OrbRenderOptionsTest, DefaultsAreTheDemoStartCamera) {
     EXPECT_EQ(o.YAng, 186244);
     EXPECT_TRUE(o.Turns.empty());
     EXPECT_EQ(o.Fill, 0);
+    EXPECT_EQ(o.Threads, 0);  // the machine's
     EXPECT_EQ(o.Output, "frame.png");
 }
 
@@ -51,7 +52,7 @@ TEST(OrbRenderOptionsTest, EveryOption) {
     RenderOptions o;
     std::string error;
     ASSERT_TRUE(Parse({"--world", "w.dat", "--view", "3", "--pos", "10,-20,30", "--dir", "-5,7", "--turn",
-                       "8", "--turn", "-90", "--fill", "255", "-o", "out.png"},
+                       "8", "--turn", "-90", "--fill", "255", "--threads", "3", "-o", "out.png"},
                       o, error))
         << error;
     EXPECT_EQ(o.World, "w.dat");
@@ -63,6 +64,7 @@ TEST(OrbRenderOptionsTest, EveryOption) {
     EXPECT_EQ(o.YAng, 7);
     EXPECT_EQ(o.Turns, (std::vector<int32_t>{8, -90}));
     EXPECT_EQ(o.Fill, 255);
+    EXPECT_EQ(o.Threads, 3);
     EXPECT_EQ(o.Output, "out.png");
 }
 
@@ -80,6 +82,7 @@ TEST(OrbRenderOptionsTest, BadArgumentsGiveOneLineNamingTheOption) {
         {{"--fill", "256"}, "--fill"},       {{"--fill", "-1"}, "--fill"},     {{"--pos", "0,0,4194304"}, "--pos"},
         {{"--crop", "0,0,0,1"}, "--crop"},   {{"--crop", "-1,0,2,2"}, "--crop"}, {{"--crop", "1,2,3"}, "--crop"},
         {{"--crop", "600,0,41,1"}, "--crop"}, {{"--crop", "0,0,321,1", "--view", "2"}, "--crop"},
+        {{"--threads", "0"}, "--threads"},   {{"--threads", "two"}, "--threads"},
     };
     for (const Case& c : bad) {
         RenderOptions o;

@@ -62,10 +62,10 @@ class RenderListTest : public ::testing::Test {
     std::unique_ptr<Orb> orb;
 };
 
-TEST_F(RenderListTest, ViewSetupLinksThePoolWithNinetyNineFreeEntries) {
+TEST_F(RenderListTest, ViewSetupLinksEverySpanEntryIntoTheFreeList) {
     for (int i = 0; i < kRenderSpanPoolSize; ++i) EXPECT_EQ(RenderSpanPool[i].Next, &RenderSpanPool[i] + 1);
     EXPECT_EQ(FreeList, &RenderSpanPool[1]);
-    EXPECT_EQ(FreeCount(), 99);
+    EXPECT_EQ(FreeCount(), kRenderSpanPoolSize - 1);
     EXPECT_EQ(Pitch, 640);
     EXPECT_EQ(ColumnSpan, 640 * 358);
 }
@@ -76,7 +76,7 @@ TEST_F(RenderListTest, StartColumnOpensOneSpanOverTheWholeColumn) {
     EXPECT_EQ(RenderListHead->Next, s);
     EXPECT_EQ(s->Prev, RenderListHead);
     EXPECT_EQ(s->Next, nullptr);
-    EXPECT_EQ(FreeCount(), 98);
+    EXPECT_EQ(FreeCount(), kRenderSpanPoolSize - 2);
     EXPECT_EQ(s->First_Pixel, orb->Video_Origin + 279);
     EXPECT_EQ((s->First_Pixel - s->Last_Pixel) / Pitch, 358);
     EXPECT_EQ(s->First_zLong, MakeFixed(340, 0x7FFFFFFF));
@@ -201,7 +201,7 @@ TEST_F(RenderListTest, CloseSpanUnlinksAndReportsTheLastClose) {
     EXPECT_EQ(spans[2]->Prev, RenderListHead);
     EXPECT_TRUE(CloseSpan(spans[2]));
     EXPECT_EQ(RenderListHead->Next, nullptr);
-    EXPECT_EQ(FreeCount(), 99);
+    EXPECT_EQ(FreeCount(), kRenderSpanPoolSize - 1);
 }
 
 TEST_F(RenderListTest, ResetRenderListPutsTheSpansAtTheFreeListHeadLowestFirst) {
@@ -214,11 +214,11 @@ TEST_F(RenderListTest, ResetRenderListPutsTheSpansAtTheFreeListHeadLowestFirst) 
     EXPECT_EQ(spans[0]->Next, spans[1]);
     EXPECT_EQ(spans[1]->Next, spans[2]);
     EXPECT_EQ(spans[2]->Next, oldFree);
-    EXPECT_EQ(FreeCount(), 99);
+    EXPECT_EQ(FreeCount(), kRenderSpanPoolSize - 1);
     // An empty list stays as it is.
     ResetRenderList();
     EXPECT_EQ(FreeList, spans[0]);
-    EXPECT_EQ(FreeCount(), 99);
+    EXPECT_EQ(FreeCount(), kRenderSpanPoolSize - 1);
 }
 
 }  // namespace

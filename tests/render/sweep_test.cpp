@@ -92,7 +92,7 @@ class SweepTest : public ::testing::TestWithParam<int> {
             int free = 0;
             for (RenderSpan* p = FreeList; p != RenderSpanPoolEnd && free <= kRenderSpanPoolSize; p = p->Next)
                 ++free;
-            ASSERT_EQ(free, 99);
+            ASSERT_EQ(free, kRenderSpanPoolSize - 1);
             if (unpainted + outside > 0) {
                 const std::filesystem::path png = testing_scratch::ScratchDir("orb-sweep-test") /
                                                   (std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");

@@ -156,6 +156,11 @@ class Builder {
 }  // namespace
 
 void TestWorld::Build(r3D& world, int32_t maxScale) const {
+    BuildTables(world, maxScale);
+    r3D::ConvertPatterns(world.Patterns);
+}
+
+void TestWorld::BuildTables(r3D& world, int32_t maxScale) const {
     world.SizeX = 2048;
     world.SizeY = 2048;
     world.MaxScale = maxScale;
@@ -164,7 +169,6 @@ void TestWorld::Build(r3D& world, int32_t maxScale) const {
         for (int32_t d = 0; d <= maxScale; ++d) builder.BuildScale(orientation, d);
     }
     world.ComputeHRefs();
-    r3D::ConvertPatterns(world.Patterns);
 }
 
 }  // namespace rtest

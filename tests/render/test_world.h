@@ -50,6 +50,8 @@ struct TestWorld {
     // Builds scales 0..maxScale of both orientations into `world` (whose tables must be empty), sets
     // SizeX, SizeY and MaxScale, computes HRefs and converts the patterns, so the world can be drawn.
     void Build(r3D& world, int32_t maxScale = 10) const;
+    // The same without converting the patterns: the world can be written as a world file.
+    void BuildTables(r3D& world, int32_t maxScale = 10) const;
 };
 
 }  // namespace rtest

@@ -45,6 +45,7 @@ class CapturingPresenter final : public platform::Presenter {
     explicit CapturingPresenter(platform::KeyScript script) : Keys_(std::move(script)) {}
     void Show(const uint8_t* pixels, int width, int height, const platform::DacColour*) override {
         if (ThrowOnShow) throw std::runtime_error("presenter lost");
+        if (OnShow) OnShow();
         Frames.push_back(Frame{width, height, std::vector<uint8_t>(pixels, pixels + width * height)});
     }
     void Poll(platform::InputSink& sink) override { Keys_.Poll(sink); }
@@ -52,7 +53,8 @@ class CapturingPresenter final : public platform::Presenter {
     bool ScriptDone() const { return Keys_.ScriptDone(); }
 
     std::vector<Frame> Frames;
-    bool ThrowOnShow = false;  // an exception of no type the program knows, from inside Present
+    bool ThrowOnShow = false;      // an exception of no type the program knows, from inside Present
+    std::function<void()> OnShow;  // called as each frame is shown
 
   private:
     platform::HeadlessPresenter Keys_;
@@ -163,8 +165,8 @@ class Demo : public ::testing::Test {
                 const bool inside =
                     x >= v.hVideo_Start && x < v.hVideo_End && y > v.vVideo_Start && y <= v.vVideo_End;
                 if (!inside && f.At(x, y) != 0) {
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") outside view " << row << "'s window is "
-                                  << int{f.At(x, y)};
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") outside view " << row
+                                  << "'s window is " << int{f.At(x, y)};
                     return false;
                 }
             }
@@ -192,6 +194,13 @@ class Demo : public ::testing::Test {
 };
 
 fs::path Demo::Dir;
+
+// The name --record gives the n-th presented frame.
+std::string FrameName(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", n);
+    return name;
+}
 std::string Demo::GridWorld;
 
 TEST_F(Demo, HeldUpRampsTheStepAndMovesTheCamera) {
@@ -414,8 +423,8 @@ TEST_F(Demo, TheStartUpLogLineByLine) {
             same = digits > 0 && got[i].starts_with(before) && got[i].ends_with(after) &&
                    got[i].substr(before.size(), digits).find_first_not_of("0123456789") == std::string::npos;
         }
-        EXPECT_TRUE(same) << "line " << i + 1 << ":\n  log:     \"" << got[i] << "\"\n  fixture: \"" << want[i]
-                          << "\"";
+        EXPECT_TRUE(same) << "line " << i + 1 << ":\n  log:     \"" << got[i] << "\"\n  fixture: \""
+                          << want[i] << "\"";
     }
 }
 
@@ -467,16 +476,15 @@ TEST_F(Demo, StartUpFailuresSayWhatWentWrong) {
     const std::string opened = "### Opening LOG FILE: SWORLD1.LOG\n";
     const std::string stars(64, '*');
 
-    const Outcome refused = Run("Esc,Y", [](platform::Machine& pc, CapturingPresenter&) {
-        pc.VideoRom().RefuseMode(0x101);
-    });
-    EXPECT_TRUE(refused.Stdout.ends_with(
-        opened + "\n*********************************************************************\n"
-                 "* Orb ERROR: You need VESA 640x480 256 Color mode to run this demo  *\n"
-                 "*********************************************************************\n"))
+    const Outcome refused =
+        Run("Esc,Y", [](platform::Machine& pc, CapturingPresenter&) { pc.VideoRom().RefuseMode(0x101); });
+    EXPECT_TRUE(
+        refused.Stdout.ends_with(opened +
+                                 "\n*********************************************************************\n"
+                                 "* Orb ERROR: You need VESA 640x480 256 Color mode to run this demo  *\n"
+                                 "*********************************************************************\n"))
         << refused.Stdout;
-    EXPECT_TRUE(ReadFile(kLogFileName)
-                    .ends_with("\t Data.Regs.ss         = 0x0\n\t ERROR Returned = 0x1\n"))
+    EXPECT_TRUE(ReadFile(kLogFileName).ends_with("\t Data.Regs.ss         = 0x0\n\t ERROR Returned = 0x1\n"))
         << ReadFile(kLogFileName);
     EXPECT_TRUE(refused.Frames.empty());
     EXPECT_EQ(refused.ModeAfterExit, 0x03);
@@ -496,10 +504,27 @@ TEST_F(Demo, StartUpFailuresSayWhatWentWrong) {
 
     const Outcome unknown =
         Run("Esc,Y", [](platform::Machine&, CapturingPresenter& screen) { screen.ThrowOnShow = true; });
-    EXPECT_TRUE(unknown.Stdout.ends_with(opened + "\n\n\n" + stars + "\n* Unknown Exception\n" + stars + "\n"))
+    EXPECT_TRUE(
+        unknown.Stdout.ends_with(opened + "\n\n\n" + stars + "\n* Unknown Exception\n" + stars + "\n"))
         << unknown.Stdout;
     EXPECT_EQ(unknown.ModeAfterRun, 0x03);  // restored by the handler itself
     EXPECT_EQ(unknown.Vector9Offset, platform::DpmiHost::HostHandlerOffset(9));
+}
+
+// A view change does not check the mode's size against the FrameBuffer as the start does, but asserts
+// it: a BIOS that described 0x101 as larger after the start would make the view change write past it.
+TEST_F(Demo, AViewChangeToAModeLargerThanTheFrameBufferStops) {
+#if !defined(ORB_ASSERTIONS)
+    GTEST_SKIP() << "assertions are compiled out in this build";
+#endif
+    WriteWorld(GridWorld);
+    // The first frame shown changes the BIOS's description of 0x101; B and S then leave and reenter it.
+    const auto changeTheBios = [](platform::Machine& pc, CapturingPresenter& screen) {
+        screen.OnShow = [&pc] { pc.VideoRom().ReportMode(0x101, 800, 600, 64); };
+    };
+    EXPECT_DEATH(Run("N,B,S", changeTheBios),
+                 "Assertion failed: view mode larger than the FrameBuffer, file T_B3D, line [0-9]+\n"
+                 "\t s.Width = 800, s.Height = 600\n");
 }
 
 TEST_F(Demo, NoWritableLogLeavesTheDisplayAlone) {
@@ -551,6 +576,32 @@ TEST_F(Demo, OrbRecordsEveryPresentedFrameAsIndexedPng) {
     ASSERT_EQ(prompt.Height, 480);
     EXPECT_TRUE(TextAt(prompt, "DO YOU REALLY WANT TO EXIT? (Y/N)", 480 / 2 - 30));
     EXPECT_FALSE(TextAt(read("frames/frame-00002.png"), "DO YOU REALLY WANT TO EXIT? (Y/N)", 480 / 2 - 30));
+}
+
+// --threads draws the demo's frames on several threads: every presented frame of a walk through view
+// changes is the same, byte for byte, as on the demo's one thread.
+TEST_F(Demo, FramesOnFourThreadsAreTheFramesOnOne) {
+    WriteWorld(GridWorld);
+    const auto record = [](const char* threads, const char* dir) {
+        const char* argv[] = {"orb", "--keys", "N,Up:3,Left:2,S,Up:2,B,B,Right:3,Esc,Y", "--threads", threads,
+                              "--record", dir};
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(OrbMain(7, argv), 0);
+        ::testing::internal::GetCapturedStdout();
+    };
+    record("1", "one");
+    record("4", "four");
+    const auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    int frames = 0;
+    for (; fs::exists(fs::path("one") / FrameName(frames)); ++frames) {
+        EXPECT_EQ(bytes(fs::path("one") / FrameName(frames)), bytes(fs::path("four") / FrameName(frames)))
+            << FrameName(frames);
+    }
+    EXPECT_GE(frames, 10);
+    EXPECT_FALSE(fs::exists(fs::path("four") / FrameName(frames)));
 }
 
 }  // namespace

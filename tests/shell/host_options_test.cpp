@@ -22,8 +22,10 @@ TEST(HostOptions, DefaultsAndValues) {
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->Headless);
     EXPECT_FALSE(none->Fps.has_value());
-    const auto all = Parse(
-        {"--fullscreen", "--scale", "3", "--fps", "0", "--keys", "Up:2,Esc,Y", "--record", "out"}, error);
+    EXPECT_EQ(none->Threads, 1);
+    const auto all = Parse({"--fullscreen", "--scale", "3", "--fps", "0", "--keys", "Up:2,Esc,Y", "--record", "out",
+                            "--threads", "4"},
+                           error);
     ASSERT_TRUE(all) << error;
     EXPECT_TRUE(all->Fullscreen);
     EXPECT_EQ(all->Scale, 3);
@@ -31,6 +33,7 @@ TEST(HostOptions, DefaultsAndValues) {
     EXPECT_TRUE(all->Headless);  // a key script needs no window
     EXPECT_EQ(all->Keys->Steps().size(), 12u);
     EXPECT_EQ(all->RecordDir, "out");
+    EXPECT_EQ(all->Threads, 4);
 }
 
 TEST(HostOptions, BadOptionsNameTheArgument) {
@@ -38,6 +41,7 @@ TEST(HostOptions, BadOptionsNameTheArgument) {
     const std::vector<std::pair<std::vector<const char*>, const char*>> bad = {
         {{"--scale"}, "--scale"},           {{"--scale", "0"}, "--scale"},   {{"--scale", "x"}, "--scale"},
         {{"--fps", "-1"}, "--fps"},         {{"--keys", "Home"}, "Home"},    {{"--record", ""}, "--record"},
+        {{"--threads", "0"}, "--threads"},
         {{"--frobnicate"}, "--frobnicate"}, {{"SWORLD1.DAT"}, "SWORLD1.DAT"}};
     for (const auto& [args, named] : bad) {
         std::string error;
@@ -51,7 +55,7 @@ TEST(HostOptions, HelpAndVersionGoToStandardOutput) {
     const std::string usage = HostUsage();
     EXPECT_EQ(usage.rfind("Usage: orb", 0), 0u) << usage;
     for (const char* option : {"--help", "--version", "--fullscreen", "--scale N", "--fps N", "--headless",
-                               "--keys SCRIPT", "--record DIR", "Alt+Enter"}) {
+                               "--keys SCRIPT", "--record DIR", "--threads N", "Alt+Enter"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     for (const char* flag : {"--help", "-h"}) {

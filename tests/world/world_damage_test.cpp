@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,54 +32,65 @@ std::vector<uint8_t> Ramp(int32_t n, uint8_t first) {
 //   2 at 300:  wall runs 0 (open), 20 (32 texels, the longest pattern: last in the patterns block);
 //              surface 0 (2 texels);
 //   3 at 2047: the grid's border wall.
-// Its lists and patterns are its own, so an edit of them shows at slot 5 first.
+// Its lists and patterns are its own, so an edit of them shows at slot 5 first. Written with the
+// given length-prefix widths on the deepest levels of ZStarts, HStarts and HRefs (none by default).
+std::string BuildSmallWorldFile(const WorldPrefixes& widths) {
+    r3D world;
+    SetWorldFrame(world);
+    world.BuildGridWorld(0, 16, 40, 41, 42, 43);
+    world.BuildGridWorld(1, 16, 40, 41, 42, 43);
+    const uint8_t border[] = {42};
+    const uint8_t floor[] = {40};
+    world.BeginScale(XRows, 0);
+    world.BeginRow(kSlot);
+    world.BeginCluster();
+    world.AddWallRun(0, border, 1);
+    world.EndHeights();
+    world.BeginFlats();
+    world.AddFlatSurface(0, floor, 1);
+    world.EndHeights();
+    world.EndCluster(0);
+    world.BeginCluster();
+    world.AddWallRun(0, Ramp(4, 100).data(), 4);
+    world.AddWallRun(37, nullptr, 0);
+    world.AddWallRun(91, Ramp(2, 110).data(), 2);
+    world.EndHeights();
+    world.BeginFlats();
+    world.AddFlatSurface(0, Ramp(8, 120).data(), 8);
+    const uint8_t one[] = {130};
+    world.AddFlatSurface(45, one, 1);
+    world.EndHeights();
+    world.EndCluster(100);
+    world.BeginCluster();
+    world.AddWallRun(0, nullptr, 0);
+    world.AddWallRun(20, Ramp(32, 140).data(), 32);
+    world.EndHeights();
+    world.BeginFlats();
+    world.AddFlatSurface(0, Ramp(2, 180).data(), 2);
+    world.EndHeights();
+    world.EndCluster(300);
+    world.BeginCluster();
+    world.AddWallRun(0, border, 1);
+    world.EndHeights();
+    world.BeginFlats();
+    world.EndCluster(2047);
+    world.EndRow();
+    world.CheckScaleDone();
+    world.ComputeHRefs();
+    std::ostringstream out(std::ios::binary);
+    world.Save(out, widths);
+    return out.str();
+}
 const std::string& SmallWorldFile() {
-    static const std::string file = [] {
-        r3D world;
-        SetWorldFrame(world);
-        world.BuildGridWorld(0, 16, 40, 41, 42, 43);
-        world.BuildGridWorld(1, 16, 40, 41, 42, 43);
-        const uint8_t border[] = {42};
-        const uint8_t floor[] = {40};
-        world.BeginScale(XRows, 0);
-        world.BeginRow(kSlot);
-        world.BeginCluster();
-        world.AddWallRun(0, border, 1);
-        world.EndHeights();
-        world.BeginFlats();
-        world.AddFlatSurface(0, floor, 1);
-        world.EndHeights();
-        world.EndCluster(0);
-        world.BeginCluster();
-        world.AddWallRun(0, Ramp(4, 100).data(), 4);
-        world.AddWallRun(37, nullptr, 0);
-        world.AddWallRun(91, Ramp(2, 110).data(), 2);
-        world.EndHeights();
-        world.BeginFlats();
-        world.AddFlatSurface(0, Ramp(8, 120).data(), 8);
-        const uint8_t one[] = {130};
-        world.AddFlatSurface(45, one, 1);
-        world.EndHeights();
-        world.EndCluster(100);
-        world.BeginCluster();
-        world.AddWallRun(0, nullptr, 0);
-        world.AddWallRun(20, Ramp(32, 140).data(), 32);
-        world.EndHeights();
-        world.BeginFlats();
-        world.AddFlatSurface(0, Ramp(2, 180).data(), 2);
-        world.EndHeights();
-        world.EndCluster(300);
-        world.BeginCluster();
-        world.AddWallRun(0, border, 1);
-        world.EndHeights();
-        world.BeginFlats();
-        world.EndCluster(2047);
-        world.EndRow();
-        world.CheckScaleDone();
-        world.ComputeHRefs();
-        return SaveToBytes(world);
-    }();
+    static const std::string file = BuildSmallWorldFile(WorldPrefixes{});
     return file;
+}
+// The same world with its z lists, start rows and HRefs rows at odd and at 2-mod-4 offsets.
+const std::vector<std::string>& UnalignedSmallWorldFiles() {
+    static const std::vector<std::string> files = {BuildSmallWorldFile(WorldPrefixes{1, 1, 1}),
+                                                   BuildSmallWorldFile(WorldPrefixes{2, 2, 2}),
+                                                   BuildSmallWorldFile(WorldPrefixes{1, 2, 1})};
+    return files;
 }
 
 // Loads `bytes` into a fresh world. "" when it loads and is sound; "W<code>: <detail>" for a
@@ -105,6 +117,7 @@ std::string Refusal(const std::string& bytes) {
 
 TEST(WorldDamage, TheSmallWorldLoads) {
     EXPECT_EQ(Refusal(SmallWorldFile()), "");
+    for (const std::string& file : UnalignedSmallWorldFiles()) EXPECT_EQ(Refusal(file), "");
     // The file is laid out as the cases below expect.
     std::string file = SmallWorldFile();
     const FileMap map(file);
@@ -292,6 +305,19 @@ TEST(WorldDamage, EachBrokenInvariantIsRefusedWithItsPlace) {
         FileMap map(file);
         c.Edit(map, file);
         EXPECT_EQ(Refusal(file), "W13: " + c.Detail) << c.Name;
+    }
+}
+
+// Elements at any byte offset are no defect, and they hide none: the same edits of a file whose lists
+// and rows lie at odd offsets are refused with the same words.
+TEST(WorldDamage, EachBrokenInvariantIsRefusedWithItsPlaceWhereverTheElementsLie) {
+    for (size_t w = 0; w < UnalignedSmallWorldFiles().size(); ++w) {
+        for (const DamageCase& c : DamageCases()) {
+            std::string file = UnalignedSmallWorldFiles()[w];
+            FileMap map(file);
+            c.Edit(map, file);
+            EXPECT_EQ(Refusal(file), "W13: " + c.Detail) << c.Name << ", widths " << w;
+        }
     }
 }
 

@@ -200,7 +200,8 @@ TEST(DVectModel, RecordCountGrowsBy32PastAChunkAndNeverShrinks) {
     EXPECT_EQ(s.L.DBase_Alloc, 1056);
     std::ostringstream dump;
     s.D.DumpLevels(dump);
-    EXPECT_NE(dump.str().find("*** LEVEL 1 ***\n\tp->DBase_Alloc                 = 1056\n"), std::string::npos);
+    EXPECT_NE(dump.str().find("*** LEVEL 1 ***\n\tp->DBase_Alloc                 = 1056\n"),
+              std::string::npos);
 
     // Removing records leaves the figure; filling up to it again needs no growth, one more record does.
     for (int k = 0; k < 100; ++k) {

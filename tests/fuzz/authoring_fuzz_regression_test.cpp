@@ -1,0 +1,39 @@
+// Replays the seed corpora of the world-making fuzz targets (tests/fuzz/corpus/vox, .../scene) and
+// every input they ever crashed on (tests/fuzz/regressions/vox, .../scene) in the ordinary build.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "tests/fuzz/authoring_fuzz_inputs.h"
+
+namespace {
+
+std::vector<std::vector<uint8_t>> Inputs(const std::string& folder) {
+    std::vector<std::vector<uint8_t>> inputs;
+    const std::filesystem::path dir = std::filesystem::path(ORB_FUZZ_DIR) / folder;
+    if (!std::filesystem::exists(dir)) return inputs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return inputs;
+}
+
+TEST(AuthoringFuzzRegression, VoxSeedsAreAcceptedAndCrashInputsReturn) {
+    const auto seeds = Inputs("corpus/vox");
+    ASSERT_GE(seeds.size(), 3u) << "the vox seeds are missing";
+    for (const auto& s : seeds) EXPECT_TRUE(fuzz::RunVoxInput(s.data(), s.size()));
+    for (const auto& r : Inputs("regressions/vox")) fuzz::RunVoxInput(r.data(), r.size());
+}
+
+TEST(AuthoringFuzzRegression, SceneSeedsAreAcceptedAndCrashInputsReturn) {
+    const auto seeds = Inputs("corpus/scene");
+    ASSERT_GE(seeds.size(), 3u) << "the scene seeds are missing";
+    for (const auto& s : seeds) EXPECT_TRUE(fuzz::RunSceneInput(s.data(), s.size()));
+    for (const auto& r : Inputs("regressions/scene")) fuzz::RunSceneInput(r.data(), r.size());
+}
+
+}  // namespace
