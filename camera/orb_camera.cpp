@@ -85,10 +85,10 @@ void Orb::Raise(int32_t a) {
 }
 
 void Orb::Turn(int32_t a) {
-    // 90 units of a are an eighth of a turn. Above 90 counts as 90. Below -90 the walk is as given,
-    // which stays on the square while it passes at most one corner: the minor component ends at most
-    // 2D beyond the corner it passed (D = the half-side). A longer walk would leave the square, so it
-    // stops at the second corner instead.
+    // 90 units of a are an eighth of a turn. Above 90 counts as 90. Below -90 the amount is turned as
+    // given: the result stays on the square while the walk passes at most one corner, going at most the
+    // side's length 2D past it (D = the half-side). A longer walk, possible only below -180, stops at the
+    // second corner (e is held at 2D).
     if (a > 90) a = 90;
     // The products are exact in 64 bits; for the program's directions (components up to 0x100000) and
     // amounts they equal the 32-bit products. Divisions truncate towards zero.

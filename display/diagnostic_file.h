@@ -1,8 +1,10 @@
-// The diagnostic text file D0.TXT: created empty in the current directory at program start and
-// closed at program end. Nothing is written to it.
+// The diagnostic text file D0.TXT: created empty in the program's current folder (ProgramFilePath) at
+// program start and closed at program end. Nothing is written to it.
 #pragma once
 
 #include <fstream>
+
+#include "cp/program_files.h"
 
 namespace orb {
 
@@ -10,7 +12,7 @@ class DiagnosticFile {
   public:
     static constexpr const char* kName = "D0.TXT";
 
-    DiagnosticFile() : Stream(kName, std::ios::out | std::ios::trunc) {}
+    DiagnosticFile() : Stream(ProgramFilePath(kName), std::ios::out | std::ios::trunc) {}
 
     std::ofstream Stream;
 };

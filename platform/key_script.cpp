@@ -1,17 +1,25 @@
 #include "platform/key_script.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace orb::platform {
 
+namespace {
+
+const struct {
+    const char* Name;
+    uint8_t Code;
+    bool Extended;
+} kNames[] = {{"Up", 0x48, true},   {"Down", 0x50, true}, {"Left", 0x4B, true}, {"Right", 0x4D, true},
+              {"PgUp", 0x49, true}, {"PgDn", 0x51, true}, {"S", 0x1F, false},   {"B", 0x30, false},
+              {"F1", 0x3B, false},  {"Esc", 0x01, false}, {"Y", 0x15, false},   {"N", 0x31, false}};
+
+}  // namespace
+
 std::optional<std::pair<uint8_t, bool>> ScriptKey(const std::string& name) {
-    static const struct {
-        const char* Name;
-        uint8_t Code;
-        bool Extended;
-    } kNames[] = {{"Up", 0x48, true},   {"Down", 0x50, true}, {"Left", 0x4B, true}, {"Right", 0x4D, true},
-                  {"PgUp", 0x49, true}, {"PgDn", 0x51, true}, {"S", 0x1F, false},   {"B", 0x30, false},
-                  {"F1", 0x3B, false},  {"Esc", 0x01, false}, {"Y", 0x15, false},   {"N", 0x31, false}};
     for (const auto& k : kNames) {
         if (name == k.Name) return std::make_pair(k.Code, k.Extended);
     }
@@ -23,12 +31,42 @@ std::optional<std::pair<uint8_t, bool>> ScriptKey(const std::string& name) {
     return std::make_pair(static_cast<uint8_t>(code), false);
 }
 
+std::string ScriptKeyName(uint8_t makeCode) {
+    for (const auto& k : kNames) {
+        if (k.Code == makeCode) return k.Name;
+    }
+    return std::to_string(makeCode);
+}
+
+namespace {
+
+// The text without its comments, which run from '#' to the end of their line.
+std::string WithoutComments(const std::string& text) {
+    std::string plain;
+    bool comment = false;
+    for (const char c : text) {
+        if (c == '#') comment = true;
+        if (c == '\n') comment = false;
+        if (!comment) plain += c;
+    }
+    return plain;
+}
+
+}  // namespace
+
 std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& error) {
+    // Blanks and line breaks around entries are allowed, so that a script file can be laid out in
+    // lines.
+    const std::string plain = WithoutComments(text);
     KeyScript script;
     size_t at = 0;
-    while (at <= text.size()) {
-        const size_t comma = std::min(text.find(',', at), text.size());
-        const std::string entry = text.substr(at, comma - at);
+    while (at <= plain.size()) {
+        const size_t comma = std::min(plain.find(',', at), plain.size());
+        std::string entry = plain.substr(at, comma - at);
+        const size_t first = entry.find_first_not_of(" \t\r\n");
+        entry = first == std::string::npos
+                    ? std::string()
+                    : entry.substr(first, entry.find_last_not_of(" \t\r\n") + 1 - first);
         const size_t colon = entry.find(':');
         const std::string name = entry.substr(0, colon);
         int reads = 1;
@@ -51,6 +89,23 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
         script.Tap(key->first, key->second, reads);
         at = comma + 1;
     }
+    return script;
+}
+
+std::optional<KeyScript> KeyScript::FromArgument(const std::string& argument, std::string& error) {
+    if (argument.empty() || argument[0] != '@') return Parse(argument, error);
+    const std::string path = argument.substr(1);
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (in) text.assign(std::istreambuf_iterator<char>(in), {});
+    if (!in.is_open() || in.bad()) {
+        error = "cannot read the key script " + path;
+        return std::nullopt;
+    }
+    // A file may hold no entries at all: the recording of a run in which no key was read.
+    if (WithoutComments(text).find_first_not_of(" \t\r\n") == std::string::npos) return KeyScript{};
+    std::optional<KeyScript> script = Parse(text, error);
+    if (!script) error = path + ": " + error;
     return script;
 }
 

@@ -4,7 +4,8 @@
 // Text form (the host option --keys): a comma-separated list of presses NAME[:N]. Each one presses
 // the key, keeps it held for N service points (reads of the program's key latch, default 1), releases
 // it, and lets one more read pass with no key down before the next press. NAME is one of Up Down
-// Left Right PgUp PgDn S B F1 Esc Y N, or a decimal set-1 scan code (1..127).
+// Left Right PgUp PgDn S B F1 Esc Y N, or a decimal set-1 scan code (1..127). Blanks and line breaks
+// around entries are allowed, and '#' starts a comment that runs to the end of its line.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,9 @@ class KeyScript {
   public:
     // Parses the text form; on an error returns nothing and sets `error` to a one-line reason.
     static std::optional<KeyScript> Parse(const std::string& text, std::string& error);
+    // The argument of --keys: the text form, or "@FILE" for the text form read from FILE (the
+    // error then names the file; a file without entries is an empty script).
+    static std::optional<KeyScript> FromArgument(const std::string& argument, std::string& error);
 
     KeyScript& Press(uint8_t makeCode, bool extended = false);
     KeyScript& Release(uint8_t makeCode, bool extended = false);
@@ -41,5 +45,7 @@ class KeyScript {
 
 // The key of a script name: its make code and whether it is an extended key.
 std::optional<std::pair<uint8_t, bool>> ScriptKey(const std::string& name);
+// The script name of a make code: its name when it has one, else its decimal code.
+std::string ScriptKeyName(uint8_t makeCode);
 
 }  // namespace orb::platform

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "cp/assert.h"
+#include "cp/image/indexed_png.h"
 #include "platform/dpmi_host.h"
 #include "platform/keyboard_bios.h"
-#include "cp/image/indexed_png.h"
 #include "platform/video_bios.h"
 
 namespace orb::platform {
@@ -34,9 +34,11 @@ Machine::Machine(std::unique_ptr<Presenter> presenter, MachineOptions options)
     Video_ = std::make_unique<VideoBios>(*this);
     KeyboardBios_ = std::make_unique<KeyboardBios>(*this);
     gCurrent = this;
+    SetProgramFolder(Options_.Files);
 }
 
 Machine::~Machine() {
+    SetProgramFolder({});
     gCurrent = nullptr;
 }
 
@@ -259,7 +261,8 @@ void Machine::VerticalRetrace() {
         if (!WriteIndexedPng(Options_.RecordDir + name, Scanout_.data(), mode.Width, mode.Height,
                              WidenPalette(Vga_.Dac().data()).data())) {
             std::fprintf(stderr, "orb: cannot write %s%s\n", Options_.RecordDir.c_str(), name);
-            Options_.RecordDir.clear();  // report once, keep running
+            Options_.RecordDir.clear();  // report once, keep running; the host fails at the end
+            RecordFailed_ = true;
         }
     }
     ++FramesShown_;

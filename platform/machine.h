@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "cp/program_files.h"
 #include "platform/descriptor_table.h"
 #include "platform/dos_memory.h"
 #include "platform/interrupt_controller.h"
@@ -48,6 +49,7 @@ using InterruptHandler = void (*)();
 struct MachineOptions {
     int Fps = 0;            // display refreshes per second; 0: a retrace wait returns at once
     std::string RecordDir;  // not empty: every shown frame is written as RecordDir/frame-NNNNN.png
+    ProgramFolder Files;    // the program's current folder and the files presented in it
 };
 
 class Machine final : private InputSink {
@@ -111,6 +113,8 @@ class Machine final : private InputSink {
     // then shows the displayed part of display memory and records it.
     void VerticalRetrace();
     int FramesShown() const { return FramesShown_; }
+    // A frame could not be recorded (the message was printed; recording stopped there).
+    bool RecordFailed() const { return RecordFailed_; }
 
     VgaAdapter& Vga() { return Vga_; }
     KeyboardController& Keyboard() { return Keyboard_; }
@@ -145,6 +149,7 @@ class Machine final : private InputSink {
     bool Delivering_ = false;
     bool QuitRequested_ = false;
     int FramesShown_ = 0;
+    bool RecordFailed_ = false;
     std::vector<uint8_t> Scanout_;
     std::chrono::steady_clock::time_point NextRefresh_{};
 };

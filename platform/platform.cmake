@@ -7,9 +7,11 @@ add_library(orb_platform STATIC
     ${CMAKE_CURRENT_LIST_DIR}/descriptor_table.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dos_memory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dpmi_host.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/frame_rate_meter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/headless_presenter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/interrupt_controller.cpp
     ${CMAKE_CURRENT_LIST_DIR}/key_script.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/key_script_recorder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/keyboard_bios.cpp
     ${CMAKE_CURRENT_LIST_DIR}/keyboard_controller.cpp
     ${CMAKE_CURRENT_LIST_DIR}/machine.cpp

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "cp/image/indexed_png.h"
 
@@ -71,8 +73,6 @@ Set1Key Set1OfScancode(SDL_Scancode s) {
             return {0x36, false};
         case SDL_SCANCODE_KP_MULTIPLY:
             return {0x37, false};
-        case SDL_SCANCODE_LALT:
-            return {0x38, false};
         case SDL_SCANCODE_SPACE:
             return {0x39, false};
         case SDL_SCANCODE_CAPSLOCK:
@@ -115,8 +115,6 @@ Set1Key Set1OfScancode(SDL_Scancode s) {
             return {0x1D, true};
         case SDL_SCANCODE_KP_DIVIDE:
             return {0x35, true};
-        case SDL_SCANCODE_RALT:
-            return {0x38, true};
         case SDL_SCANCODE_HOME:
             return {0x47, true};
         case SDL_SCANCODE_UP:
@@ -137,10 +135,6 @@ Set1Key Set1OfScancode(SDL_Scancode s) {
             return {0x52, true};
         case SDL_SCANCODE_DELETE:
             return {0x53, true};
-        case SDL_SCANCODE_LGUI:
-            return {0x5B, true};
-        case SDL_SCANCODE_RGUI:
-            return {0x5C, true};
         case SDL_SCANCODE_APPLICATION:
             return {0x5D, true};
         default:
@@ -157,6 +151,11 @@ Set1Key Set1OfKey(const SDL_Keysym& key) {
     return Set1OfScancode(key.scancode);
 }
 
+bool IsHostModifier(SDL_Scancode s) {
+    return s == SDL_SCANCODE_LALT || s == SDL_SCANCODE_RALT || s == SDL_SCANCODE_LGUI ||
+           s == SDL_SCANCODE_RGUI || s == SDL_SCANCODE_MODE;
+}
+
 bool FileExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
@@ -164,17 +163,41 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
+bool ShowsAWindow(const char* driver, const char* requested) {
+    if (driver == nullptr) return false;
+    const std::string name = driver;
+    if (name != "offscreen" && name != "dummy") return true;
+    // SDL_VIDEODRIVER names the drivers SDL may try and nothing else: whatever it chose was asked for.
+    return requested != nullptr && requested[0] != '\0';
+}
+
+int LargestScaleThatFits(int usableWidth, int usableHeight) {
+    // Room for the window's frame and title bar, which the usable area of the screen still holds.
+    constexpr int kFrameAllowance = 40;
+    const int scale = std::min(usableWidth / 640, (usableHeight - kFrameAllowance) / 480);
+    return std::clamp(scale, 1, 8);
+}
+
 std::unique_ptr<SdlPresenter> SdlPresenter::Open(const SdlOptions& options, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
     }
+    // Without a display SDL falls back on a driver that draws into memory: the window would be
+    // invisible and the demo would wait for keys no one can give.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!ShowsAWindow(driver, std::getenv("SDL_VIDEODRIVER"))) {
+        error = std::string("no display to open a window on (SDL has only its '") +
+                (driver != nullptr ? driver : "") + "' video driver: is DISPLAY or WAYLAND_DISPLAY set?)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     std::unique_ptr<SdlPresenter> p(new SdlPresenter());
     int scale = options.Scale;
     if (scale <= 0) {
-        SDL_Rect usable{0, 0, 1280, 960};
+        SDL_Rect usable{0, 0, 640, 520};
         SDL_GetDisplayUsableBounds(0, &usable);
-        scale = (usable.w >= 1280 && usable.h >= 1000) ? 2 : 1;
+        scale = LargestScaleThatFits(usable.w, usable.h);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -193,7 +216,6 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Open(const SdlOptions& options, std:
     SDL_SetRenderDrawColor(p->Renderer_, 0, 0, 0, 255);
     SDL_RenderClear(p->Renderer_);
     SDL_RenderPresent(p->Renderer_);
-    p->FpsStart_ = SDL_GetTicks64();
     return p;
 }
 
@@ -210,7 +232,7 @@ void SdlPresenter::Show(const uint8_t* pixels, int width, int height, const DacC
     std::copy(palette, palette + 256, LastPalette_);
     FrameWidth_ = width;
     FrameHeight_ = height;
-    ++FpsFrames_;
+    Meter_.Frame(SDL_GetTicks64());
     UpdateTitle();
     Draw();
 }
@@ -264,19 +286,19 @@ void SdlPresenter::Draw() {
 }
 
 void SdlPresenter::UpdateTitle() {
-    const uint64_t now = SDL_GetTicks64();
-    if (now - FpsStart_ < 1000 && Fps_ >= 0 && FrameWidth_ == TitleWidth_ && FrameHeight_ == TitleHeight_)
-        return;
+    const int rate = Meter_.Rate(SDL_GetTicks64());
+    if (rate == TitleRate_ && FrameWidth_ == TitleWidth_ && FrameHeight_ == TitleHeight_) return;
+    TitleRate_ = rate;
     TitleWidth_ = FrameWidth_;
     TitleHeight_ = FrameHeight_;
-    if (now - FpsStart_ >= 1000) {
-        Fps_ = static_cast<int>(FpsFrames_ * 1000 / (now - FpsStart_));
-        FpsStart_ = now;
-        FpsFrames_ = 0;
-    }
     char title[64];
-    std::snprintf(title, sizeof title, "Orb - %dx%d - %d fps", FrameWidth_, FrameHeight_,
-                  Fps_ < 0 ? 0 : Fps_);
+    if (rate == FrameRateMeter::kIdle) {
+        std::snprintf(title, sizeof title, "Orb - %dx%d - idle", FrameWidth_, FrameHeight_);
+    } else if (rate == FrameRateMeter::kUnknown) {
+        std::snprintf(title, sizeof title, "Orb - %dx%d", FrameWidth_, FrameHeight_);
+    } else {
+        std::snprintf(title, sizeof title, "Orb - %dx%d - %d fps", FrameWidth_, FrameHeight_, rate);
+    }
     SDL_SetWindowTitle(Window_, title);
 }
 
@@ -286,7 +308,8 @@ void SdlPresenter::Screenshot() {
         char name[32];
         std::snprintf(name, sizeof name, "orb-shot-%04d.png", n);
         if (FileExists(name)) continue;
-        if (WriteIndexedPng(name, LastFrame_.data(), FrameWidth_, FrameHeight_, WidenPalette(LastPalette_).data())) {
+        if (WriteIndexedPng(name, LastFrame_.data(), FrameWidth_, FrameHeight_,
+                            WidenPalette(LastPalette_).data())) {
             std::fprintf(stderr, "orb: screenshot %s\n", name);
         } else {
             std::fprintf(stderr, "orb: cannot write %s\n", name);
@@ -334,6 +357,11 @@ void SdlPresenter::Handle(const SDL_Event& event, InputSink& sink) {
                 if (down && event.key.repeat == 0) Screenshot();
                 return;
             }
+            // Alt and the system keys belong to the host and the window manager, and so does every
+            // key pressed with them (Alt+Tab, Alt+F4, Super+L); releases of keys the program got
+            // before still reach it below.
+            if (IsHostModifier(key.scancode)) return;
+            if (down && (key.mod & (KMOD_ALT | KMOD_GUI)) != 0) return;
             if (key.scancode >= 512 || event.key.repeat != 0) return;
             uint16_t& sent = SentCode_[key.scancode];
             if (down) {
@@ -360,13 +388,12 @@ void SdlPresenter::Poll(InputSink& sink) {
 
 void SdlPresenter::Wait(InputSink& sink) {
     SDL_Event event;
-    // Wakes at least every half second so that the title's frame rate can fall to 0.
+    // Wakes at least every half second so that the title can say the picture is idle.
     if (SDL_WaitEventTimeout(&event, 500)) {
         Handle(event, sink);
         Poll(sink);
-    } else {
-        UpdateTitle();
     }
+    UpdateTitle();
 }
 
 }  // namespace orb::platform

@@ -4,8 +4,10 @@
 // integer scaling and nearest-neighbour filtering, 4:3 (a 320 x 200 frame is stretched to 320 x 240
 // before the integer scale). Host keys never reach the program: Alt+Enter toggles fullscreen,
 // PrintScreen or F12 writes the last frame as an indexed PNG (orb-shot-NNNN.png in the current
-// directory, never overwriting an earlier one). The title shows the frames per second. Closing
-// the window asks the program to quit. A minimised window is not drawn.
+// directory, never overwriting an earlier one), and Alt, AltGr and the Super keys, and any key
+// pressed while Alt or Super is down, are left to the host and the window manager. The title shows
+// the frames per second, or "idle" when no frame was drawn for a second. Closing the window asks the
+// program to quit. A minimised window is not drawn.
 //
 // Keys reach the program as set-1 scan codes: by physical position, except the letter keys, which
 // are sent by the letter on the key (so that S, B and Y answer on every layout).
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_rate_meter.h"
 #include "platform/presenter.h"
 
 struct SDL_Window;
@@ -27,8 +30,17 @@ namespace orb::platform {
 
 struct SdlOptions {
     bool Fullscreen = false;
-    int Scale = 0;  // initial window size in multiples of 640 x 480; 0: the largest that fits, at most 2
+    int Scale = 0;  // initial window size in multiples of 640 x 480; 0: LargestScaleThatFits the screen
 };
+
+// Whether SDL's video driver `driver` shows a window someone can see: every driver but the ones that
+// draw into memory ("offscreen", "dummy"), which count only when the user chose the drivers
+// (`requested`: the SDL_VIDEODRIVER setting, or null).
+bool ShowsAWindow(const char* driver, const char* requested);
+
+// The largest whole multiple of 640 x 480 (1 to 8) whose window, with its frame, fits a usable screen
+// area of the given size.
+int LargestScaleThatFits(int usableWidth, int usableHeight);
 
 class SdlPresenter final : public Presenter {
   public:
@@ -57,11 +69,10 @@ class SdlPresenter final : public Presenter {
     int FrameWidth_ = 0, FrameHeight_ = 0;
     uint16_t SentCode_[512] =
         {};  // per SDL scancode: 0, or 0x8000 | extended << 8 | the code sent at its press
-    uint64_t FpsStart_ = 0;
-    int FpsFrames_ = 0;
-    int Fps_ = -1;
-    int TitleWidth_ = 0, TitleHeight_ = 0;        // the frame size the title shows
-    int WindowedWidth_ = 0, WindowedHeight_ = 0;  // the window's size before fullscreen
+    FrameRateMeter Meter_;
+    int TitleRate_ = FrameRateMeter::kUnknown - 1;  // the rate the title shows (none at first)
+    int TitleWidth_ = 0, TitleHeight_ = 0;          // the frame size the title shows
+    int WindowedWidth_ = 0, WindowedHeight_ = 0;    // the window's size before fullscreen
 };
 
 }  // namespace orb::platform

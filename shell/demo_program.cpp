@@ -5,6 +5,7 @@
 
 #include "cp/assert.h"
 #include "cp/dynvect/dvect.h"
+#include "cp/program_files.h"
 #include "display/interrupt_hook.h"
 #include "platform/machine.h"
 #include "render/render_frame.h"
@@ -77,7 +78,9 @@ bool DemoProgram::ReadKey(Loop& s) {
     s.Previous = s.Current;
     platform::Pc().ServicePoint();
     s.Current = KeyLatch;
-    return !platform::Pc().QuitRequested();
+    if (platform::Pc().QuitRequested()) return false;
+    if (ReadObserver_ != nullptr) ReadObserver_(ReadContext_, s.Current);
+    return true;
 }
 
 bool DemoProgram::ReadMovement(Loop& s) {
@@ -130,11 +133,11 @@ int DemoProgram::Run() {
         std::cout << "### After r3D Init\n";
         std::cout << "### Opening LOG FILE: " << kLogFileName << "\n";  // 4
         std::cout.flush();
-        log = std::fopen(kLogFileName, "w");
+        log = std::fopen(ProgramFilePath(kLogFileName).c_str(), "w");
         if (log == nullptr) {
             std::cout << "###### Cannot Create LOG FILE:" << kLogFileName << "\n";
             std::cout.flush();
-            return 0;
+            return 1;
         }
         const platform::FarPointer handler = platform::Pc().CodeAddress(&KeyboardHandler);
         hook.Install(handler.Offset, handler.Selector);  // 5
@@ -152,7 +155,7 @@ int DemoProgram::Run() {
                       << "*********************************************************************\n";
             std::cout.flush();
             std::fclose(log);
-            return 0;
+            return 1;
         }
         std::fprintf(log, "\n\n### T_B3D : Programming Palette\n");  // 10
         Video.ProgramPalette();
@@ -162,7 +165,7 @@ int DemoProgram::Run() {
         if (s.Width * s.Height > kFrameBufferBytes) {
             std::fprintf(log, "\t ERROR - Too Small Screen\n");
             std::fclose(log);
-            return 0;
+            return 1;
         }
         SetUpConsole(s, s.Height / 2 - 30);                                    // 12
         std::memset(FrameBuffer, 0, static_cast<size_t>(s.Width) * s.Height);  // 13
@@ -186,18 +189,23 @@ int DemoProgram::Run() {
                 quit = true;
                 break;
             }
+            if (ReadObserver_ != nullptr) ReadObserver_(ReadContext_, KeyLatch);
             if (KeyLatch != 0) break;
             platform::Pc().Halt();
         }
         s.Current = KeyLatch;
         if (!quit) RunLoop(s);  // 18
-        std::fclose(log);
+        // A log that could not be written in full (a full disk) is a failure the user must see.
+        const bool logWritten = std::ferror(log) == 0;
+        const bool logClosed = std::fclose(log) == 0;
         log = nullptr;
         Video.RestoreMode();
         std::cout.rdbuf(console);
         for (const char* line : kExitBanner) std::cout << line << "\n";
         std::cout << "\n\n";
+        if (!logWritten || !logClosed) std::cout << "###### Cannot Write LOG FILE:" << kLogFileName << "\n";
         std::cout.flush();
+        return logWritten && logClosed ? 0 : 1;
     } catch (const WorldError& e) {
         Video.RestoreMode();
         std::cout.rdbuf(console);
@@ -211,8 +219,9 @@ int DemoProgram::Run() {
         std::cout.rdbuf(console);
         PrintFramedError("* Unknown Exception", "");
     }
+    // Only the exception handlers arrive here.
     if (log != nullptr) std::fclose(log);
-    return 0;  // 19: the hook puts the previous handler of interrupt 9 back
+    return 1;  // 19: the hook puts the previous handler of interrupt 9 back
 }
 
 void DemoProgram::RunLoop(Loop& s) {

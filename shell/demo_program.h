@@ -4,8 +4,8 @@
 // constructs the program's static objects in their order (the VideoDriver, the TextConsole, the
 // renderer object Orb with the world, the serial diagnostic channel, D0.TXT), destroying it destroys
 // them in reverse (the VideoDriver restoring the display mode found at start). It runs on the
-// emulated PC that is current (platform::Machine), in the current directory, where it loads
-// SWORLD1.DAT and writes SWORLD1.LOG and D0.TXT.
+// emulated PC that is current (platform::Machine), in its current folder (ProgramFilePath), where it
+// loads SWORLD1.DAT and writes SWORLD1.LOG and D0.TXT.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +41,8 @@ class DemoProgram {
 
     // The entry point: start-up, the frame loop until the exit is confirmed (or the host asks the
     // program to quit: the window was closed or the key script ran out), and the way out. Takes no
-    // arguments; its result carries no information.
+    // arguments. Returns the exit status: 0 after the exit banner, 1 on every failure (no world, no
+    // log, no display mode, an exception, a log that could not be written in full).
     int Run();
 
     // Draws the frames on `threads` threads from now on (the host's --threads; before Run). With 1, the
@@ -57,6 +58,14 @@ class DemoProgram {
     void ObserveDispatch(DispatchObserver observer, void* context) {
         Observer_ = observer;
         ObserverContext_ = context;
+    }
+
+    // Called after each read of the KeyLatch with the value read, unless the host asked the program
+    // to quit at that read; for recording what the program saw. Not called while a frame is drawn.
+    using ReadObserver = void (*)(void* context, uint8_t latch);
+    void ObserveReads(ReadObserver observer, void* context) {
+        ReadObserver_ = observer;
+        ReadContext_ = context;
     }
 
     // The static objects, in construction order.
@@ -97,6 +106,8 @@ class DemoProgram {
     std::unique_ptr<ThreadedRenderer> Renderer_;  // null: one thread, RenderFrame
     DispatchObserver Observer_ = nullptr;
     void* ObserverContext_ = nullptr;
+    ReadObserver ReadObserver_ = nullptr;
+    void* ReadContext_ = nullptr;
 };
 
 }  // namespace orb

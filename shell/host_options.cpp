@@ -2,25 +2,21 @@
 
 #include <CLI/CLI.hpp>
 
-#include <filesystem>
-#include <iostream>
 #include <memory>
 
-#include "platform/headless_presenter.h"
-#include "platform/machine.h"
-#include "platform/sdl_presenter.h"
-#include "shell/demo_program.h"
+#include "cp/command_line.h"
 
 namespace orb {
 
 namespace {
 
-// The version until the project states one of its own.
-constexpr const char* kVersion = "0.0.0";
-
 constexpr const char* kDescription =
-    "Runs the Orb demo on an emulated PC in the current directory: it loads SWORLD1.DAT and writes\n"
-    "the log SWORLD1.LOG and the (empty) file D0.TXT there.";
+    "Runs the Orb demo on an emulated PC. The demo loads SWORLD1.DAT from its current folder and\n"
+    "writes the log SWORLD1.LOG and the (empty) file D0.TXT there. That folder is the current\n"
+    "directory, or --dir; when neither has a SWORLD1.DAT (and no --world is given), an installed orb\n"
+    "uses the installed world and keeps its files in $XDG_STATE_HOME/orb (~/.local/state/orb).\n"
+    "Settings of $XDG_CONFIG_HOME/orb/orb.toml (scale, fullscreen, fps, threads) apply unless the\n"
+    "command line gives them.";
 
 constexpr const char* kKeysText =
     "Keys: arrows walk and turn, PgUp/PgDn rise and sink, S/B smaller/bigger view, F1 or any other key\n"
@@ -43,43 +39,79 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
     auto formatter = std::make_shared<HostFormatter>();
     formatter->column_width(18);
     app->formatter(formatter);
-    app->footer(kKeysText);
-    app->set_help_flag("-h,--help", "this text");
-    app->set_version_flag("--version", HostVersionLine(), "the version of orb");
-    app->add_flag("--fullscreen", o.Fullscreen, "start in fullscreen");
-    app->add_option("--scale", o.Scale, "window size N x 640x480 (default: the largest that fits)")
+    SetUpCommandLine(*app);
+    app->footer(std::string(kKeysText) + "\n\n" + app->get_footer());
+    app->add_flag("--fullscreen", o.Fullscreen, "Start in fullscreen");
+    app->add_option("--scale", o.Scale, "Window size N x 640x480 (default: the largest that fits)")
         ->option_text("N")
         ->type_name("N")
         ->check(CLI::Range(1, 8));
     app->add_option("--fps", fps,
-                    "display refreshes per second, which paces the demo (default 30;\n"
+                    "Display refreshes per second, which paces the demo (default 30;\n"
                     "0 runs as fast as possible; headless runs are unpaced unless given)")
         ->option_text("N")
         ->type_name("N")
         ->check(CLI::Range(0, 1000));
     app->add_option("--threads", o.Threads,
-                    "draw each frame on N threads (default 1: the demo as it is, one thread;\n"
+                    "Draw each frame on N threads (default 1: the demo as it is, one thread;\n"
                     "the pictures are the same on any number)")
         ->option_text("N")
         ->type_name("N")
         ->check(CLI::Range(1, 1024));
-    app->add_flag("--headless", o.Headless, "no window, no SDL video: keys come from --keys");
+    app->add_flag("--headless", o.Headless, "No window, no SDL video: keys come from --keys");
+    CLI::Option* keys =
+        app->add_option_function<std::string>(
+               "--keys",
+               [&o](const std::string& text) {
+                   std::string why;
+                   o.Keys = platform::KeyScript::FromArgument(text, why);
+                   if (!o.Keys) throw CLI::ValidationError("--keys", why);
+                   o.Headless = true;
+               },
+               "Comma-separated presses NAME[:N]: press, hold for N reads of the key latch\n"
+               "(default 1), release; NAME is Up Down Left Right PgUp PgDn S B F1 Esc Y N\n"
+               "or a decimal set-1 scan code; @FILE reads the script from FILE. Implies\n"
+               "--headless; when the script runs out, the demo ends as if its window were closed")
+            ->option_text("SCRIPT")
+            ->type_name("SCRIPT");
     app->add_option_function<std::string>(
-           "--keys",
+           "--timedemo",
            [&o](const std::string& text) {
                std::string why;
-               o.Keys = platform::KeyScript::Parse(text, why);
-               if (!o.Keys) throw CLI::ValidationError("--keys", why);
+               o.Keys = platform::KeyScript::FromArgument(text, why);
+               if (!o.Keys) throw CLI::ValidationError("--timedemo", why);
                o.Headless = true;
+               o.Timedemo = true;
            },
-           "comma-separated presses NAME[:N]: press, hold for N reads of the key latch\n"
-           "(default 1), release; NAME is Up Down Left Right PgUp PgDn S B F1 Esc Y N\n"
-           "or a decimal set-1 scan code. Implies --headless; when the script runs out,\n"
-           "the demo ends as if its window were closed")
+           "Plays SCRIPT (as --keys) headless and unpaced, then prints the frames drawn,\n"
+           "the seconds they took and the frames per second")
         ->option_text("SCRIPT")
-        ->type_name("SCRIPT");
+        ->type_name("SCRIPT")
+        ->excludes(keys)
+        ->excludes("--fps");
+    const auto notEmpty = [](const char* what) {
+        return CLI::Validator(
+            [what](const std::string& value) {
+                return value.empty() ? std::string("wants ") + what : std::string();
+            },
+            "");
+    };
+    app->add_option("--record-keys", o.RecordKeys,
+                    "Write the keys of this run (live or scripted) to FILE as a key script that\n"
+                    "--keys @FILE replays, frame for frame")
+        ->option_text("FILE")
+        ->type_name("FILE")
+        ->check(notEmpty("a file name"));
+    app->add_option("--world", o.World, "Present FILE to the demo as the SWORLD1.DAT of its folder")
+        ->option_text("FILE")
+        ->type_name("FILE")
+        ->check(notEmpty("a file name"));
+    app->add_option("--dir", o.Dir, "The demo's current folder (default: the current directory)")
+        ->option_text("DIR")
+        ->type_name("DIR")
+        ->check(notEmpty("a folder"));
     app->add_option("--record", o.RecordDir,
-                    "write every presented frame as DIR/frame-NNNNN.png (indexed PNG)")
+                    "Write every presented frame as DIR/frame-NNNNN.png (indexed PNG)")
         ->option_text("DIR")
         ->type_name("DIR")
         ->check(CLI::Validator(
@@ -93,7 +125,7 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
 }  // namespace
 
 std::string HostVersionLine() {
-    return std::string("orb ") + kVersion;
+    return std::string("orb ") + OrbVersion();
 }
 
 std::string HostUsage() {
@@ -102,9 +134,10 @@ std::string HostUsage() {
     return MakeCommandLine(o, fps)->help();
 }
 
-std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string& error) {
-    HostOptions o;
-    int fps = 0;
+std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string& error,
+                                            const HostOptions& defaults) {
+    HostOptions o = defaults;
+    int fps = o.Fps.value_or(0);
     const std::unique_ptr<CLI::App> app = MakeCommandLine(o, fps);
     try {
         app->parse(argc, argv);
@@ -115,61 +148,15 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
         o.Version = true;
         return o;
     } catch (const CLI::ParseError& e) {
+        // CLI11's messages name the option or argument concerned; kept to one line.
         error = e.what();
+        for (char& c : error) {
+            if (c == '\n') c = ' ';
+        }
         return std::nullopt;
     }
     if (app->count("--fps") != 0) o.Fps = fps;
     return o;
-}
-
-int OrbMain(int argc, const char* const* argv) {
-    std::string error;
-    const std::optional<HostOptions> options = ParseHostOptions(argc, argv, error);
-    if (!options) {
-        std::cerr << "orb: " << error << " (see orb --help)\n";
-        return 2;
-    }
-    if (options->Help) {
-        std::cout << HostUsage();
-        return 0;
-    }
-    if (options->Version) {
-        std::cout << HostVersionLine() << "\n";
-        return 0;
-    }
-    platform::MachineOptions machine;
-    if (!options->RecordDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options->RecordDir, ec);
-        if (!std::filesystem::is_directory(options->RecordDir)) {
-            std::cerr << "orb: cannot create the directory " << options->RecordDir << "\n";
-            return 1;
-        }
-        machine.RecordDir = options->RecordDir;
-    }
-    std::unique_ptr<platform::Presenter> presenter;
-    if (options->Headless) {
-        presenter =
-            std::make_unique<platform::HeadlessPresenter>(options->Keys.value_or(platform::KeyScript{}));
-        machine.Fps = options->Fps.value_or(0);
-    } else {
-        platform::SdlOptions sdl;
-        sdl.Fullscreen = options->Fullscreen;
-        sdl.Scale = options->Scale;
-        presenter = platform::SdlPresenter::Open(sdl, error);
-        if (presenter == nullptr) {
-            std::cerr << "orb: " << error << " (orb --headless runs without a window)\n";
-            return 1;
-        }
-        machine.Fps = options->Fps.value_or(30);
-    }
-    platform::Machine pc(std::move(presenter), machine);
-    // The DOS run-time's part: the program's static objects around its entry point.
-    auto program = std::make_unique<DemoProgram>();
-    program->DrawOnThreads(options->Threads);
-    program->Run();
-    program.reset();
-    return 0;
 }
 
 }  // namespace orb

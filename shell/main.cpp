@@ -1,5 +1,5 @@
 // orb: the demo on the emulated PC.
-#include "shell/host_options.h"
+#include "shell/orb_main.h"
 
 int main(int argc, char** argv) {
     return orb::OrbMain(argc, argv);

@@ -3,12 +3,15 @@
 add_library(orb_shell STATIC
     ${CMAKE_CURRENT_LIST_DIR}/demo_program.cpp
     ${CMAKE_CURRENT_LIST_DIR}/font_8x8.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/host_config.cpp
     ${CMAKE_CURRENT_LIST_DIR}/host_options.cpp
     ${CMAKE_CURRENT_LIST_DIR}/keyboard_handler.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/orb_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/program_folder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/text_console.cpp
 )
 target_include_directories(orb_shell PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(orb_shell PUBLIC orb_render orb_camera orb_display orb_platform orb_cp)
+target_link_libraries(orb_shell PUBLIC orb_render orb_camera orb_display orb_platform orb_command_line orb_cp)
 
 add_executable(orb ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(orb PRIVATE orb_shell)

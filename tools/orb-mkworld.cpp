@@ -5,6 +5,7 @@
 //   orb-mkworld SCENE.toml [-o FILE]         a scene file (authoring/scene/scene_file.h)
 //   orb-mkworld --heightmap H [--colormap C] [--height-scale S] [-o FILE]
 //   orb-mkworld --vox MODEL.vox [--scale S] [-o FILE]
+//   any of these with --prefix W or --prefix Z,H,R: length prefixes of the deepest levels
 //
 // A failure prints one line naming the file and exits 1; a bad command line exits 2.
 // Every world written has SizeX = SizeY = 2048, MaxScale 10, rows at every scale in both
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     std::string sceneFile, heightmap, colormap, vox;
     double heightScale = 1.0;
     int scale = 1;
+    WorldPrefixes prefixes;
     CLI::App app{"Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): without\n"
                  "--grid the demo world, a walled town in a ring of mountains.",
                  "orb-mkworld"};
@@ -112,6 +114,17 @@ int main(int argc, char** argv) {
     app.add_option("--scale", scale, "Cells and units per voxel of --vox (default 1)")
         ->type_name("S")
         ->check(CLI::Range(1, 256));
+    app.add_option_function<std::string>(
+           "--prefix",
+           [&](const std::string& text) {
+               std::string error;
+               if (!ParseWorldPrefixes(text, prefixes, error)) throw CLI::ValidationError("--prefix", error);
+           },
+           "Length-prefix widths in bytes (0, 1, 2 or 4) of the deepest\n"
+           "levels of ZStarts, HStarts and HRefs: one for all three, or\n"
+           "Z,H,R (default 0: none). Widths of 1 and 2 put z lists and\n"
+           "rows at odd offsets, as the format allows")
+        ->type_name("W|Z,H,R");
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
     const int inputs = (grid > 0) + !sceneFile.empty() + !heightmap.empty() + !vox.empty();
     if (inputs > 1) {
@@ -174,7 +187,7 @@ int main(int argc, char** argv) {
         }
         progress.Note("writing");
         // r3D::Save writes through a temporary file beside FILE and renames it into place when complete.
-        world.Save(output.c_str());
+        world.Save(output.c_str(), prefixes);
         progress.Done();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -8,8 +8,10 @@
 // A file that cannot be loaded gives one line with the file and the error's text and exit status 1;
 // bad slot or cluster numbers likewise; `check` exits 2 when it finds defects. A bad command line
 // exits 2.
+#include <array>
 #include <cstdio>
 #include <exception>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -26,16 +28,36 @@ int Fail(const std::string& text) {
     return orb::kExitFailure;
 }
 
-// Distinct elements reachable per level, walking the rows by the world's own conventions.
+// Distinct elements reachable per level, walking the rows by the world's own conventions. Rows and
+// list pairs that many slots and clusters share are walked once.
 struct Reach {
     std::unordered_set<uint32_t> PatternRows, PatternLists, Patterns, ZRows, ZLists, StartRows, RefRows;
+    std::set<std::array<uint32_t, 5>> Profiles;  // {VerZ, VerP, FlatZ, FlatP rows, clusters} walked
+    std::unordered_set<uint64_t> ListPairs;      // {z list, pattern list} walked
 };
+
+// A prefix width as info shows it.
+void PrintWidth(const char* table, int32_t width) {
+    if (width < 0) {
+        std::printf("\t %-20s = unknown (the element offsets fit no width)\n", table);
+    } else {
+        std::printf("\t %-20s = %d\n", table, width);
+    }
+}
 
 void Info(const r3D& world) {
     std::printf("\nHeader\n");
     std::printf("\t %-20s = %d\n", "SizeX", world.SizeX);
     std::printf("\t %-20s = %d\n", "SizeY", world.SizeY);
     std::printf("\t %-20s = %d\n", "MaxScale", world.MaxScale);
+
+    // The writer's choice, as the element offsets of the deepest levels show it.
+    const WorldPrefixes widths = LoadedPrefixWidths(world);
+    std::printf("\nLength prefixes of the deepest levels (bytes)\n");
+    std::printf("\t %-20s = 1 (the pattern mask)\n", "Patterns");
+    PrintWidth("ZStarts", widths.ZStarts);
+    PrintWidth("HStarts", widths.HStarts);
+    PrintWidth("HRefs", widths.HRefs);
 
     Reach reach;
     std::printf("\nRows and clusters\n\t %5s %12s %8s %10s %12s %8s %10s\n", "scale", "x-rows", "",
@@ -58,6 +80,9 @@ void Info(const r3D& world) {
                 reach.StartRows.insert(HStarts[s]);
                 reach.RefRows.insert(HRefsUp[s]);
                 reach.RefRows.insert(HRefsDown[s]);
+                const std::array<uint32_t, 5> profile{VerZStarts[s], VerPatterns[s], FlatZStarts[s],
+                                                      FlatPatterns[s], static_cast<uint32_t>(n)};
+                if (!reach.Profiles.insert(profile).second) continue;
                 for (int32_t k = 0; k < n; ++k) {
                     for (int flat = 0; flat < 2; ++flat) {
                         if (flat && k == n - 1) break;
@@ -65,6 +90,7 @@ void Info(const r3D& world) {
                         const uint32_t pl = RowRefs(flat ? FlatPatterns[s] : VerPatterns[s])[k];
                         reach.ZLists.insert(zl);
                         reach.PatternLists.insert(pl);
+                        if (!reach.ListPairs.insert(uint64_t{zl} << 32 | pl).second) continue;
                         for (int32_t i = 0; ZList(zl)[i] != kHeightEnd; ++i) {
                             if (PatternList(pl)[i] != 0) reach.Patterns.insert(PatternList(pl)[i]);
                         }

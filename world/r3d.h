@@ -98,7 +98,8 @@ class r3D : private WorldClaim {
     int32_t WallOpen = 0;        // 1 from BeginCluster until a wall run with non-null texels is added
 
     // ---------------------------------------------------------------- loading and writing
-    // Reads a world file. Prints "### Restoring 3D structure from: <name>" to standard output first.
+    // Reads a world file, `name` as ProgramFilePath resolves it. Prints "### Restoring 3D structure
+    // from: <name>" to standard output first.
     // WorldError 10 (cannot open), 11 (header shorter than 16 bytes), 13 (wrong magic, or tables that
     // break the world's invariants: see CheckTables; the error's Detail() says what is wrong where),
     // 5 (SizeX not 2048 or SizeY not SizeX; the sizes are stored before the check); DVectError 16,

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "cp/atomic_file.h"
+#include "cp/program_files.h"
 #include "world/r3d.h"
 
 static_assert(std::endian::native == std::endian::little, "world files are read and written as stored");
@@ -45,7 +46,8 @@ void ClearUnstoredSlots(int32_t maxScale) {
 }  // namespace
 
 void r3D::Load(const char* name) {
-    std::ifstream in(name, std::ios::binary);
+    // The name is a program file name: the emulated PC that runs the demo may present it elsewhere.
+    std::ifstream in(orb::ProgramFilePath(name), std::ios::binary);
     // The message comes before the result of opening is looked at.
     std::cout << "### Restoring 3D structure from: " << name << std::endl;
     if (!in.is_open()) throw WorldError(WorldError_CannotOpenFile);

@@ -301,6 +301,9 @@ constexpr int32_t kMoatOuter = 136;
 constexpr int32_t kWallOuter = 188;  // outer face of the city wall
 constexpr int32_t kWallThick = 24;
 constexpr int32_t kWallTop = 200;
+// The gorge in the east mountains that the start's line of sight runs into.
+constexpr int32_t kEastGorge0 = 1338;
+constexpr int32_t kEastGorge1 = 1400;
 
 // Height of the mountains along side `side` (0..3) at position t along it.
 int32_t MountainHeight(int32_t side, int32_t t) {
@@ -310,7 +313,16 @@ int32_t MountainHeight(int32_t side, int32_t t) {
                35 * std::sin(17 * a + 0.7 * phase) + 18 * std::sin(41 * a + phase * 3.3);
     // Sharpen the peaks a little.
     if (h > 300) h += (h - 300) * 0.6;
-    return std::clamp(static_cast<int32_t>(h), 80, 560);
+    int32_t height = std::clamp(static_cast<int32_t>(h), 80, 560);
+    // Where the start's line of sight meets the east ring (y 1368 at the border): a gorge between two
+    // snowy peaks, so that the walk east ends between mountains with the sky ahead.
+    if (side == 3) {
+        for (const int32_t peak : {kEastGorge0 - 30, kEastGorge1 + 30}) {
+            height = std::max(height, 560 - 5 * std::abs(t - peak));
+        }
+        if (t >= kEastGorge0 && t < kEastGorge1) height = std::max(height, 190);
+    }
+    return height;
 }
 
 void PaintMountainColumn(Designer& d, const Rect& r, int32_t h) {
@@ -579,10 +591,62 @@ void PaintCitadel(Designer& d) {
     const Rect tower{bridgeEnd, 1260, bridgeEnd + 80, 1340};
     d.Building(tower, 0, 7, 64, Brick, Designer::Openings{12, 28, 22, 24}, 1);
     d.Hole(tower.X0, 1284, tower.X0 + 4, 1316, top, top + 56);  // door from the bridge
+    // A door out east onto a balcony on the line of sight, so that the walk through the tower looks
+    // out at the way east instead of at the inside of its wall.
+    d.Hole(tower.X1 - 4, 1310, tower.X1, 1346, top, top + 64);
+    d.Box(tower.X1, 1310, tower.X1 + 10, 1346, top - 8, top, Slab);
     d.Box(tower.X0 + 4, tower.Y0 + 4, tower.X1 - 4, tower.Y1 - 4, top - 8, top, Slab);  // floor at the door
     d.Battlements(tower, 448, 6, 8, 16, Castle);
     const int32_t spire = d.SteppedRoof(tower.Grown(-12), 448, 2, 12, 14, Slate);
     d.Box(bridgeEnd + 38, 1298, bridgeEnd + 42, 1302, spire, spire + 30, Gold);
+}
+
+// ------------------------------------------------------------------------------------------------
+// The way east: what the start's line of sight, y = 1229 + (x - 1259) * 0.1776, meets beyond the east
+// tower on its way to the border (y 1333 at the city wall, 1368 at the mountains). Held Up walks it
+// at eye height 340 in about twenty frames; each stretch has something at that height in view.
+
+// The line of sight's y at x.
+int32_t SightY(int32_t x) {
+    return 1229 + (x - 1259) * 186244 / 1048576;
+}
+
+void PaintEastWay(Designer& d) {
+    // A gatehouse in the east city wall, its two towers either side of the line, their slate roofs at
+    // eye height.
+    const int32_t face = kSize - kWallOuter - kWallThick;
+    for (const int32_t y0 : {1284, 1352}) {
+        const Rect t{face - 10, y0, face + kWallThick + 10, y0 + 32};
+        d.Building(t, 0, 4, 70, Castle, Designer::Openings{8, 24, 26, 20}, 9);
+        d.Battlements(t, 280, 5, 7, 14, Castle);
+        const int32_t top = d.SteppedRoof(t.Grown(-3), 294, 3, 12, 8, Slate);
+        d.Box((t.X0 + t.X1) / 2 - 2, y0 + 14, (t.X0 + t.X1) / 2 + 2, y0 + 18, top, top + 24, Gold);
+    }
+    d.Hole(face, 1316, face + kWallThick, 1352, 0, 112);
+    d.Hole(face, 1322, face + kWallThick, 1346, 112, 126);
+    d.Box(kSize - kWallOuter, 1318, kSize - kMoatOuter, 1350, 0, 4, Wood);
+    // A sand road on from the bridge to the hills, lined with tall trees.
+    for (int32_t x = kSize - kMoatOuter; x < kSize - kHills; x += 8) {
+        d.Ground(x, SightY(x) - 14, x + 8, SightY(x) + 14, FlatSand);
+    }
+    for (int32_t x = kSize - kMoatOuter + 14; x < kSize - kHills - 10; x += 30) {
+        d.Tree(x, SightY(x) - 30, 0, 16);
+        d.Tree(x + 15, SightY(x + 15) + 30, 0, 16);
+    }
+    // Floating stones beside the line, climbing from the tower's roofs into the gorge, at eye height.
+    const struct {
+        int32_t X, Side, Z;
+    } stones[] = {{1890, 1, 318}, {1934, -1, 334}, {1972, 1, 350}, {2006, -1, 366}};
+    for (const auto& s : stones) {
+        const int32_t y = SightY(s.X) + s.Side * 26;
+        d.Box(s.X - 10, y - 10, s.X + 10, y + 10, s.Z, s.Z + 16, Castle);
+        d.Box(s.X - 6, y - 6, s.X + 6, y + 6, s.Z + 16, s.Z + 22, Marble);
+    }
+    // A beacon tower in the mouth of the gorge, beside the line's last stretch.
+    const Rect beacon{2014, 1376, 2030, 1392};
+    d.Building(beacon, 0, 7, 64, Castle, Designer::Openings{6, 24, 22, 16}, 2, Slab, 3);
+    const int32_t top = d.SteppedRoof(beacon.Grown(-2), 448, 2, 10, 4, Gold);
+    d.Box(2020, 1382, 2024, 1386, top, top + 20, Gold);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -749,6 +813,7 @@ void PaintDemoWorld(ProfileGrid& grid) {
     PaintCityWall(d);
     PaintTown(d);
     PaintCitadel(d);
+    PaintEastWay(d);
     PaintCathedral(d);
     PaintKeep(d);
     PaintWatchTower(d);

@@ -135,10 +135,12 @@ class RowCompiler {
     }
 
     // A border cluster: one solid run from 0; the first also carries the flats of cell 0, the last
-    // none.
+    // none. Its wall is the texture's first column in every row, so that it changes only with height:
+    // a camera that the clamp holds one cell before the border slides along it when it walks on, and
+    // any column that changed along the row would swap under it, magnified, on every frame.
     void BorderCluster(int32_t r, int32_t c, bool withFlats) {
         World.BeginCluster();
-        const TexelLine wall = Textures.WallLine(Border, Level, r);
+        const TexelLine wall = Textures.WallLine(Border, Level, 0);
         World.AddWallRun(0, wall.Texels, wall.Length);
         World.EndHeights();
         World.BeginFlats();

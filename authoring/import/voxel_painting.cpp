@@ -45,12 +45,15 @@ std::string PaintVoxels(ColumnPainter& painter, const std::vector<BlockVoxel>& v
                 case 3: std::tie(x, y) = std::pair(y, sizeX - 1 - x); break;
                 default: break;
             }
-            for (int64_t dx = 0; dx < s; ++dx) {
-                for (int64_t dy = 0; dy < s; ++dy) {
-                    const int64_t cx = at.X + s * x + dx;
-                    const int64_t cy = at.Y + s * y + dy;
-                    const bool inside = cx >= 0 && cy >= 0 && cx < painter.Target().Size() && cy < painter.Target().Size();
-                    if (!inside || !painter.Apply(static_cast<int32_t>(cx), static_cast<int32_t>(cy), id)) clipped = true;
+            // The s x s cells of the column, cut to the grid (a large scale reaches far outside it).
+            const int64_t size = painter.Target().Size();
+            const int64_t x0 = at.X + s * x, y0 = at.Y + s * y;
+            const int64_t cx0 = std::max<int64_t>(x0, 0), cx1 = std::min<int64_t>(x0 + s, size);
+            const int64_t cy0 = std::max<int64_t>(y0, 0), cy1 = std::min<int64_t>(y0 + s, size);
+            if (cx0 != x0 || cy0 != y0 || cx1 != x0 + s || cy1 != y0 + s) clipped = true;
+            for (int64_t cx = cx0; cx < cx1; ++cx) {
+                for (int64_t cy = cy0; cy < cy1; ++cy) {
+                    painter.Apply(static_cast<int32_t>(cx), static_cast<int32_t>(cy), id);
                 }
             }
         }

@@ -274,6 +274,15 @@ class Compiler {
             }
             pictures.push_back(std::move(bmp));
         }
+        // The stack's height and its voxel count bound the work before any line is read.
+        if (static_cast<int64_t>(st.At.Z) + static_cast<int64_t>(last) * st.At.Scale > demo::kHighestTop) {
+            return st.Label + " reaches height " + std::to_string(static_cast<int64_t>(st.At.Z) + int64_t{last} * st.At.Scale) +
+                   ", above 32766";
+        }
+        if (int64_t{last} * pictures.front()->Info_Header.biWidth * std::abs(pictures.front()->Info_Header.biHeight) >
+            kMaxPlacedVoxels) {
+            return st.Label + ": more than 2^26 voxels in the stack";
+        }
         volume.PrepareVolume();
         if (volume.VolumeError != 0) return st.Label + ": " + ClusterVolume::VolumeErrorName(volume.VolumeError);
         volume.Orientation = 0;  // c1 = U (x), c2 = V (y, rows from the bottom), c3 = W (height)

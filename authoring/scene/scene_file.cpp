@@ -1,5 +1,6 @@
 #include "authoring/scene/scene_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -230,8 +231,10 @@ void ParseShape(const toml::table& table, size_t index, Scene& scene) {
             if (shape.Direction < 0) Fail(*d, "'direction' must be \"+x\", \"+y\", \"-x\" or \"-y\"");
         }
         const int32_t along = shape.Direction % 2 == 0 ? shape.Max[0] - shape.Min[0] : shape.Max[1] - shape.Min[1];
-        shape.Steps = along;
-        if (const toml::node* s = keys.Find("steps")) shape.Steps = Integer(*s, "steps", 1, along);
+        // One step per cell by default; more steps than cells of the world could never show.
+        const int32_t most = std::min(along, 2048);
+        shape.Steps = most;
+        if (const toml::node* s = keys.Find("steps")) shape.Steps = Integer(*s, "steps", 1, most);
     }
     ParseFill(keys, table, scene, shape);
     keys.Done();

@@ -11,6 +11,7 @@
 
 #include "authoring/demo/world_invariants.h"
 #include "authoring/import/colour_cube.h"
+#include "authoring/scene/one_input_scenes.h"
 #include "authoring/scene/scene_compiler.h"
 #include "authoring/scene/scene_file.h"
 #include "camera/orb.h"
@@ -306,6 +307,7 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
         {"[[terrain]]\nheight = \"none.png\"\ncolour = \"c3.png\"", dir.File("none.png") + ": cannot open the file"},
         {"[[model]]\nfile = \"bad.vox\"", "model 1 (line 1): " + dir.File("bad.vox") + ": truncated file: no MAIN chunk"},
         {"[[slices]]\nfiles = [\"wide.bmp\", \"tall.png\"]", dir.File("tall.png") + ": "},
+        {"[[slices]]\nfiles = [\"wide.bmp\"]\nrepeat = [30000]\nscale = 2", "slices 1 (line 1) reaches height 60000, above 32766"},
     };
     for (const Case& c : cases) {
         Scene scene;
@@ -328,6 +330,38 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
     Load(dir.File("clipped.dat"));
     EXPECT_EQ(ColumnAt(1, 15).Flats, (std::vector<int>{0, 10}));
     EXPECT_EQ(ColumnAt(2046, 15).Flats, (std::vector<int>{0, 10}));
+}
+
+TEST_F(SceneCompilerTest, OneInputScenesPutTheCameraAtEyeHeightAndKeepTheModelInTheWorld) {
+    // A height image of 64 x 64, height 100 everywhere: centred on the world, the start's cell lies
+    // outside it, so the camera stands 34 units above the raised ground.
+    ASSERT_TRUE(test::WritePng(dir.File("flat.png"), 64, 64, 1, 8, std::vector<uint16_t>(64 * 64, 100)));
+    Scene scene;
+    ASSERT_EQ(HeightmapScene(dir.File("flat.png"), "", 1.0, scene), "");
+    Build(scene, dir.File("flat.dat"));
+    Load(dir.File("flat.dat"));
+    EXPECT_EQ(ColumnAt(kStartX, kStartY).Flats, (std::vector<int>{0, kStartZ - 34}));
+    EXPECT_EQ(ColumnAt(1024, 1024).Flats, (std::vector<int>{0, kStartZ - 34 + 100}));
+
+    // A model 256 cells a side (two voxels at opposite corners) at scale 2 stands east of the start,
+    // whole: 512 cells fit between the start and the east border.
+    world.reset();
+    dir.Write("wide.vox", VoxBytes::File({VoxBytes::Size(256, 256, 256),
+                                          VoxBytes::Xyzi({{0, 0, 0, 1}, {255, 255, 255, 1}})}));
+    ASSERT_EQ(ModelScene(dir.File("wide.vox"), 2, scene), "");
+    const SceneFigures figures = Build(scene, dir.File("wide.dat"));
+    EXPECT_EQ(figures.Notes, std::vector<std::string>{});
+    Load(dir.File("wide.dat"));
+    // The far corner voxel floats (a ceiling and a roof): it fills cells x0 + 510 and x0 + 511 of a
+    // model whose first cells x0 lie east of the start, and stays inside the east border.
+    int32_t far = -1;
+    for (int32_t x = kStartX; x < kWorldSize - 1 && far < 0; ++x) {
+        for (int32_t y = 0; y < kWorldSize - 1 && far < 0; ++y) {
+            if (ColumnAt(x, y).Flats.size() == 4) far = x;
+        }
+    }
+    EXPECT_GT(far - 510, kStartX);
+    EXPECT_LT(far + 1, kWorldSize - 1);
 }
 
 #ifdef ORB_MKWORLD_PROGRAM

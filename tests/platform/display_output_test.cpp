@@ -52,7 +52,7 @@ TEST(Recording, EveryRetraceBecomesANumberedIndexedPng) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     {
-        Machine pc{std::make_unique<HeadlessPresenter>(), MachineOptions{0, dir.string()}};
+        Machine pc{std::make_unique<HeadlessPresenter>(), MachineOptions{0, dir.string(), {}}};
         RealModeRegisters r{};
         r.Eax = 0x4F02, r.Ebx = 0x13;
         pc.RealModeInterrupt(0x10, r);
@@ -81,7 +81,7 @@ TEST(Recording, EveryRetraceBecomesANumberedIndexedPng) {
 }
 
 TEST(Pacing, RetracesKeepTheRefreshRate) {
-    Machine pc{std::make_unique<HeadlessPresenter>(), MachineOptions{50, ""}};
+    Machine pc{std::make_unique<HeadlessPresenter>(), MachineOptions{50, "", {}}};
     RealModeRegisters r{};
     r.Eax = 0x4F02, r.Ebx = 0x13;
     pc.RealModeInterrupt(0x10, r);

@@ -1,5 +1,6 @@
 // The SDL presenter on SDL's dummy video driver: which set-1 codes the program gets for which keys,
-// and that host keys and closing the window never reach it as keys.
+// that host keys and closing the window never reach it as keys, and that without a display no
+// invisible window is opened.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -100,6 +101,69 @@ TEST_F(Sdl, HostKeysAndRepeatsNeverReachTheProgram) {
     EXPECT_TRUE(std::filesystem::exists("orb-shot-0002.png"));
     std::filesystem::current_path(cwd);
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(Sdl, AltSuperAndWhatIsPressedWithThemStayWithTheHost) {
+    // Up is held before Alt goes down: its release still reaches the program.
+    PushKey(true, SDL_SCANCODE_UP, SDLK_UP);
+    PushKey(true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT);
+    PushKey(true, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);  // fullscreen, then back
+    PushKey(false, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    PushKey(true, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    PushKey(false, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    PushKey(true, SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LALT);
+    PushKey(true, SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT);
+    PushKey(false, SDL_SCANCODE_UP, SDLK_UP, KMOD_LALT);
+    PushKey(false, SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LALT);
+    PushKey(false, SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT);
+    PushKey(false, SDL_SCANCODE_LALT, SDLK_LALT);
+    PushKey(true, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT);
+    PushKey(false, SDL_SCANCODE_RALT, SDLK_RALT);
+    PushKey(true, SDL_SCANCODE_LGUI, SDLK_LGUI, KMOD_LGUI);
+    PushKey(true, SDL_SCANCODE_L, SDLK_l, KMOD_LGUI);
+    PushKey(false, SDL_SCANCODE_L, SDLK_l, KMOD_LGUI);
+    PushKey(false, SDL_SCANCODE_LGUI, SDLK_LGUI);
+    PushKey(true, SDL_SCANCODE_S, SDLK_s);  // Alt is up again: keys reach the program
+    Screen->Poll(Sink);
+    const std::vector<Recorder::Event> expected = {
+        {0x48, true, true}, {0x48, true, false}, {0x1F, false, true}};
+    EXPECT_EQ(Sink.Keys, expected);
+}
+
+TEST(SdlDisplay, OnlyDriversThatShowAWindowOrWereChosenCount) {
+    EXPECT_TRUE(ShowsAWindow("x11", nullptr));
+    EXPECT_TRUE(ShowsAWindow("wayland", nullptr));
+    EXPECT_TRUE(ShowsAWindow("KMSDRM", nullptr));
+    EXPECT_FALSE(ShowsAWindow("offscreen", nullptr));
+    EXPECT_FALSE(ShowsAWindow("dummy", ""));
+    EXPECT_TRUE(ShowsAWindow("dummy", "dummy"));
+    EXPECT_TRUE(ShowsAWindow("offscreen", "x11,offscreen"));
+    EXPECT_FALSE(ShowsAWindow(nullptr, nullptr));
+}
+
+TEST(SdlDisplay, DefaultScaleIsTheLargestThatFitsWithTheWindowFrame) {
+    const struct {
+        int Width, Height, Scale;
+    } cases[] = {{1920, 1080, 2}, {1920, 1040, 2}, {1366, 728, 1}, {2560, 1440, 2},  {3840, 2160, 4},
+                 {3840, 2120, 4}, {800, 480, 1},   {640, 400, 1},  {20000, 20000, 8}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(LargestScaleThatFits(c.Width, c.Height), c.Scale) << c.Width << "x" << c.Height;
+    }
+}
+
+TEST(SdlDisplay, WithoutADisplayTheWindowIsRefusedAtOnce) {
+    // The variables that lead SDL to a display, saved and cleared for this test.
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+        unsetenv(name);
+    }
+    std::string error;
+    const std::unique_ptr<SdlPresenter> screen = SdlPresenter::Open(SdlOptions{}, error);
+    for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(screen, nullptr);
+    EXPECT_NE(error.find("no display"), std::string::npos) << error;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
 }  // namespace

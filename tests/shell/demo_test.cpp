@@ -20,188 +20,15 @@
 
 #include "camera/view_mode_table.h"
 #include "cp/dynvect/dvect.h"
-#include "platform/dpmi_host.h"
-#include "platform/headless_presenter.h"
-#include "platform/machine.h"
-#include "platform/video_bios.h"
-#include "shell/demo_program.h"
-#include "shell/font_8x8.h"
-#include "shell/host_options.h"
-#include "world/r3d.h"
+#include "shell/orb_main.h"
+#include "tests/shell/demo_fixture.h"
 
 using namespace orb;
 namespace fs = std::filesystem;
 
 namespace {
 
-// The headless presenter that also keeps every shown frame.
-class CapturingPresenter final : public platform::Presenter {
-  public:
-    struct Frame {
-        int Width, Height;
-        std::vector<uint8_t> Pixels;
-        uint8_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
-    };
-    explicit CapturingPresenter(platform::KeyScript script) : Keys_(std::move(script)) {}
-    void Show(const uint8_t* pixels, int width, int height, const platform::DacColour*) override {
-        if (ThrowOnShow) throw std::runtime_error("presenter lost");
-        if (OnShow) OnShow();
-        Frames.push_back(Frame{width, height, std::vector<uint8_t>(pixels, pixels + width * height)});
-    }
-    void Poll(platform::InputSink& sink) override { Keys_.Poll(sink); }
-    void Wait(platform::InputSink& sink) override { Keys_.Wait(sink); }
-    bool ScriptDone() const { return Keys_.ScriptDone(); }
-
-    std::vector<Frame> Frames;
-    bool ThrowOnShow = false;      // an exception of no type the program knows, from inside Present
-    std::function<void()> OnShow;  // called as each frame is shown
-
-  private:
-    platform::HeadlessPresenter Keys_;
-};
-
-struct Dispatch {
-    uint8_t Key;
-    int32_t Step;
-    bool operator==(const Dispatch&) const = default;
-};
-
-struct Outcome {
-    std::string Stdout;
-    std::vector<Dispatch> Dispatches;
-    std::vector<CapturingPresenter::Frame> Frames;
-    int ModeAfterRun = -1;   // the display mode when the entry point returned
-    int ModeAfterExit = -1;  // the display mode after the program's objects were destroyed
-    int ModeSets = 0;       // 4F02h calls of the whole run
-    int32_t X = 0, Y = 0, Z = 0, XAng = 0, YAng = 0;
-    bool ScriptDone = false;
-    uint16_t Vector9Selector = 0;  // interrupt 9 after the run
-    uint32_t Vector9Offset = 0;
-};
-
-class Demo : public ::testing::Test {
-  protected:
-    static fs::path Dir;
-    static std::string GridWorld;  // the bytes of a small grid world file
-
-    static void SetUpTestSuite() {
-        Dir = fs::temp_directory_path() /
-              ("orb-demo-test-" + std::to_string(getpid()));  // tests run in parallel processes
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        r3D world;
-        world.SizeX = kWorldSize;
-        world.SizeY = kWorldSize;
-        world.MaxScale = kWorldMaxScale;
-        world.BuildGridWorld(0, 16, 60, 100, 150, 200);
-        world.BuildGridWorld(1, 16, 60, 100, 150, 200);
-        world.ComputeHRefs();
-        std::ostringstream bytes;
-        world.Save(bytes);
-        GridWorld = bytes.str();
-    }
-    static void TearDownTestSuite() { fs::remove_all(Dir); }
-
-    void SetUp() override {
-        Cwd_ = fs::current_path();
-        for (const auto& e : fs::directory_iterator(Dir)) fs::remove_all(e.path());
-        fs::current_path(Dir);
-    }
-    void TearDown() override { fs::current_path(Cwd_); }
-
-    static void WriteWorld(const std::string& bytes) {
-        std::ofstream(kWorldFileName, std::ios::binary) << bytes;
-    }
-    static std::string ReadFile(const char* name) {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    // `prepare`, when given, sets up the emulated PC (or its presenter) before the program starts.
-    using Prepare = std::function<void(platform::Machine&, CapturingPresenter&)>;
-    static Outcome Run(const platform::KeyScript& script, const Prepare& prepare = nullptr) {
-        Outcome out;
-        auto* screen = new CapturingPresenter(script);
-        platform::Machine pc{std::unique_ptr<platform::Presenter>(screen)};
-        if (prepare) prepare(pc, *screen);
-        {
-            DemoProgram program;
-            program.ObserveDispatch(
-                [](void* context, uint8_t key, int32_t step) {
-                    static_cast<Outcome*>(context)->Dispatches.push_back(Dispatch{key, step});
-                },
-                &out);
-            ::testing::internal::CaptureStdout();
-            program.Run();
-            out.Stdout = ::testing::internal::GetCapturedStdout();
-            out.ModeAfterRun = pc.Vga().Mode().Number;
-            out.X = program.World.xOrg, out.Y = program.World.yOrg, out.Z = program.World.zOrg;
-            out.XAng = program.World.xAng, out.YAng = program.World.yAng;
-        }
-        out.ModeAfterExit = pc.Vga().Mode().Number;
-        out.ModeSets = pc.VideoRom().SetModeCalls();
-        out.Frames = std::move(screen->Frames);
-        out.ScriptDone = screen->ScriptDone();
-        out.Vector9Selector = pc.Dpmi().VectorSelector(9);
-        out.Vector9Offset = pc.Dpmi().VectorOffset(9);
-        return out;
-    }
-    static Outcome Run(const char* keys, const Prepare& prepare = nullptr) {
-        std::string error;
-        const auto script = platform::KeyScript::Parse(keys, error);
-        EXPECT_TRUE(script) << error;
-        return Run(*script, prepare);
-    }
-
-    // True when every pixel of `f` is 0 outside view `row`'s window, except in the rows from `textFrom`
-    // to `textTo` (exclusive), where the console draws text. The renderer paints only the window's
-    // columns hVideo_Start .. hVideo_End - 1 and rows vVideo_Start + 1 .. vVideo_End.
-    static bool BlackOutsideTheWindow(const CapturingPresenter::Frame& f, int row, int textFrom = 0,
-                                      int textTo = 0) {
-        const ViewMode& v = ViewModeTable[row];
-        for (int y = 0; y < f.Height; ++y) {
-            if (y >= textFrom && y < textTo) continue;
-            for (int x = 0; x < f.Width; ++x) {
-                const bool inside =
-                    x >= v.hVideo_Start && x < v.hVideo_End && y > v.vVideo_Start && y <= v.vVideo_End;
-                if (!inside && f.At(x, y) != 0) {
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") outside view " << row
-                                  << "'s window is " << int{f.At(x, y)};
-                    return false;
-                }
-            }
-        }
-        return true;
-    }
-
-    // The text colour's pixels of `text` as the console draws it centred at pixel row `row`.
-    static bool TextAt(const CapturingPresenter::Frame& f, const std::string& text, int row) {
-        const int x0 = f.Width / 2 - static_cast<int>(text.size()) * 4 + 1;
-        for (size_t i = 0; i < text.size(); ++i)
-            for (int r = 0; r < 8; ++r)
-                for (int b = 0; b < 8; ++b)
-                    if ((kFont8x8[static_cast<uint8_t>(text[i]) * 8 + r] >> (7 - b)) & 1 &&
-                        f.At(x0 + static_cast<int>(i) * 8 + b, row + 1 + r) != 220)
-                        return false;
-        return true;
-    }
-
-    static constexpr uint8_t Up = 72, Left = 75, F1 = 59, Esc = 1, Y = 21, S = 31, B = 48;
-    static constexpr const char* kHelpLine1 = "\x18,\x19,\x1A,\x1B,PgUp,PgDn - GO AROUND, UP, DOWN";
-
-  private:
-    fs::path Cwd_;
-};
-
-fs::path Demo::Dir;
-
-// The name --record gives the n-th presented frame.
-std::string FrameName(int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05d.png", n);
-    return name;
-}
-std::string Demo::GridWorld;
+using namespace demo_test;
 
 TEST_F(Demo, HeldUpRampsTheStepAndMovesTheCamera) {
     WriteWorld(GridWorld);
@@ -212,6 +39,7 @@ TEST_F(Demo, HeldUpRampsTheStepAndMovesTheCamera) {
     EXPECT_EQ(o.Y, 1229 * 256 + 186244 * 12 / 4096 + 186244 * 24 / 4096 + 3 * (186244 * 48 / 4096));
     EXPECT_EQ(o.Z, 340 * 256);
     EXPECT_TRUE(o.ScriptDone);  // ended because the script ran out, like a closed window
+    EXPECT_EQ(o.Status, 0);
     EXPECT_NE(o.Stdout.find(kExitBanner[0]), std::string::npos);
     EXPECT_EQ(o.ModeAfterRun, 0x03);
 }
@@ -318,6 +146,7 @@ TEST_F(Demo, EscThenYLeavesWithTheBanner) {
     const Outcome o = Run("N,Esc,Y,Up");
     EXPECT_EQ(o.Dispatches, (std::vector<Dispatch>{{Esc, 8}}));
     EXPECT_FALSE(o.ScriptDone);  // left on Y, before the script's end
+    EXPECT_EQ(o.Status, 0);
     EXPECT_EQ(o.ModeAfterRun, 0x03);
     // The banner: 14 lines of 65 characters framed by asterisks, then two empty lines.
     const std::string tail = o.Stdout.substr(o.Stdout.find("### Opening LOG FILE: SWORLD1.LOG\n") + 34);
@@ -435,6 +264,7 @@ TEST_F(Demo, MissingWorldGivesTheFramedWorldErrorBeforeTheLog) {
               "### Initializing r3D from: SWORLD1.DAT\n### Restoring 3D structure from: SWORLD1.DAT\n\n\n\n" +
                   stars + "\n* Orb ERROR: Cannot Open File\n" + stars + "\n");
     EXPECT_FALSE(fs::exists(kLogFileName));
+    EXPECT_EQ(o.Status, 1);  // a failure, not success
     EXPECT_EQ(o.ModeSets, 0);
     EXPECT_TRUE(o.Frames.empty());
 }
@@ -448,6 +278,7 @@ TEST_F(Demo, DamagedTablesGiveTheFramedStoreError) {
     EXPECT_TRUE(o.Stdout.ends_with("\n\n\n" + stars + "\n* DVect ERROR: " + DVectErrorName(DVE_Corrupted) +
                                    "\n" + stars + "\n"))
         << o.Stdout;
+    EXPECT_EQ(o.Status, 1);
     WriteWorld(GridWorld.substr(0, GridWorld.size() / 2));  // cut off in the middle of a table
     EXPECT_NE(
         Run("Esc,Y").Stdout.find("* DVect ERROR: " + std::string(DVectErrorName(DVE_Read_Error)) + "\n"),
@@ -487,6 +318,7 @@ TEST_F(Demo, StartUpFailuresSayWhatWentWrong) {
     EXPECT_TRUE(ReadFile(kLogFileName).ends_with("\t Data.Regs.ss         = 0x0\n\t ERROR Returned = 0x1\n"))
         << ReadFile(kLogFileName);
     EXPECT_TRUE(refused.Frames.empty());
+    EXPECT_EQ(refused.Status, 1);
     EXPECT_EQ(refused.ModeAfterExit, 0x03);
     EXPECT_EQ(refused.Vector9Offset, platform::DpmiHost::HostHandlerOffset(9));
 
@@ -499,6 +331,7 @@ TEST_F(Demo, StartUpFailuresSayWhatWentWrong) {
                                "\t ERROR - Too Small Screen\n"))
         << ReadFile(kLogFileName);
     EXPECT_TRUE(large.Frames.empty());
+    EXPECT_EQ(large.Status, 1);
     EXPECT_EQ(large.ModeAfterExit, 0x03);
     EXPECT_EQ(large.Vector9Offset, platform::DpmiHost::HostHandlerOffset(9));
 
@@ -508,6 +341,7 @@ TEST_F(Demo, StartUpFailuresSayWhatWentWrong) {
         unknown.Stdout.ends_with(opened + "\n\n\n" + stars + "\n* Unknown Exception\n" + stars + "\n"))
         << unknown.Stdout;
     EXPECT_EQ(unknown.ModeAfterRun, 0x03);  // restored by the handler itself
+    EXPECT_EQ(unknown.Status, 1);
     EXPECT_EQ(unknown.Vector9Offset, platform::DpmiHost::HostHandlerOffset(9));
 }
 
@@ -534,6 +368,7 @@ TEST_F(Demo, NoWritableLogLeavesTheDisplayAlone) {
     EXPECT_TRUE(
         o.Stdout.ends_with("### Opening LOG FILE: SWORLD1.LOG\n###### Cannot Create LOG FILE:SWORLD1.LOG\n"))
         << o.Stdout;
+    EXPECT_EQ(o.Status, 1);
     EXPECT_EQ(o.ModeSets, 0);
     EXPECT_TRUE(o.Frames.empty());
     EXPECT_EQ(o.Vector9Offset, platform::DpmiHost::HostHandlerOffset(9));
@@ -583,8 +418,8 @@ TEST_F(Demo, OrbRecordsEveryPresentedFrameAsIndexedPng) {
 TEST_F(Demo, FramesOnFourThreadsAreTheFramesOnOne) {
     WriteWorld(GridWorld);
     const auto record = [](const char* threads, const char* dir) {
-        const char* argv[] = {"orb", "--keys", "N,Up:3,Left:2,S,Up:2,B,B,Right:3,Esc,Y", "--threads", threads,
-                              "--record", dir};
+        const char* argv[] = {
+            "orb", "--keys", "N,Up:3,Left:2,S,Up:2,B,B,Right:3,Esc,Y", "--threads", threads, "--record", dir};
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(OrbMain(7, argv), 0);
         ::testing::internal::GetCapturedStdout();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/host_options.h"
+#include "shell/orb_main.h"
 
 using namespace orb;
 
@@ -23,8 +24,8 @@ TEST(HostOptions, DefaultsAndValues) {
     EXPECT_FALSE(none->Headless);
     EXPECT_FALSE(none->Fps.has_value());
     EXPECT_EQ(none->Threads, 1);
-    const auto all = Parse({"--fullscreen", "--scale", "3", "--fps", "0", "--keys", "Up:2,Esc,Y", "--record", "out",
-                            "--threads", "4"},
+    const auto all = Parse({"--fullscreen", "--scale", "3", "--fps", "0", "--keys", "Up:2,Esc,Y", "--record",
+                            "out", "--threads", "4"},
                            error);
     ASSERT_TRUE(all) << error;
     EXPECT_TRUE(all->Fullscreen);
@@ -34,15 +35,54 @@ TEST(HostOptions, DefaultsAndValues) {
     EXPECT_EQ(all->Keys->Steps().size(), 12u);
     EXPECT_EQ(all->RecordDir, "out");
     EXPECT_EQ(all->Threads, 4);
+    EXPECT_FALSE(all->Timedemo);
+    const auto files = Parse({"--world", "w.dat", "--dir", "here", "--record-keys", "k.txt"}, error);
+    ASSERT_TRUE(files) << error;
+    EXPECT_EQ(files->World, "w.dat");
+    EXPECT_EQ(files->Dir, "here");
+    EXPECT_EQ(files->RecordKeys, "k.txt");
+    EXPECT_FALSE(files->Headless);
+    const auto timedemo = Parse({"--timedemo", "Up:3"}, error);
+    ASSERT_TRUE(timedemo) << error;
+    EXPECT_TRUE(timedemo->Timedemo);
+    EXPECT_TRUE(timedemo->Headless);
+    EXPECT_EQ(timedemo->Keys->Steps().size(), 4u);
+}
+
+TEST(HostOptions, TheCommandLineWinsOverTheConfigFile) {
+    HostOptions config;
+    config.Scale = 3;
+    config.Fps = 60;
+    config.Fullscreen = true;
+    std::string error;
+    std::vector<const char*> args = {"orb", "--scale", "1"};
+    const auto o = ParseHostOptions(static_cast<int>(args.size()), args.data(), error, config);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->Scale, 1);
+    EXPECT_EQ(o->Fps, 60);
+    EXPECT_TRUE(o->Fullscreen);
+    args = {"orb", "--fps", "0"};
+    EXPECT_EQ(ParseHostOptions(static_cast<int>(args.size()), args.data(), error, config)->Fps, 0);
 }
 
 TEST(HostOptions, BadOptionsNameTheArgument) {
     // Each bad command line, and the text its one-line reason must contain.
     const std::vector<std::pair<std::vector<const char*>, const char*>> bad = {
-        {{"--scale"}, "--scale"},           {{"--scale", "0"}, "--scale"},   {{"--scale", "x"}, "--scale"},
-        {{"--fps", "-1"}, "--fps"},         {{"--keys", "Home"}, "Home"},    {{"--record", ""}, "--record"},
+        {{"--scale"}, "--scale"},
+        {{"--scale", "0"}, "--scale"},
+        {{"--scale", "x"}, "--scale"},
+        {{"--fps", "-1"}, "--fps"},
+        {{"--keys", "Home"}, "Home"},
+        {{"--record", ""}, "--record"},
         {{"--threads", "0"}, "--threads"},
-        {{"--frobnicate"}, "--frobnicate"}, {{"SWORLD1.DAT"}, "SWORLD1.DAT"}};
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"SWORLD1.DAT"}, "SWORLD1.DAT"},
+        {{"--world", ""}, "--world"},
+        {{"--dir", ""}, "--dir"},
+        {{"--record-keys"}, "--record-keys"},
+        {{"--timedemo", "Up", "--keys", "Up"}, "--timedemo"},
+        {{"--timedemo", "Up", "--fps", "5"}, "--fps"},
+        {{"--keys", "@/no/such/script"}, "/no/such/script"}};
     for (const auto& [args, named] : bad) {
         std::string error;
         EXPECT_FALSE(Parse(args, error)) << args[0];
@@ -54,8 +94,10 @@ TEST(HostOptions, BadOptionsNameTheArgument) {
 TEST(HostOptions, HelpAndVersionGoToStandardOutput) {
     const std::string usage = HostUsage();
     EXPECT_EQ(usage.rfind("Usage: orb", 0), 0u) << usage;
-    for (const char* option : {"--help", "--version", "--fullscreen", "--scale N", "--fps N", "--headless",
-                               "--keys SCRIPT", "--record DIR", "--threads N", "Alt+Enter"}) {
+    for (const char* option :
+         {"--help", "--version", "--fullscreen", "--scale N", "--fps N", "--headless", "--keys SCRIPT",
+          "--record DIR", "--record-keys FILE", "--timedemo SCRIPT", "--world FILE", "--dir DIR",
+          "--threads N", "@FILE", "orb.toml", "Alt+Enter"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     for (const char* flag : {"--help", "-h"}) {

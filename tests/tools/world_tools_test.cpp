@@ -108,6 +108,37 @@ TEST_F(WorldToolsTest, WorldInfoCheckAndDumpsOfAGridWorld) {
               std::string::npos);
 }
 
+// --prefix writes the deepest levels of ZStarts, HStarts and HRefs with the widths asked for, which
+// info reads back; the file checks and dumps like the aligned one.
+TEST_F(WorldToolsTest, MkWorldWritesTheLengthPrefixesAskedForAndInfoShowsThem) {
+    const std::string prefixed = (Dir / "grid16-124.dat").string();
+    const ProgramRun made = MkWorld("--grid 16 --prefix 1,2,4 -o " + Quote(prefixed));
+    ASSERT_EQ(made.Status, 0) << made.Output;
+    const ProgramRun info = World("info " + Quote(prefixed));
+    ASSERT_EQ(info.Status, 0) << info.Output;
+    EXPECT_NE(info.Output.find("\t ZStarts              = 1\n\t HStarts              = 2\n"
+                               "\t HRefs                = 4\n"),
+              std::string::npos)
+        << info.Output;
+    const ProgramRun aligned = World("info " + Quote(Grid));
+    EXPECT_NE(aligned.Output.find("\t ZStarts              = 0\n\t HStarts              = 0\n"),
+              std::string::npos)
+        << aligned.Output;
+    const ProgramRun check = World("check " + Quote(prefixed));
+    EXPECT_EQ(check.Status, 0) << check.Output;
+    // The same dump but for the first line, which names the file.
+    const auto dump = [](const std::string& file) {
+        const std::string out = World("cluster " + Quote(file) + " 5 0").Output;
+        return out.substr(out.find('\n'));
+    };
+    EXPECT_EQ(dump(prefixed), dump(Grid));
+    for (const char* widths : {"3", "1,2", "1,2,4,0", "1,,2", "x"}) {
+        const ProgramRun run = MkWorld("--grid 16 --prefix " + Quote(widths) + " -o " + Quote(prefixed));
+        EXPECT_EQ(run.Status, 2) << widths << ": " << run.Output;
+        EXPECT_NE(run.Output.find("--prefix"), std::string::npos) << widths << ": " << run.Output;
+    }
+}
+
 TEST_F(WorldToolsTest, WorldRefusesBadArgumentsAndFiles) {
     struct Case {
         std::string Args;

@@ -154,6 +154,28 @@ TEST_F(CompiledWorldTest, RowsThroughTheBlockHaveItsWallsAndSurfaces) {
     EXPECT_EQ(ff[2], 80) << "its top";
 }
 
+// The border wall is the same line of sky texels in every row: a camera held one cell before it
+// slides along it, and a texture that changed along the row would flicker there.
+TEST_F(CompiledWorldTest, BorderWallsChangeOnlyWithHeight) {
+    for (const int32_t orientation : {XRows, YRows}) {
+        for (const int32_t d : {0, 2}) {
+            const TexelLine sky = Textures.WallLine(kSky, Textures.LevelOf(d), 0);
+            const int32_t rows = kWorldSize >> d;
+            for (const int32_t r : {1, 2, 3, rows / 2 + 1, rows - 2}) {
+                const int32_t s = RowSlot(orientation, d, r);
+                for (const int32_t k : {0, World.RowClusterCount(s) - 1}) {
+                    const uint32_t wall = WallPatterns(s, k)[0];
+                    for (int32_t h = 0; h < 2 * sky.Length; ++h) {
+                        ASSERT_EQ(Texel(wall, static_cast<uint32_t>(h)), sky.Texels[h % sky.Length])
+                            << "orientation " << orientation << " scale " << d << " row " << r << " cluster "
+                            << k << " height " << h;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CompiledWorldTest, CoarseScalesHalveTheBlockAndUseReducedTextures) {
     for (int32_t d = 1; d <= 3; ++d) {
         const int32_t x = 105 >> d;

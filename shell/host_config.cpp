@@ -1,0 +1,90 @@
+#include "shell/host_config.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include <toml++/toml.h>
+
+namespace orb {
+
+namespace {
+
+std::string At(const std::string& path, const toml::source_region& where) {
+    return path + ":" + std::to_string(where.begin.line) + ": ";
+}
+
+// Reads an integer setting in [low, high]; false with `warning` for any other value.
+bool ReadCount(const std::string& path, const toml::node& node, std::string_view key, int low, int high,
+               int& value, std::string& warning) {
+    const std::optional<int64_t> v = node.value_exact<int64_t>();
+    if (!v || *v < low || *v > high) {
+        warning = At(path, node.source()) + std::string(key) + " wants a whole number from " +
+                  std::to_string(low) + " to " + std::to_string(high);
+        return false;
+    }
+    value = static_cast<int>(*v);
+    return true;
+}
+
+}  // namespace
+
+std::string DefaultConfigPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
+    if (config != nullptr && config[0] == '/')
+        return (std::filesystem::path(config) / "orb" / "orb.toml").string();
+    if (home != nullptr && home[0] == '/') {
+        return (std::filesystem::path(home) / ".config" / "orb" / "orb.toml").string();
+    }
+    return {};
+}
+
+bool ReadHostConfig(const std::string& path, HostOptions& settings, std::string& warning) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return true;
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (in) text.assign(std::istreambuf_iterator<char>(in), {});
+    if (!in.is_open() || in.bad()) {
+        warning = path + ": cannot read the file";
+        return false;
+    }
+    toml::table table;
+    try {
+        table = toml::parse(text, path);
+    } catch (const toml::parse_error& e) {
+        warning = At(path, e.source()) + std::string(e.description());
+        return false;
+    }
+    HostOptions read = settings;
+    for (const auto& [key, node] : table) {
+        if (key == "scale") {
+            if (!ReadCount(path, node, key.str(), 1, 8, read.Scale, warning)) return false;
+        } else if (key == "fps") {
+            int fps = 0;
+            if (!ReadCount(path, node, key.str(), 0, 1000, fps, warning)) return false;
+            read.Fps = fps;
+        } else if (key == "threads") {
+            if (!ReadCount(path, node, key.str(), 1, 1024, read.Threads, warning)) return false;
+        } else if (key == "fullscreen") {
+            const std::optional<bool> on = node.value_exact<bool>();
+            if (!on) {
+                warning = At(path, node.source()) + "fullscreen wants true or false";
+                return false;
+            }
+            read.Fullscreen = *on;
+        } else {
+            warning = At(path, key.source()) + "unknown setting '" + std::string(key.str()) +
+                      "' (settings: scale, fullscreen, fps, threads)";
+            return false;
+        }
+    }
+    settings = read;
+    return true;
+}
+
+}  // namespace orb

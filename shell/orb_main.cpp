@@ -1,0 +1,133 @@
+#include "shell/orb_main.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "platform/headless_presenter.h"
+#include "platform/key_script_recorder.h"
+#include "platform/machine.h"
+#include "platform/sdl_presenter.h"
+#include "shell/demo_program.h"
+#include "shell/host_config.h"
+#include "shell/host_options.h"
+#include "shell/program_folder.h"
+
+namespace orb {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the host watches of the program's key reads: the recording, and the start of a timedemo.
+struct ReadWatch {
+    platform::KeyScriptRecorder* Recorder = nullptr;
+    bool Started = false;
+    Clock::time_point Start{};
+    int FramesAtStart = 0;
+};
+
+void WatchRead(void* context, uint8_t latch) {
+    auto& watch = *static_cast<ReadWatch*>(context);
+    if (!watch.Started) {
+        // The timedemo's clock starts at the first read: after loading and the first picture.
+        watch.Started = true;
+        watch.Start = Clock::now();
+        watch.FramesAtStart = platform::Pc().FramesShown();
+    }
+    if (watch.Recorder != nullptr) watch.Recorder->Read(latch);
+}
+
+}  // namespace
+
+int OrbMain(int argc, const char* const* argv) {
+    HostOptions settings;
+    std::string warning;
+    const std::string config = DefaultConfigPath();
+    if (!ReadHostConfig(config, settings, warning)) std::cerr << "orb: " << warning << " (file ignored)\n";
+
+    std::string error;
+    const std::optional<HostOptions> options = ParseHostOptions(argc, argv, error, settings);
+    if (!options) {
+        std::cerr << "orb: " << error << " (see orb --help)\n";
+        return 2;
+    }
+    if (options->Help) {
+        std::cout << HostUsage();
+        return 0;
+    }
+    if (options->Version) {
+        std::cout << HostVersionLine() << "\n";
+        return 0;
+    }
+
+    platform::MachineOptions machine;
+    std::optional<ProgramFolder> files = ProgramFolderFor(*options, DefaultHostPlaces(), error);
+    if (!files) {
+        std::cerr << "orb: " << error << "\n";
+        return 1;
+    }
+    machine.Files = std::move(*files);
+    if (!options->RecordDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options->RecordDir, ec);
+        if (!std::filesystem::is_directory(options->RecordDir)) {
+            std::cerr << "orb: cannot create the directory " << options->RecordDir << "\n";
+            return 1;
+        }
+        machine.RecordDir = options->RecordDir;
+    }
+    platform::KeyScriptRecorder recorder;
+    if (!options->RecordKeys.empty()) {
+        // Found out now rather than after a long session: the script's file can be written.
+        if (!recorder.Write(options->RecordKeys, error)) {
+            std::cerr << "orb: --record-keys: " << error << "\n";
+            return 1;
+        }
+    }
+
+    std::unique_ptr<platform::Presenter> presenter;
+    if (options->Headless) {
+        presenter =
+            std::make_unique<platform::HeadlessPresenter>(options->Keys.value_or(platform::KeyScript{}));
+        machine.Fps = options->Timedemo ? 0 : options->Fps.value_or(0);
+    } else {
+        platform::SdlOptions sdl;
+        sdl.Fullscreen = options->Fullscreen;
+        sdl.Scale = options->Scale;
+        presenter = platform::SdlPresenter::Open(sdl, error);
+        if (presenter == nullptr) {
+            std::cerr << "orb: " << error << "; orb --headless runs without a window\n";
+            return 1;
+        }
+        machine.Fps = options->Fps.value_or(30);
+    }
+    platform::Machine pc(std::move(presenter), machine);
+    ReadWatch watch;
+    if (!options->RecordKeys.empty()) watch.Recorder = &recorder;
+    // The DOS run-time's part: the program's static objects around its entry point.
+    auto program = std::make_unique<DemoProgram>();
+    program->DrawOnThreads(options->Threads);
+    program->ObserveReads(&WatchRead, &watch);
+    int status = program->Run();
+    const Clock::time_point end = Clock::now();
+    program.reset();
+
+    if (options->Timedemo) {
+        const int frames = watch.Started ? pc.FramesShown() - watch.FramesAtStart : 0;
+        const double seconds = watch.Started ? std::chrono::duration<double>(end - watch.Start).count() : 0.0;
+        std::printf("timedemo: %d frames, %.3f seconds, %.1f fps\n", frames, seconds,
+                    seconds > 0 ? frames / seconds : 0.0);
+        std::fflush(stdout);
+    }
+    if (!options->RecordKeys.empty() && !recorder.Write(options->RecordKeys, error)) {
+        std::cerr << "orb: --record-keys: " << error << "\n";
+        status = 1;
+    }
+    if (pc.RecordFailed()) status = 1;
+    return status;
+}
+
+}  // namespace orb

@@ -1,0 +1,96 @@
+// The config file of the host options: settings read, bad files named with their line and ignored.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "shell/host_config.h"
+
+using namespace orb;
+namespace fs = std::filesystem;
+
+namespace {
+
+class HostConfig : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() / ("orb-host-config-" + std::to_string(getpid()));
+        fs::create_directories(Dir);
+        Path = (Dir / "orb.toml").string();
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+    void Write(const std::string& text) { std::ofstream(Path, std::ios::binary) << text; }
+    fs::path Dir;
+    std::string Path;
+};
+
+TEST_F(HostConfig, SettingsAreReadAndAMissingFileChangesNothing) {
+    HostOptions o;
+    std::string warning;
+    EXPECT_TRUE(ReadHostConfig(Path, o, warning));  // not there
+    EXPECT_EQ(o.Scale, 0);
+    EXPECT_FALSE(o.Fps);
+    Write("# my window\nscale = 3\nfullscreen = true\nfps = 0\nthreads = 4\n");
+    ASSERT_TRUE(ReadHostConfig(Path, o, warning)) << warning;
+    EXPECT_EQ(o.Threads, 4);
+    EXPECT_EQ(o.Scale, 3);
+    EXPECT_TRUE(o.Fullscreen);
+    EXPECT_EQ(o.Fps, 0);
+    Write("fps = 60\n");  // only what the file names changes
+    ASSERT_TRUE(ReadHostConfig(Path, o, warning)) << warning;
+    EXPECT_EQ(o.Fps, 60);
+    EXPECT_EQ(o.Scale, 3);
+}
+
+TEST_F(HostConfig, ABadFileIsNamedWithItsLineAndIgnoredAsAWhole) {
+    const struct {
+        const char* Text;
+        int Line;
+        const char* Says;
+    } cases[] = {
+        {"scale = 2\nfps = \n", 2, ""},                         // not TOML
+        {"scale = 2\nfps = 30\nvsync = true\n", 3, "'vsync'"},  // unknown setting
+        {"scale = 0\n", 1, "scale"},                            // out of range
+        {"scale = 2.0\n", 1, "scale"},                          // not a whole number
+        {"fps = 1001\n", 1, "fps"},
+        {"fps = \"30\"\n", 1, "fps"},
+        {"threads = 0\n", 1, "threads"},
+        {"scale = 2\n\nfullscreen = 1\n", 3, "fullscreen"},
+        {"[window]\nscale = 2\n", 1, "'window'"},
+    };
+    for (const auto& c : cases) {
+        Write(c.Text);
+        HostOptions o;
+        o.Scale = 5;
+        std::string warning;
+        EXPECT_FALSE(ReadHostConfig(Path, o, warning)) << c.Text;
+        EXPECT_EQ(warning.rfind(Path + ":" + std::to_string(c.Line) + ": ", 0), 0u) << c.Text << warning;
+        EXPECT_NE(warning.find(c.Says), std::string::npos) << warning;
+        EXPECT_EQ(warning.find('\n'), std::string::npos) << warning;
+        EXPECT_EQ(o.Scale, 5) << c.Text;  // nothing of a bad file is taken
+        EXPECT_FALSE(o.Fullscreen);
+        EXPECT_FALSE(o.Fps);
+    }
+}
+
+TEST_F(HostConfig, ThePathFollowsTheBaseDirectoryVariables) {
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = savedConfig != nullptr ? savedConfig : "";
+    setenv("XDG_CONFIG_HOME", "/etc/xdg-test", 1);
+    EXPECT_EQ(DefaultConfigPath(), "/etc/xdg-test/orb/orb.toml");
+    setenv("XDG_CONFIG_HOME", "relative", 1);  // invalid: HOME's default instead
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        EXPECT_EQ(DefaultConfigPath(), std::string(home) + "/.config/orb/orb.toml");
+    }
+    if (savedConfig != nullptr) {
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The host program orb around the demo: exit statuses, the program's folder, failed logs and
+// recordings, record and replay, timedemo.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "cp/program_files.h"
+#include "shell/orb_main.h"
+#include "tests/shell/demo_fixture.h"
+
+using namespace orb;
+using namespace orb::demo_test;
+
+namespace {
+
+class OrbHost : public Demo {
+  protected:
+    struct Result {
+        int Status;
+        std::string Stdout, Stderr;
+    };
+    static Result Orb(std::vector<const char*> args) {
+        args.insert(args.begin(), "orb");
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        Result r;
+        r.Status = OrbMain(static_cast<int>(args.size()), args.data());
+        r.Stdout = ::testing::internal::GetCapturedStdout();
+        r.Stderr = ::testing::internal::GetCapturedStderr();
+        return r;
+    }
+    // FNV-1a of each frame's size and pixels: a fault anywhere in a picture changes its hash.
+    static std::vector<uint64_t> Hashes(const std::vector<CapturingPresenter::Frame>& frames) {
+        std::vector<uint64_t> hashes;
+        for (const auto& f : frames) {
+            uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(f.Width * 65536 + f.Height);
+            for (const uint8_t p : f.Pixels) h = (h ^ p) * 1099511628211ull;
+            hashes.push_back(h);
+        }
+        return hashes;
+    }
+};
+
+TEST_F(OrbHost, EveryFailureOfTheDemoExitsOne) {
+    const struct {
+        const char* Case;
+        std::string World;  // the bytes of SWORLD1.DAT; empty: none
+        bool LogIsAFolder;
+        std::vector<const char*> Args;
+        int Status;
+    } cases[] = {
+        {"left with Esc, Y", GridWorld, false, {"--keys", "N,Esc,Y"}, 0},
+        {"script ran out (a closed window)", GridWorld, false, {"--keys", "N,Up:3"}, 0},
+        {"no world in the folder", "", false, {"--keys", "Esc,Y"}, 1},
+        {"--world names no file", GridWorld, false, {"--keys", "Esc,Y", "--world", "absent.dat"}, 1},
+        {"damaged world", GridWorld.substr(0, 100), false, {"--keys", "Esc,Y"}, 1},
+        {"no log can be created", GridWorld, true, {"--keys", "Esc,Y"}, 1},
+    };
+    for (const auto& c : cases) {
+        for (const auto& e : fs::directory_iterator(Dir)) fs::remove_all(e.path());
+        if (!c.World.empty()) WriteWorld(c.World);
+        if (c.LogIsAFolder) fs::create_directory(kLogFileName);
+        const Result r = Orb(c.Args);
+        EXPECT_EQ(r.Status, c.Status) << c.Case << "\n" << r.Stdout;
+    }
+    // The texts stay what they were.
+    const Result missing = Orb({"--keys", "Esc,Y", "--world", "absent.dat"});
+    EXPECT_NE(missing.Stdout.find("### Initializing r3D from: SWORLD1.DAT\n"), std::string::npos);
+    EXPECT_NE(missing.Stdout.find("* Orb ERROR: Cannot Open File\n"), std::string::npos);
+}
+
+TEST_F(OrbHost, ALogThatCannotBeWrittenInFullIsAFailure) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    WriteWorld(GridWorld);
+    platform::MachineOptions options;
+    options.Files.Presented = {{kLogFileName, "/dev/full"}};
+    const Outcome o = Run("N,Esc,Y", nullptr, options);
+    EXPECT_EQ(o.Status, 1);
+    EXPECT_TRUE(
+        o.Stdout.ends_with(std::string(kExitBanner[13]) + "\n\n\n###### Cannot Write LOG FILE:SWORLD1.LOG\n"))
+        << o.Stdout;
+}
+
+TEST_F(OrbHost, DirAndWorldPlaceTheProgramsFiles) {
+    fs::create_directories("state");
+    fs::create_directories("elsewhere");
+    std::ofstream("elsewhere/grid.dat", std::ios::binary) << GridWorld;
+    const Result r = Orb({"--keys", "N,Esc,Y", "--dir", "state", "--world", "elsewhere/grid.dat"});
+    EXPECT_EQ(r.Status, 0) << r.Stdout << r.Stderr;
+    // The program itself still names its own files.
+    EXPECT_TRUE(
+        r.Stdout.starts_with("### Initializing r3D from: SWORLD1.DAT\n"
+                             "### Restoring 3D structure from: SWORLD1.DAT\n### After r3D Init\n"))
+        << r.Stdout;
+    EXPECT_GT(fs::file_size("state/SWORLD1.LOG"), 1000u);
+    EXPECT_TRUE(fs::exists("state/D0.TXT"));
+    EXPECT_FALSE(fs::exists("SWORLD1.LOG"));
+    EXPECT_FALSE(fs::exists("D0.TXT"));
+    EXPECT_FALSE(fs::exists("state/SWORLD1.DAT"));
+    // The setting ends with the emulated PC.
+    EXPECT_EQ(ProgramFilePath(kWorldFileName), kWorldFileName);
+    // --dir alone: the folder's own world.
+    std::ofstream("state/SWORLD1.DAT", std::ios::binary) << GridWorld;
+    EXPECT_EQ(Orb({"--keys", "N,Esc,Y", "--dir", "state"}).Status, 0);
+}
+
+// A run as a user's fingers make it: keys replaced while held, releases of keys no longer latched, long
+// and no pauses, a tap too quick for any read, help pages, a view change, a declined exit, and a key
+// still held when the window is closed. Its replay from the recorded script draws the same frames.
+TEST_F(OrbHost, AReplayOfARecordedRunDrawsTheSameFrames) {
+    WriteWorld(GridWorld);
+    constexpr uint8_t PgUp = 73, Right = 77, N = 49;
+    platform::KeyScript live;
+    live.Hold(3);
+    live.Press(Up, true).Hold(4).Press(Left, true).Hold(3).Release(Up, true).Hold(2);
+    live.Release(Left, true).Hold(5);
+    live.Press(F1).Release(F1).Hold(1);
+    live.Press(PgUp, true).Hold(3).Release(PgUp, true);
+    live.Press(S).Hold(2).Release(S).Hold(2);
+    live.Press(Up, true).Hold(6).Release(Up, true).Hold(1);
+    live.Press(F1).Hold(3).Press(Up, true).Hold(2).Release(Up, true).Release(F1).Hold(2);
+    live.Press(Esc).Hold(1).Release(Esc).Press(N).Hold(1).Release(N).Hold(3);
+    live.Press(Right, true).Hold(5);
+    platform::KeyScriptRecorder recorder;
+    const Outcome first = Run(live, nullptr, {}, &recorder);
+    std::string error;
+    const auto script = platform::KeyScript::Parse(recorder.Text(), error);
+    ASSERT_TRUE(script) << error << "\n" << recorder.Text();
+    const Outcome replay = Run(*script);
+    ASSERT_GE(first.Frames.size(), 25u);
+    EXPECT_EQ(Hashes(replay.Frames), Hashes(first.Frames)) << recorder.Text();
+    EXPECT_EQ(replay.Dispatches, first.Dispatches);
+    EXPECT_EQ(std::tie(replay.X, replay.Y, replay.Z, replay.XAng, replay.YAng),
+              std::tie(first.X, first.Y, first.Z, first.XAng, first.YAng));
+}
+
+TEST_F(OrbHost, RecordKeysThenKeysFromTheFileRecordTheSameFrames) {
+    WriteWorld(GridWorld);
+    const Result run =
+        Orb({"--keys", "Up:6,Left:3,S,Up:4,B,F1,Esc,Y", "--record-keys", "walk.keys", "--record", "a"});
+    ASSERT_EQ(run.Status, 0) << run.Stderr;
+    std::ifstream in("walk.keys");
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header.rfind("# orb key script", 0), 0u) << header;
+    const Result replay = Orb({"--keys", "@walk.keys", "--record", "b"});
+    ASSERT_EQ(replay.Status, 0) << replay.Stderr;
+    size_t frames = 0;
+    for (const auto& e : fs::directory_iterator("a")) {
+        const fs::path other = fs::path("b") / e.path().filename();
+        ASSERT_TRUE(fs::exists(other)) << other;
+        EXPECT_EQ(ReadFile(e.path().c_str()), ReadFile(other.c_str())) << e.path();
+        ++frames;
+    }
+    EXPECT_GE(frames, 15u);
+    EXPECT_EQ(frames, static_cast<size_t>(std::distance(fs::directory_iterator("b"), {})));
+}
+
+TEST_F(OrbHost, RecordingsThatCannotBeWrittenAreFailures) {
+    WriteWorld(GridWorld);
+    // A frame's file name taken by a folder: the message, the run goes on to its end, exit 1.
+    fs::create_directories("rec/frame-00001.png");
+    const Result frames = Orb({"--keys", "N,Esc,Y", "--record", "rec"});
+    EXPECT_EQ(frames.Status, 1);
+    EXPECT_NE(frames.Stderr.find("cannot write rec/frame-00001.png"), std::string::npos) << frames.Stderr;
+    EXPECT_NE(frames.Stdout.find(kExitBanner[2]), std::string::npos);
+    // A key script into a folder that is not there: said before the demo starts.
+    fs::remove(kLogFileName);
+    const Result keys = Orb({"--keys", "N,Esc,Y", "--record-keys", "no/such/walk.keys"});
+    EXPECT_EQ(keys.Status, 1);
+    EXPECT_NE(keys.Stderr.find("no/such/walk.keys"), std::string::npos) << keys.Stderr;
+    EXPECT_FALSE(fs::exists(kLogFileName));
+}
+
+TEST_F(OrbHost, TimedemoPrintsFramesSecondsAndRate) {
+    WriteWorld(GridWorld);
+    const Result r = Orb({"--timedemo", "Up:10,Esc,Y"});
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    // From the first key read on: the first frame and nine more of Up, the frame before the exit
+    // prompt and the prompt.
+    const std::string last = r.Stdout.substr(r.Stdout.rfind('\n', r.Stdout.size() - 2) + 1);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        last, m, std::regex("timedemo: (\\d+) frames, (\\d+\\.\\d{3}) seconds, (\\d+\\.\\d) fps\n")))
+        << last;
+    EXPECT_EQ(m[1], "12");
+    const double seconds = std::stod(m[2]), fps = std::stod(m[3]);
+    ASSERT_GT(seconds, 0.001);
+    // The rate is the frames over the unrounded seconds, which lie within half a millisecond.
+    EXPECT_GE(fps, 12 / (seconds + 0.0005) - 0.05);
+    EXPECT_LE(fps, 12 / (seconds - 0.0005) + 0.05);
+}
+
+}  // namespace
