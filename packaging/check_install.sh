@@ -3,7 +3,8 @@
 # of the package meets it: every program and its man page, the demo world and its textures, the
 # desktop entry, its icon and the AppStream metainfo (validated), and the installed programs run from
 # there on the installed data: orb-render renders the installed world, orb-mkworld builds the demo
-# world from the installed textures, orb runs headless and leaves.
+# world from the installed textures, orb runs headless on the installed world (as the desktop entry
+# starts it, its log in $XDG_STATE_HOME/orb; and with --world and --dir) and leaves.
 # Usage: check_install.sh BUILD_DIR STAGE_DIR   (STAGE_DIR is emptied first)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -47,6 +48,16 @@ grep -q "^orb-render: wrote frame.png (640 x 480, view 0)$" render.log || fail "
 grep -q "demo world from $root/share/orb/textures:" mkworld.log ||
     fail "orb-mkworld did not take the installed textures: $(cat mkworld.log)"
 cmp -s world.dat "$root/share/orb/SWORLD1.DAT" || fail "the world built from the installed textures differs"
-ln -s "$root/share/orb/SWORLD1.DAT" SWORLD1.DAT
-"$root/bin/orb" --headless --keys Esc,Y >orb.log 2>&1 || fail "the installed orb failed: $(cat orb.log)"
+# Started as the desktop entry starts it, in a folder without a world: the installed world, and the
+# log in the per-user state folder.
+mkdir desktop
+(cd desktop && XDG_STATE_HOME="$stage/state" "$root/bin/orb" --headless --keys Esc,Y) >orb.log 2>&1 ||
+    fail "the installed orb failed: $(cat orb.log)"
+[ -s "$stage/state/orb/SWORLD1.LOG" ] || fail "the installed orb wrote no log to \$XDG_STATE_HOME/orb: $(cat orb.log)"
+[ ! -e desktop/SWORLD1.LOG ] || fail "the installed orb wrote its log into the current directory"
+# Told where the world and its folder are.
+mkdir run
+"$root/bin/orb" --world "$root/share/orb/SWORLD1.DAT" --dir run --headless --keys Esc,Y >orb.log 2>&1 ||
+    fail "the installed orb --world --dir failed: $(cat orb.log)"
+[ -s run/SWORLD1.LOG ] || fail "orb --dir run wrote no run/SWORLD1.LOG"
 echo "installation in $stage: all checks passed"
