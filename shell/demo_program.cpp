@@ -213,7 +213,7 @@ int DemoProgram::Run() {
     } catch (const DVectError& e) {
         Video.RestoreMode();
         std::cout.rdbuf(console);
-        PrintFramedError("* DVect ERROR: ", DVectErrorName(e.Code));
+        PrintFramedError("* DVect ERROR: ", DVectErrorName(e.Code), e.Detail());
     } catch (...) {
         Video.RestoreMode();
         std::cout.rdbuf(console);

@@ -404,7 +404,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), e.Message().c_str());
         return 1;
     } catch (const orb::DVectError& e) {
-        std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), orb::DVectErrorName(e.Code));
+        std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), e.Message().c_str());
         return 1;
     }
     benchmark::Shutdown();

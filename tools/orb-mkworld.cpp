@@ -10,8 +10,8 @@
 // A failure prints one line naming the file and exits 1; a bad command line exits 2.
 // Every world written has SizeX = SizeY = 2048, MaxScale 10, rows at every scale in both
 // orientations, HRefs by the neighbour-row rule, and the patterns level with one-byte mask prefixes.
-// The world is written to a temporary file beside FILE and renamed over it only when the whole build
-// and write succeeded, so a failed build never destroys an existing world file.
+// Nothing is written before the whole build succeeded, and the write itself goes to a temporary file
+// renamed over FILE when complete (r3D::Save), so a failed build never destroys an existing world file.
 #include <unistd.h>
 
 #include <chrono>
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
         return Fail(output + ": world error " + std::to_string(e.Code) + ": " + e.Message());
     } catch (const orb::DVectError& e) {
         progress.Done();
-        return Fail(output + ": vector store error " + std::to_string(e.Code) + ": " + e.what());
+        return Fail(output + ": vector store error " + std::to_string(e.Code) + ": " + e.Message());
     } catch (const std::exception& e) {
         progress.Done();
         return Fail(output + ": " + e.what());

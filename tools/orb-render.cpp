@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     } catch (const WorldError& e) {
         return Fail(options.World, e.Message());
     } catch (const orb::DVectError& e) {
-        return Fail(options.World, e.what());
+        return Fail(options.World, e.Message());
     } catch (const std::exception& e) {
         return Fail(options.World, e.what());
     }

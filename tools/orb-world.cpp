@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     } catch (const WorldError& e) {
         return Fail(file + ": world error " + std::to_string(e.Code) + ": " + e.Message());
     } catch (const orb::DVectError& e) {
-        return Fail(file + ": vector store error " + std::to_string(e.Code) + ": " + e.what());
+        return Fail(file + ": vector store error " + std::to_string(e.Code) + ": " + e.Message());
     } catch (const std::exception& e) {
         return Fail(file + ": " + e.what());
     }

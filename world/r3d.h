@@ -103,7 +103,8 @@ class r3D : private WorldClaim {
     // WorldError 10 (cannot open), 11 (header shorter than 16 bytes), 13 (wrong magic, or tables that
     // break the world's invariants: see CheckTables; the error's Detail() says what is wrong where),
     // 5 (SizeX not 2048 or SizeY not SizeX; the sizes are stored before the check); DVectError 16,
-    // 13, 6, 1 from the tables. A failure while reading the tables, or tables that fail CheckTables,
+    // 13, 6, 1 from the tables, whose Detail() names the table, the level, the record's position in
+    // the file and what is wrong ("HRefs, level 1 (tag 4476925), record at byte 11559650: ..."). A failure while reading the tables, or tables that fail CheckTables,
     // leave the levels read so far in place but clear the top arrays, so that nothing walks unchecked
     // data. After a successful load the slots of scales above MaxScale (which no checked row leads
     // to) are empty whatever the file put there. Call it on a freshly constructed r3D.

@@ -72,11 +72,20 @@ void r3D::Load(std::istream& in) {
     // The renderer walks the tables without a single check: a file whose tables cannot be read, or
     // break the world's invariants, is refused, and nothing of it stays reachable from the views. The
     // levels read so far keep their blocks until the world is destroyed.
+    // A store's refusal says the level, the record's position and what is wrong; the table's name goes
+    // in front.
+    const auto read = [&in](orb::DVect& table, const char* name) {
+        try {
+            table.Read(in);
+        } catch (const orb::DVectError& e) {
+            throw e.Within(name);
+        }
+    };
     try {
-        Patterns.Read(in);
-        ZStarts.Read(in);
-        HStarts.Read(in);
-        HRefs.Read(in);
+        read(Patterns, "Patterns");
+        read(ZStarts, "ZStarts");
+        read(HStarts, "HStarts");
+        read(HRefs, "HRefs");
     } catch (...) {
         ClearTopArrays();
         throw;

@@ -330,6 +330,7 @@ bool MisreadCodePoint(uint32_t c) {
 // Comments and one-line strings are skipped; malformed UTF-8 is left to the parser to refuse.
 bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line, int& column) {
     enum { Plain, Comment, Basic, Literal, MultiBasic, MultiLiteral } state = Plain;
+    uint32_t prev = '\n';  // the last character of Plain text that was not a space or tab
     line = 1;
     column = 1;
     for (size_t i = 0; i < text.size();) {
@@ -350,22 +351,26 @@ bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line,
             return true;
         }
         size_t step = n;
+        const bool opens = prev == '\n' || prev == '=' || prev == '[' || prev == ',' || prev == '{' || prev == '.';
+        if (state == Plain && c != ' ' && c != '\t') prev = c;
         switch (state) {
             case Plain:
+                // A quote opens a string only where a key or value begins; elsewhere (as in 02"x")
+                // the parser reads it as part of a bare word and tests the characters after it.
                 if (c == '#') {
                     state = Comment;
-                } else if (rest.starts_with("\"\"\"")) {
+                } else if (opens && rest.starts_with("\"\"\"")) {
                     state = MultiBasic, step = 3;
-                } else if (rest.starts_with("'''")) {
+                } else if (opens && rest.starts_with("'''")) {
                     state = MultiLiteral, step = 3;
-                } else if (c == '"') {
+                } else if (opens && c == '"') {
                     state = Basic;
-                } else if (c == '\'') {
+                } else if (opens && c == '\'') {
                     state = Literal;
                 }
                 break;
             case Comment:
-                if (c == '\n') state = Plain;
+                if (c == '\n') state = Plain, prev = '\n';
                 break;
             case Basic:
                 if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') step = 2;  // an escaped character

@@ -1,6 +1,7 @@
 // DVect: construction, flags, stream entry points and the editing cursor.
 #include "cp/dynvect/dvect.h"
 
+#include <cstdio>
 #include <istream>
 #include <new>
 #include <ostream>
@@ -87,7 +88,28 @@ void DVect::Write(std::ostream& os) {
 void DVect::Read(std::istream& is) {
     ORB_ASSERT_TEXT("adynv", First != Last, "Levels>=2");
     uint32_t tag = ID;
-    for (DVectLevel* p = Last; p != nullptr; p = p->Prev) p->ReadLevel(tag++, is);
+    int32_t level = LevelCount() - 1;
+    for (DVectLevel* p = Last; p != nullptr; p = p->Prev, ++tag, --level) {
+        // Where the record starts, for the error's detail (-1 for a stream that cannot tell, whose
+        // failed tellg must not fail the read).
+        std::streamoff at = -1;
+        if (is.rdstate() == std::ios::goodbit) {
+            at = static_cast<std::streamoff>(is.tellg());
+            if (at < 0) is.clear(is.rdstate() & ~std::ios::failbit);
+        }
+        try {
+            p->ReadLevel(tag, is);
+        } catch (const DVectError& e) {
+            char where[96];
+            if (at >= 0) {
+                std::snprintf(where, sizeof where, "level %d (tag %u), record at byte %lld", level, tag,
+                              static_cast<long long>(at));
+            } else {
+                std::snprintf(where, sizeof where, "level %d (tag %u)", level, tag);
+            }
+            throw e.Within(where, ": ");
+        }
+    }
 }
 
 // --- Cursor ---

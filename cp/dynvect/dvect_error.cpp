@@ -1,5 +1,7 @@
 #include "cp/dynvect/dvect_error.h"
 
+#include <string>
+
 #include "cp/error_name.h"
 
 namespace orb {
@@ -37,6 +39,14 @@ const char* DVectErrorName(uint32_t code) {
 
 const char* DVectError::what() const noexcept {
     return DVectErrorName(Code);
+}
+
+std::string DVectError::Message() const {
+    return DetailText ? std::string(what()) + ": " + *DetailText : std::string(what());
+}
+
+DVectError DVectError::Within(const std::string& where, const char* separator) const {
+    return DVectError(Code, DetailText ? where + separator + *DetailText : where);
 }
 
 }  // namespace orb

@@ -1,11 +1,16 @@
 // Errors of the multi-level vector store.
 //
 // Every failure of the store is thrown as a DVectError carrying one unsigned code; DVectErrorName
-// gives the code's text. The store catches nothing itself.
+// gives the code's text. A failure to read a stream also carries a detail text that says where and
+// what: the level, the record's position in the stream and what is wrong with it (the owner of the
+// store may put its table's name in front). The store catches its own errors only to add to their
+// detail.
 #pragma once
 
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <string>
 
 namespace orb {
 
@@ -32,14 +37,27 @@ enum DVectErrorCode : uint32_t {
     DVE_Optim_Failed = 18,          // the optimiser's count check failed
 };
 
-// The exception of the vector store: one unsigned code, named by DVectErrorName.
+// The exception of the vector store: one unsigned code, named by DVectErrorName, and an optional
+// detail text. what() is the code's text whatever the detail; Detail() is "" when there is none.
+// Copying never throws (the detail is shared between copies).
 class DVectError : public std::exception {
   public:
     explicit DVectError(uint32_t code) noexcept : Code(code) {}
+    DVectError(uint32_t code, std::string detail)
+        : Code(code), DetailText(std::make_shared<const std::string>(std::move(detail))) {}
     // The code's text, as DVectErrorName gives it.
     const char* what() const noexcept override;
+    const char* Detail() const noexcept { return DetailText ? DetailText->c_str() : ""; }
+    // The text for a user: the code's name, then ": " and the detail when there is one.
+    std::string Message() const;
+    // The same error with `where` and the separator put in front of its detail (or `where` as its
+    // detail).
+    DVectError Within(const std::string& where, const char* separator = ", ") const;
 
     uint32_t Code;
+
+  private:
+    std::shared_ptr<const std::string> DetailText;
 };
 
 // The text of an error code, "Unknown Error" for any code without one.

@@ -128,8 +128,9 @@ class DVectLevel {
     // Reads this level's record, expecting the given tag. Errors 13, 16, 6, 1.
     void ReadLevel(uint32_t expectedTag, std::istream& is);
     // Turns the offsets of a just-read block into references into Next's packed block; refuses
-    // (error 16) an offset outside Next's payload or, for a reference level below, not a multiple of 4.
-    void RelocateRefs(uint8_t* block, int32_t length);
+    // (error 16) an offset outside Next's payload or, for a reference level below, not a multiple of 4,
+    // saying which entry: payloadAt is the payload position of block[0] (the record is read in pieces).
+    void RelocateRefs(uint8_t* block, int32_t length, int64_t payloadAt = 0);
 
     // --- Optimiser and checks (progress lines to standard output) ---
     int32_t MarkSameStart();  // marks every element that begins a longer one; returns the count

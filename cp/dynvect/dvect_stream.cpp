@@ -6,10 +6,12 @@
 // A stream is outside input: a record is checked before anything is allocated for it, and no
 // offset outside the next level's payload ever becomes a reference.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <istream>
 #include <new>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "cp/assert.h"
@@ -27,6 +29,14 @@ using dvect_detail::StoreRef;
 namespace {
 
 constexpr uint32_t NullOffset = 0xFFFFFFFF;
+
+// printf into a std::string, for the details of errors (short texts).
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+    char text[200];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
 
 uint32_t GetLE32(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -101,10 +111,15 @@ std::vector<uint8_t> ReadUnbounded(std::istream& is, int64_t p) {
             size_t old = bytes.size();
             int64_t want = std::min(Step, p - static_cast<int64_t>(old));
             bytes.resize(old + static_cast<size_t>(want));
-            if (!ReadBytes(is, bytes.data() + old, want)) throw DVectError(DVE_Read_Error);
+            if (!ReadBytes(is, bytes.data() + old, want)) {
+                throw DVectError(DVE_Read_Error,
+                                 Format("the stream ends inside the payload of %lld bytes",
+                                        static_cast<long long>(p)));
+            }
         }
     } catch (const std::bad_alloc&) {
-        throw DVectError(DVE_Out_Of_RAM);
+        throw DVectError(DVE_Out_Of_RAM,
+                         Format("no memory to stage a payload of %lld bytes", static_cast<long long>(p)));
     }
     return bytes;
 }
@@ -118,12 +133,18 @@ template <typename Place, typename Settle>
 void ReadPayload(std::istream& is, int64_t p, Place place, Settle settle) {
     int64_t remaining = RemainingBytes(is);
     if (remaining >= 0) {
-        if (p > remaining) throw DVectError(DVE_Read_Error);
+        if (p > remaining) {
+            throw DVectError(DVE_Read_Error, Format("payload of %lld bytes, but the stream holds only %lld more",
+                                                    static_cast<long long>(p), static_cast<long long>(remaining)));
+        }
         uint8_t* dest = place();
         constexpr int64_t Piece = int64_t{256} << 10;  // well inside the core's own cache
         for (int64_t done = 0; done < p; done += Piece) {
             int64_t n = std::min(Piece, p - done);
-            if (!ReadBytes(is, dest + done, n)) throw DVectError(DVE_Read_Error);
+            if (!ReadBytes(is, dest + done, n)) {
+                throw DVectError(DVE_Read_Error, Format("the stream fails inside the payload of %lld bytes",
+                                                        static_cast<long long>(p)));
+            }
             settle(dest + done, n);
         }
         return;
@@ -215,40 +236,58 @@ void DVectLevel::WriteLevel(uint32_t tag, std::ostream& os) {
     out.Flush();
 }
 
-void DVectLevel::RelocateRefs(uint8_t* block, int32_t length) {
+void DVectLevel::RelocateRefs(uint8_t* block, int32_t length, int64_t payloadAt) {
     if (Next == nullptr) throw DVectError(DVE_Ref_From_Last_Level);
     uint32_t base = ArenaRef(Next->ROM_Data);
     uint32_t limit = static_cast<uint32_t>(Next->ROM_Len);
     // Into a level of references an offset must name a whole 4-byte entry.
     uint32_t misalign = Next->Next != nullptr ? 3 : 0;
-    // One pass without branches (the compiler vectorises it); a bad offset is noted and refused at
-    // the end. The block is then the caller's to drop: ReadLevel frees it or clears the top array.
-    uint32_t bad = 0;
+    // One pass without branches (the compiler vectorises it); the first bad offset is noted and
+    // refused at the end. The block is then the caller's to drop: ReadLevel frees it or clears the
+    // top array.
+    uint32_t firstBad = UINT32_MAX;
     for (int32_t q = 0; q + 4 <= length; q += 4) {
         uint32_t v = GetLE32(block + q);
         bool null = v == NullOffset;
         bool outside = (v >= limit) | ((v & misalign) != 0);
-        bad |= static_cast<uint32_t>(outside & !null);
+        firstBad = std::min(firstBad, outside & !null ? static_cast<uint32_t>(q) : UINT32_MAX);
         StoreRef(block + q, null ? 0 : base + v);
     }
-    if (bad != 0) throw DVectError(DVE_Corrupted);
+    if (firstBad == UINT32_MAX) return;
+    // The bad entry is not null, so it holds base + its offset.
+    const uint32_t v = LoadRef(block + firstBad) - base;
+    const long long at = static_cast<long long>(payloadAt + firstBad);
+    if (v >= limit) {
+        throw DVectError(DVE_Corrupted, Format("the reference at payload byte %lld names offset %u, past the "
+                                               "%u bytes of the level below",
+                                               at, v, limit));
+    }
+    throw DVectError(DVE_Corrupted, Format("the reference at payload byte %lld names offset %u, which is not "
+                                           "on a 4-byte entry of the level below",
+                                           at, v));
 }
 
 void DVectLevel::ReadLevel(uint32_t expectedTag, std::istream& is) {
     ORB_ASSERT_TEXT("adynv", ROM_Data == nullptr && DBase_Len == 0, "ROM_Data==NULL && DBase_Len==0");
     Flags |= ROM_Layout;
     uint8_t head[8];
-    if (!ReadBytes(is, head, 8)) throw DVectError(DVE_Read_Error);
+    if (!ReadBytes(is, head, 8)) throw DVectError(DVE_Read_Error, "the stream ends inside the record's tag and length");
     uint32_t tag = GetLE32(head);
     int32_t p = static_cast<int32_t>(GetLE32(head + 4));
-    if (tag != expectedTag) throw DVectError(DVE_Corrupted);
+    if (tag != expectedTag) throw DVectError(DVE_Corrupted, Format("tag %u, not %u", tag, expectedTag));
+    if (p < 0) throw DVectError(DVE_Corrupted, Format("payload length %d", p));
     // A payload of references is a whole number of 4-byte entries.
-    if (p < 0 || (Next != nullptr && p % 4 != 0)) throw DVectError(DVE_Corrupted);
+    if (Next != nullptr && p % 4 != 0) {
+        throw DVectError(DVE_Corrupted, Format("payload of %d bytes: no whole number of 4-byte references", p));
+    }
 
     if (Prev == nullptr) {
         // Level 0: the payload is read into the top array (the primary buffer).
         ORB_ASSERT_TEXT("adynv", Next != nullptr, "Next!=NULL");
-        if ((Flags & Static_Table) && p > New_Alloc) throw DVectError(DVE_Static_Size_Exceeded);
+        if ((Flags & Static_Table) && p > New_Alloc) {
+            throw DVectError(DVE_Static_Size_Exceeded,
+                             Format("top array of %d bytes, longer than the fixed array of %d", p, New_Alloc));
+        }
         New_Len = 0;
         bool placed = false;
         try {
@@ -259,7 +298,7 @@ void DVectLevel::ReadLevel(uint32_t expectedTag, std::istream& is) {
                     placed = true;
                     return New_Table;
                 },
-                [&](uint8_t* bytes, int64_t n) { RelocateRefs(bytes, static_cast<int32_t>(n)); });
+                [&](uint8_t* bytes, int64_t n) { RelocateRefs(bytes, static_cast<int32_t>(n), bytes - New_Table); });
         } catch (...) {
             // Nothing of a refused record stays in the top array.
             if (placed && p > 0) std::memset(New_Table, 0, static_cast<size_t>(p));
@@ -275,11 +314,15 @@ void DVectLevel::ReadLevel(uint32_t expectedTag, std::istream& is) {
         ReadPayload(
             is, p,
             [&] {
-                if (p > 0) block = ArenaAlloc(static_cast<size_t>(p));
+                try {
+                    if (p > 0) block = ArenaAlloc(static_cast<size_t>(p));
+                } catch (const DVectError& e) {
+                    throw DVectError(e.Code, Format("no memory for a block of %d bytes", p));
+                }
                 return ArenaPtr(block);
             },
             [&](uint8_t* bytes, int64_t n) {
-                if (Next != nullptr) RelocateRefs(bytes, static_cast<int32_t>(n));
+                if (Next != nullptr) RelocateRefs(bytes, static_cast<int32_t>(n), bytes - ArenaPtr(block));
             });
     } catch (...) {
         ArenaFree(block);

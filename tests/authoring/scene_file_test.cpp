@@ -149,6 +149,7 @@ TEST(SceneFile, RefusesBadFilesNamingTheLineColumnAndKey) {
         // and one-line strings may hold them.
         {"# caf\xC3\xA9\n[materials.caf\xC3\xA9]\ncolour = [1, 2, 3]", "2:15: the character U+00E9 is not accepted"},
         {"[materials.a]\ntexture = \"\xC3\xA9.bmp\" \xD0\x96", "2:19: the character U+0416 is not accepted"},
+        {"[world]\nstart = [02\"\xD2\x97\"]", "2:13: the character U+0497 is not accepted"},  // no string: a bare word
     };
     for (const Case& c : cases) {
         Scene scene;

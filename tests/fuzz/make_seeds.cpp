@@ -3,7 +3,9 @@
 //
 // World seeds: the grid world at MaxScale 10 and 0, and a varied world whose first rows carry
 // interior clusters with open and solid runs, several surfaces, long patterns and cluster starts that
-// coincide with the neighbour row's, also with camera bytes behind the tables (fuzz_inputs.h). BMP seeds
+// coincide with the neighbour row's, also with camera bytes behind the tables (fuzz_inputs.h), and the
+// varied world written with 1- and 2-byte length prefixes on the deepest levels of ZStarts, HStarts and
+// HRefs, which put their elements at odd and at 2-mod-4 offsets. BMP seeds
 // beside the fixtures of tests/bmp: an RLE4 picture and an RLE8 picture with delta codes, absolute runs and
 // an early end of bitmap, made by hand because the writer makes neither.
 #include <cstdio>
@@ -42,7 +44,7 @@ std::vector<uint8_t> Ramp(int32_t n, int32_t first) {
 }
 
 // The grid world with x-rows 1..8 and y-rows 1..4 of scale 0 replaced by rows of interior clusters.
-void WriteVaried(const std::string& path) {
+void WriteVaried(const std::string& path, const WorldPrefixes& prefixes = {}) {
     r3D world;
     SetFrame(world, kWorldMaxScale);
     world.BuildGridWorld(0, 16, 40, 41, 42, 43);
@@ -95,7 +97,17 @@ void WriteVaried(const std::string& path) {
         world.CheckScaleDone();
     }
     world.ComputeHRefs();
-    world.Save(path.c_str());
+    world.Save(path.c_str(), prefixes);
+}
+
+// Appends camera bytes to a world file (fuzz_inputs.h): x 20, y 60, height 15, looking along +y and a
+// little towards -x at the interior clusters of the varied world.
+void AppendCamera(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const uint8_t camera[] = {20, 0, 60, 0, 15, 0, Heading_PlusY, 20};
+    bytes.append(reinterpret_cast<const char*>(camera), sizeof camera);
+    std::ofstream(to, std::ios::binary) << bytes;
 }
 
 void PutLE(std::vector<uint8_t>& out, uint32_t v, int bytes) {
@@ -146,13 +158,13 @@ int main(int argc, char** argv) {
         WriteGrid((dir / "world" / "seed_grid16.dat").string(), kWorldMaxScale);
         WriteGrid((dir / "world" / "seed_grid16_maxscale0.dat").string(), 0);
         WriteVaried((dir / "world" / "seed_varied.dat").string());
-        // The varied world again, with a camera behind its tables: x 20, y 60, height 15,
-        // looking along +y and a little towards -x at the interior clusters.
-        std::ifstream varied(dir / "world" / "seed_varied.dat", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(varied)), std::istreambuf_iterator<char>());
-        const uint8_t camera[] = {20, 0, 60, 0, 15, 0, Heading_PlusY, 20};
-        bytes.append(reinterpret_cast<const char*>(camera), sizeof camera);
-        std::ofstream(dir / "world" / "seed_varied_camera.dat", std::ios::binary) << bytes;
+        AppendCamera(dir / "world" / "seed_varied.dat", dir / "world" / "seed_varied_camera.dat");
+        // Elements at any byte offset.
+        WriteVaried((dir / "world" / "seed_varied_prefix2.dat").string(), WorldPrefixes{2, 2, 2});
+        const std::filesystem::path odd = dir / "world" / "seed_varied_prefix1.dat";
+        WriteVaried(odd.string(), WorldPrefixes{1, 1, 1});
+        AppendCamera(odd, dir / "world" / "seed_varied_prefix1_camera.dat");
+        std::filesystem::remove(odd);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orb_fuzz_seeds: %s\n", e.what());
         return 1;

@@ -275,14 +275,18 @@ TEST_F(Demo, DamagedTablesGiveTheFramedStoreError) {
     WriteWorld(damaged);
     const Outcome o = Run("Esc,Y");
     const std::string stars(64, '*');
+    // The store's text, and on a line of its own where and what: 0xFD ^ 0x55 made the tag 6632616.
     EXPECT_TRUE(o.Stdout.ends_with("\n\n\n" + stars + "\n* DVect ERROR: " + DVectErrorName(DVE_Corrupted) +
-                                   "\n" + stars + "\n"))
+                                   "\n* Patterns, level 3 (tag 6632701), record at byte 16: tag 6632616, not "
+                                   "6632701\n" +
+                                   stars + "\n"))
         << o.Stdout;
     EXPECT_EQ(o.Status, 1);
     WriteWorld(GridWorld.substr(0, GridWorld.size() / 2));  // cut off in the middle of a table
-    EXPECT_NE(
-        Run("Esc,Y").Stdout.find("* DVect ERROR: " + std::string(DVectErrorName(DVE_Read_Error)) + "\n"),
-        std::string::npos);
+    const std::string cut = Run("Esc,Y").Stdout;
+    EXPECT_NE(cut.find("* DVect ERROR: " + std::string(DVectErrorName(DVE_Read_Error)) + "\n* "), std::string::npos)
+        << cut;
+    EXPECT_NE(cut.find(", but the stream holds only "), std::string::npos) << cut;
     WriteWorld(GridWorld.substr(0, 15));
     EXPECT_NE(Run("Esc,Y").Stdout.find("* Orb ERROR: Cannot Read from File - File Corrupted\n"),
               std::string::npos);

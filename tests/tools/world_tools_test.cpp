@@ -150,10 +150,17 @@ TEST_F(WorldToolsTest, WorldRefusesBadArgumentsAndFiles) {
     std::vector<char> wrongMagic = Bytes(Grid);
     wrongMagic[0] ^= 1;
     const std::string magic = Write("magic.dat", wrongMagic);
+    std::vector<char> wrongTag = Bytes(Grid);
+    wrongTag[16] ^= 1;  // the first record's tag
+    const std::string tag = Write("tag.dat", wrongTag);
     const Case cases[] = {
         {"info " + Quote(missing), "missing.dat: world error 10: Cannot Open File", 1},
         {"info " + Quote(shortFile), "Cannot Read from File", 1},
         {"info " + Quote(magic), "File Corrupted or Wrong Type", 1},
+        {"info " + Quote(tag),
+         "tag.dat: vector store error 16: File Corrupted or Wrong Type File (ID mismatch): Patterns, level 3 "
+         "(tag 6632701), record at byte 16: tag 6632700, not 6632701\n",
+         1},
         {"cluster " + Quote(Grid) + " 8190 0", "world error 7", 1},
         {"cluster " + Quote(Grid) + " 5 7", "world error 8", 1},
         {"cluster " + Quote(Grid) + " 5", "K", 2},

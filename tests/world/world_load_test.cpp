@@ -25,7 +25,7 @@ const std::string& GridFile() {
 }
 
 // Loads `bytes` from a file into a fresh world; returns "" on success, else "W<code>" for a
-// WorldError or "D<code>" for a DVectError. The world is destroyed afterwards.
+// WorldError or "D<code>: <detail>" for a DVectError. The world is destroyed afterwards.
 std::string LoadResult(const std::string& bytes, std::string* printed = nullptr) {
     const std::string path = TempPath("load.dat");
     WriteFile(path, bytes);
@@ -38,7 +38,8 @@ std::string LoadResult(const std::string& bytes, std::string* printed = nullptr)
     } catch (const WorldError& e) {
         result = "W" + std::to_string(e.Code);
     } catch (const orb::DVectError& e) {
-        result = "D" + std::to_string(e.Code);
+        EXPECT_STREQ(e.what(), orb::DVectErrorName(e.Code));
+        result = "D" + std::to_string(e.Code) + ": " + e.Detail();
     }
     const std::string out = testing::internal::GetCapturedStdout();
     if (printed != nullptr) *printed = out;
@@ -79,7 +80,9 @@ TEST(WorldLoad, HeaderChecks) {
     EXPECT_EQ(LoadResult(WithHeader(kWorldMagic, 2048, 2048, 11)), "W13");  // scale 11 rows cannot be walked
     EXPECT_EQ(LoadResult(WithHeader(kWorldMagic, 2048, 2048, -1)), "W13");
     // A header alone: the first table cannot be read.
-    EXPECT_EQ(LoadResult(GridFile().substr(0, 16)), "D13");
+    EXPECT_EQ(LoadResult(GridFile().substr(0, 16)),
+              "D13: Patterns, level 3 (tag 6632701), record at byte 16: the stream ends inside the record's tag "
+              "and length");
 }
 
 TEST(WorldLoad, RejectedSizesAreStored) {
@@ -126,38 +129,66 @@ TEST(WorldLoad, GridWorldLoadsWithShortTopArrays) {
     std::remove(path.c_str());
 }
 
-TEST(WorldLoad, DamagedTablesAreDVectErrors) {
+// Each refusal of the vector store keeps its code and text and says where: the table, the level
+// and its tag, the record's byte in the file, and what is wrong.
+TEST(WorldLoad, DamagedTablesAreDVectErrorsThatSayWhere) {
     const std::string& file = GridFile();
     const std::vector<Record> records = Records(file);
     ASSERT_EQ(records.size(), 11u);
     ASSERT_EQ(records[0].Tag, kPatternsID);
     ASSERT_EQ(records[10].Tag, kHRefsID + 1);
-
-    // The file ends inside a payload.
+    const auto at = [&](size_t i) { return ", record at byte " + std::to_string(records[i].Header) + ": "; };
+    const auto edited = [&](auto edit) {
+        std::string f = file;
+        edit(f);
+        return f;
+    };
     const Record& zLists = records[4];
-    ASSERT_EQ(zLists.Tag, kZStartsID);
-    EXPECT_EQ(LoadResult(file.substr(0, zLists.Payload + zLists.Length / 2)), "D13");
-    EXPECT_EQ(LoadResult(file.substr(0, file.size() - 1)), "D13");
-
-    // A record carries the tag of another.
-    std::string wrongTag = file;
-    PutU32(wrongTag, records[1].Header, kPatternsID);
-    EXPECT_EQ(LoadResult(wrongTag), "D16");
-
-    // A top record longer than its static array (HStarts: 32768 bytes).
+    const Record& startRows = records[7];
     const Record& startsTop = records[8];
+    ASSERT_EQ(zLists.Tag, kZStartsID);
     ASSERT_EQ(startsTop.Tag, kHStartsID + 1);
+    // A top record longer than its static array (HStarts: 32768 bytes).
     std::string tooLong = file.substr(0, startsTop.Payload + startsTop.Length);
     tooLong.append(32768 + 4 - startsTop.Length, '\xFF');
     PutU32(tooLong, startsTop.Header + 4, 32768 + 4);
     tooLong += file.substr(startsTop.Payload + startsTop.Length);
-    EXPECT_EQ(LoadResult(tooLong), "D6");
 
-    // A top entry pointing past the rows below it: the store's reader or the world's check refuses it.
-    std::string pastEnd = file;
-    PutU32(pastEnd, startsTop.Payload, records[7].Length + 64);
-    const std::string result = LoadResult(pastEnd);
-    EXPECT_TRUE(result == "D16" || result == "W13") << result;
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        std::string Result;
+    } cases[] = {
+        {"the file ends inside a payload", file.substr(0, zLists.Payload + zLists.Length / 2),
+         "D13: ZStarts, level 2 (tag 7831034)" + at(4) + "payload of " + std::to_string(zLists.Length) +
+             " bytes, but the stream holds only " + std::to_string(zLists.Length / 2) + " more"},
+        {"the file one byte short", file.substr(0, file.size() - 1),
+         "D13: HRefs, level 0 (tag 4476926)" + at(10) + "payload of " + std::to_string(records[10].Length) +
+             " bytes, but the stream holds only " + std::to_string(records[10].Length - 1) + " more"},
+        {"the file ends inside a record's head", file.substr(0, records[3].Header + 4),
+         "D13: Patterns, level 0 (tag 6632704)" + at(3) + "the stream ends inside the record's tag and length"},
+        {"a record with the tag of another", edited([&](std::string& f) { PutU32(f, records[1].Header, kPatternsID); }),
+         "D16: Patterns, level 2 (tag 6632702)" + at(1) + "tag 6632701, not 6632702"},
+        {"a negative payload length", edited([&](std::string& f) { PutU32(f, zLists.Header + 4, 0xFFFFFFFF); }),
+         "D16: ZStarts, level 2 (tag 7831034)" + at(4) + "payload length -1"},
+        {"references that are no whole words",
+         edited([&](std::string& f) { PutU32(f, records[5].Header + 4, records[5].Length - 2); }),
+         "D16: ZStarts, level 1 (tag 7831035)" + at(5) + "payload of " + std::to_string(records[5].Length - 2) +
+             " bytes: no whole number of 4-byte references"},
+        {"a top record longer than the static array", tooLong,
+         "D6: HStarts, level 0 (tag 14546244)" + at(8) + "top array of 32772 bytes, longer than the fixed array "
+                                                          "of 32768"},
+        {"a top entry past the rows below it",
+         edited([&](std::string& f) { PutU32(f, startsTop.Payload + 8, startRows.Length + 64); }),
+         "D16: HStarts, level 0 (tag 14546244)" + at(8) + "the reference at payload byte 8 names offset " +
+             std::to_string(startRows.Length + 64) + ", past the " + std::to_string(startRows.Length) +
+             " bytes of the level below"},
+        {"a row entry between two pattern-list entries",
+         edited([&](std::string& f) { PutU32(f, records[2].Payload + 4, 6); }),
+         "D16: Patterns, level 1 (tag 6632703)" + at(2) +
+             "the reference at payload byte 4 names offset 6, which is not on a 4-byte entry of the level below"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LoadResult(c.Bytes), c.Result) << c.Name;
 }
 
 TEST(WorldLoad, FailedLoadLeavesNothingReachable) {
