@@ -82,6 +82,13 @@ std::string Text(const toml::node& node, const std::string& key) {
     return *v;
 }
 
+// A file name: a string that is not empty.
+std::string FileName(const toml::node& node, const std::string& key) {
+    std::string name = Text(node, key);
+    if (name.empty()) Fail(node, "'" + key + "' must name a file");
+    return name;
+}
+
 bool Flag(const toml::node& node, const std::string& key) {
     const auto v = node.value_exact<bool>();
     if (!v) Fail(node, "'" + key + "' must be true or false");
@@ -156,8 +163,7 @@ void ParseMaterials(const toml::node& node, Scene& scene) {
             Fail(value, "material '" + m.Name + "' needs either 'texture' or 'colour'");
         }
         if (texture != nullptr) {
-            m.Texture.File = Text(*texture, "texture");
-            if (m.Texture.File.empty()) Fail(*texture, "'texture' must name a file");
+            m.Texture.File = FileName(*texture, "texture");
         } else {
             ParseColour(*colour, m.Texture);
         }
@@ -253,11 +259,11 @@ void ParseTerrain(const toml::table& table, size_t index, Scene& scene) {
     Terrain terrain;
     terrain.Label = LineLabel("terrain", index, table);
     Keys keys(table, "[[terrain]] " + std::to_string(index + 1));
-    terrain.HeightFile = Text(keys.Need("height"), "height");
+    terrain.HeightFile = FileName(keys.Need("height"), "height");
     const toml::node* colour = keys.Find("colour");
     const toml::node* material = keys.Find("material");
     if ((colour == nullptr) == (material == nullptr)) Fail(table, terrain.Label + " needs either 'colour' or 'material'");
-    if (colour != nullptr) terrain.ColourFile = Text(*colour, "colour");
+    if (colour != nullptr) terrain.ColourFile = FileName(*colour, "colour");
     if (material != nullptr) terrain.Material = MaterialIndex(*material, "material", scene);
     if (const toml::node* s = keys.Find("height_scale")) terrain.HeightScale = Real(*s, "height_scale");
     if (const toml::node* p = keys.Find("position")) {
@@ -271,7 +277,7 @@ void ParseModel(const toml::table& table, size_t index, Scene& scene) {
     Model model;
     model.Label = LineLabel("model", index, table);
     Keys keys(table, "[[model]] " + std::to_string(index + 1));
-    model.File = Text(keys.Need("file"), "file");
+    model.File = FileName(keys.Need("file"), "file");
     ParsePlacement(keys, model.At);
     keys.Done();
     scene.Models.push_back(std::move(model));
@@ -284,7 +290,7 @@ void ParseSlices(const toml::table& table, size_t index, Scene& scene) {
     const toml::node& files = keys.Need("files");
     const toml::array* a = files.as_array();
     if (a == nullptr || a->empty() || a->size() > 4096) Fail(files, "'files' must be an array of 1 to 4096 file names");
-    for (const toml::node& f : *a) stack.Files.push_back(Text(f, "files"));
+    for (const toml::node& f : *a) stack.Files.push_back(FileName(f, "files"));
     stack.Repeat.assign(stack.Files.size(), 1);
     if (const toml::node* r = keys.Find("repeat")) {
         const toml::array* ra = r->as_array();

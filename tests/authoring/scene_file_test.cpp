@@ -141,6 +141,8 @@ TEST(SceneFile, RefusesBadFilesNamingTheLineColumnAndKey) {
         {"[[terrain]]\nheight = \"h.png\"", "1:1: terrain 1 (line 1) needs either 'colour' or 'material'"},
         {"[[terrain]]\nheight = \"h.png\"\ncolour = \"c.png\"\nheight_scale = -1", "4:16: 'height_scale' must be a number from 0 to 32766"},
         {"[[model]]\nfile = 3", "2:8: 'file' must be a string"},
+        {"[[terrain]]\nheight = \"h.png\"\ncolour = \"\"", "3:10: 'colour' must name a file"},
+        {"[[slices]]\nfiles = [\"a.bmp\", \"\"]", "2:19: 'files' must name a file"},
         {"[[model]]\nfile = \"m.vox\"\nscale = 0", "3:9: 'scale' = 0 lies outside 1..256"},
         {"[[model]]\nfile = \"m.vox\"\nposition = [0, 0, 9999999]", "3:19: 'position' = 9999999 lies outside -1048576..1048576"},
         {"[[slices]]\nfiles = []", "2:9: 'files' must be an array of 1 to 4096 file names"},
