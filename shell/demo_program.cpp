@@ -54,10 +54,7 @@ DemoProgram::DemoProgram() {
     KeyLatch = 0;
 }
 
-DemoProgram::~DemoProgram() {
-    // The bounds die with the program: the static context must not name them afterwards.
-    if (MainRenderContext.Skip == (Skip_ ? &*Skip_ : nullptr)) MainRenderContext.Skip = nullptr;
-}
+DemoProgram::~DemoProgram() = default;
 
 void DemoProgram::Present() {
     Video.Present(std::span<const uint8_t>(FrameBuffer, kFrameBufferBytes));
@@ -133,10 +130,6 @@ int DemoProgram::Run() {
     try {
         std::cout << "### Initializing r3D from: " << kWorldFileName << "\n";
         World.Load(kWorldFileName);  // 3
-        // Where the walk may skip empty stretches of its steps, for every frame of this world.
-        Skip_.emplace(World);
-        MainRenderContext.Skip = &*Skip_;
-        if (Renderer_ != nullptr) Renderer_->UseSkipBounds(&*Skip_);
         std::cout << "### After r3D Init\n";
         std::cout << "### Opening LOG FILE: " << kLogFileName << "\n";  // 4
         std::cout.flush();

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <optional>
 
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
@@ -19,7 +18,6 @@
 #include "display/serial_channel.h"
 #include "display/video_driver.h"
 #include "render/threaded_renderer.h"
-#include "render/walk/skip_bounds.h"
 #include "shell/text_console.h"
 
 namespace orb {
@@ -106,7 +104,6 @@ class DemoProgram {
     void WriteHelp(const ViewMode& row);
 
     std::unique_ptr<ThreadedRenderer> Renderer_;  // null: one thread, RenderFrame
-    std::optional<SkipBounds> Skip_;              // built when the world is loaded
     DispatchObserver Observer_ = nullptr;
     void* ObserverContext_ = nullptr;
     ReadObserver ReadObserver_ = nullptr;

@@ -146,9 +146,9 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
            },
            "Draw the frame on N threads (default: the machine's)")
         ->type_name("N");
-    app.add_flag_function(
-        "--no-skip", [&options](int64_t) { options.Skip = false; },
-        "Walk every step (no skip bounds); the picture is the same");
+    app.add_flag("--skip", options.Skip,
+                 "Skip the walk's empty stretches (builds the skip bounds first);\n"
+                 "the picture is the same");
     app.add_option_function<std::string>(
            "-o,--output", [&options](const std::string& v) { options.Output = NonEmpty("-o", v); },
            "The PNG to write (default frame.png), named when written")

@@ -1,7 +1,7 @@
 // The command line of orb-render, and the one frame it draws.
 //
 //   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--dir XANG,YANG] [--turn A]... [--fill N]
-//              [--crop X,Y,W,H] [--threads N] [--no-skip] [-o OUT.png]
+//              [--crop X,Y,W,H] [--threads N] [--skip] [-o OUT.png]
 #pragma once
 
 #include <cstdint>
@@ -30,8 +30,9 @@ struct RenderOptions {
     // Threads the frame is drawn on (default: the machine's; 1 draws it as the demo does). The picture
     // is the same on any number.
     int32_t Threads = 0;  // 0: MachineThreads()
-    // Skip the walk's empty stretches (skip bounds built for the world first); the picture is the same.
-    bool Skip = true;
+    // Skip the walk's empty stretches (skip bounds built for the world first, which takes longer than
+    // the one frame saves); the picture is the same.
+    bool Skip = false;
     std::string Output = "frame.png";
 };
 

@@ -45,7 +45,7 @@ TEST(OrbRenderOptionsTest, DefaultsAreTheDemoStartCamera) {
     EXPECT_TRUE(o.Turns.empty());
     EXPECT_EQ(o.Fill, 0);
     EXPECT_EQ(o.Threads, 0);  // the machine's
-    EXPECT_TRUE(o.Skip);
+    EXPECT_FALSE(o.Skip);
     EXPECT_EQ(o.Output, "frame.png");
 }
 
@@ -53,7 +53,7 @@ TEST(OrbRenderOptionsTest, EveryOption) {
     RenderOptions o;
     std::string error;
     ASSERT_TRUE(Parse({"--world", "w.dat", "--view", "3", "--pos", "10,-20,30", "--dir", "-5,7", "--turn",
-                       "8", "--turn", "-90", "--fill", "255", "--threads", "3", "--no-skip", "-o", "out.png"},
+                       "8", "--turn", "-90", "--fill", "255", "--threads", "3", "--skip", "-o", "out.png"},
                       o, error))
         << error;
     EXPECT_EQ(o.World, "w.dat");
@@ -66,7 +66,7 @@ TEST(OrbRenderOptionsTest, EveryOption) {
     EXPECT_EQ(o.Turns, (std::vector<int32_t>{8, -90}));
     EXPECT_EQ(o.Fill, 255);
     EXPECT_EQ(o.Threads, 3);
-    EXPECT_FALSE(o.Skip);
+    EXPECT_TRUE(o.Skip);
     EXPECT_EQ(o.Output, "out.png");
 }
 
