@@ -326,18 +326,18 @@ void ParseRoot(const toml::table& root, Scene& scene) {
 }
 
 // toml++ 3.3 reaches __builtin_unreachable (undefined behaviour) when it asks whether one of these
-// code points is whitespace, which it does for every character it scans outside comments and
-// strings. Where a string begins is the parser's judgement (a quote inside a bare word is none), so
-// these code points are accepted in comments alone; strings can hold them as \uXXXX escapes.
+// code points is whitespace, which it does for the characters it scans outside comments (and for
+// some inside strings), so they are accepted in comments alone; strings take them as \uXXXX escapes.
 bool MisreadCodePoint(uint32_t c) {
     return (c >= 0xA1 && c <= 0x499) || (c >= 0x2C5E && c <= 0x3057 && c != 0x3000) || (c >= 0xFB26 && c <= 0xFEFE);
 }
 
 // Finds the first such code point outside a comment; true with its line and column. A '#' starts a
-// comment for this purpose wherever it stands: inside a string the rest of its line is string text,
-// which the parser does not test either. Malformed UTF-8 is left to the parser to refuse.
+// comment only outside strings. Every quote opens a string here, also one that the parser takes as
+// part of a bare word: that word is no value, so the parser stops at its end, and until then the
+// code points are refused inside the supposed string as well. Malformed UTF-8 is left to the parser.
 bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line, int& column) {
-    bool comment = false;
+    enum { Plain, Comment, Basic, Literal, MultiBasic, MultiLiteral } state = Plain;
     line = 1;
     column = 1;
     for (size_t i = 0; i < text.size();) {
@@ -352,13 +352,45 @@ bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line,
                 (static_cast<uint8_t>(text[i + 2]) & 0x3Fu),
             n = 3;
         }
-        if (!comment && MisreadCodePoint(c)) {
+        if (state != Comment && MisreadCodePoint(c)) {
             codePoint = c;
             return true;
         }
-        if (c == '#') comment = true;
-        if (c == '\n') comment = false;
-        for (size_t k = 0; k < n; ++k, ++i) {
+        const std::string_view rest = text.substr(i);
+        size_t step = n;
+        switch (state) {
+            case Plain:
+                if (c == '#') {
+                    state = Comment;
+                } else if (rest.starts_with("\"\"\"")) {
+                    state = MultiBasic, step = 3;
+                } else if (rest.starts_with("'''")) {
+                    state = MultiLiteral, step = 3;
+                } else if (c == '"') {
+                    state = Basic;
+                } else if (c == '\'') {
+                    state = Literal;
+                }
+                break;
+            case Comment:
+                if (c == '\n') state = Plain;
+                break;
+            case Basic:
+                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') step = 2;  // an escaped character
+                if (c == '"' || c == '\n') state = Plain;
+                break;
+            case Literal:
+                if (c == '\'' || c == '\n') state = Plain;
+                break;
+            case MultiBasic:
+                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') step = 2;
+                if (rest.starts_with("\"\"\"")) state = Plain, step = 3;
+                break;
+            case MultiLiteral:
+                if (rest.starts_with("'''")) state = Plain, step = 3;
+                break;
+        }
+        for (size_t k = 0; k < step && i < text.size(); ++k, ++i) {
             if (text[i] == '\n') {
                 ++line;
                 column = 1;

@@ -153,6 +153,7 @@ TEST(SceneFile, RefusesBadFilesNamingTheLineColumnAndKey) {
          "2:15: the character U+00E9 is accepted in comments only (in a string, write it as \\u00E9)"},
         {"[materials.a]\ntexture = \"\xC3\xA9.bmp\"", "2:12: the character U+00E9 is accepted"},
         {"[world]\nstart = [02\"\xD2\x97\"]", "2:13: the character U+0497 is accepted"},  // a bare word
+        {"\"#rrggbb\"\xD1\x8C = 1", "1:10: the character U+044C is accepted"},  // a '#' inside a key
     };
     for (const Case& c : cases) {
         Scene scene;
