@@ -1,10 +1,6 @@
 #include "platform/key_script_recorder.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-
+#include "cp/atomic_file.h"
 #include "platform/key_script.h"
 
 namespace orb::platform {
@@ -33,25 +29,12 @@ std::string KeyScriptRecorder::Text() const {
 }
 
 bool KeyScriptRecorder::Write(const std::string& path, std::string& error) const {
-    const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "w");
-    if (file == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
+    AtomicFile file(path);
+    if (file.IsOpen()) {
+        file.Out() << "# orb key script: replay with orb --keys @FILE\n" << Text() << "\n";
+        if (file.Commit()) return true;
     }
-    const std::string text = "# orb key script: replay with orb --keys @FILE\n" + Text() + "\n";
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int writeErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    std::error_code ec;
-    if (!written || !closed) {
-        error = "cannot write " + path + ": " + std::strerror(!written ? writeErrno : errno);
-    } else {
-        std::filesystem::rename(temporary, path, ec);
-        if (!ec) return true;
-        error = "cannot write " + path + ": " + ec.message();
-    }
-    std::filesystem::remove(temporary, ec);
+    error = "cannot write " + path + ": " + file.Error();
     return false;
 }
 

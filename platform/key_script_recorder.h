@@ -27,8 +27,8 @@ class KeyScriptRecorder {
     // The text form of the reads so far ("" when no key was read), laid out eight entries a line.
     std::string Text() const;
 
-    // Writes a comment line, Text() and a line end to `path` under a temporary name, then renames it
-    // into place, so that a failed write leaves no partial script. On failure returns false and sets `error`.
+    // Writes a comment line, Text() and a line end to `path`, whole or not at all (AtomicFile). On
+    // failure returns false and sets `error`, which names the file.
     bool Write(const std::string& path, std::string& error) const;
 
   private:

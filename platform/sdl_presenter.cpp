@@ -302,6 +302,10 @@ void SdlPresenter::UpdateTitle() {
     SDL_SetWindowTitle(Window_, title);
 }
 
+std::string SdlPresenter::Title() const {
+    return SDL_GetWindowTitle(Window_);
+}
+
 void SdlPresenter::Screenshot() {
     if (FrameWidth_ == 0) return;
     for (int n = 1; n < 10000; ++n) {

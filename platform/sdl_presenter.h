@@ -52,6 +52,9 @@ class SdlPresenter final : public Presenter {
     void Poll(InputSink& sink) override;
     void Wait(InputSink& sink) override;
 
+    // The window's title as it stands.
+    std::string Title() const;
+
   private:
     SdlPresenter() = default;
     void Handle(const SDL_Event& event, InputSink& sink);

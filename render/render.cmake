@@ -4,6 +4,7 @@ add_library(orb_render STATIC
     ${CMAKE_CURRENT_LIST_DIR}/render_frame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/walk/column_routines.cpp
     ${CMAKE_CURRENT_LIST_DIR}/walk/scale_switch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/walk/skip_bounds.cpp
     ${CMAKE_CURRENT_LIST_DIR}/threaded_renderer.cpp
 )
 target_include_directories(orb_render PUBLIC ${CMAKE_SOURCE_DIR})

@@ -36,8 +36,13 @@ ThreadedRenderer::ThreadedRenderer(int threads)
     strips_ = stripMemory_.get() + (kCacheLine - base % kCacheLine) % kCacheLine;
 }
 
+void ThreadedRenderer::UseSkipBounds(const SkipBounds* bounds) {
+    skip_ = bounds;
+    for (int t = 0; t < threads_; ++t) workers_[t].Skip = bounds;
+}
+
 void ThreadedRenderer::BeginFrame(const Orb& orb) {
-    ORB_ASSERT_TEXT("render", orb.SizeX == 2048 && orb.SizeY == 2048,
+    ORB_ASSERT_TEXT("render", orb.SizeX == kWorldSize && orb.SizeY == kWorldSize,
                     "RenderFrame needs a 2048 x 2048 world");
     ORB_ASSERT_TEXT("render", orb.Video_Origin != nullptr && Pitch == orb.hVideo_Size,
                     "RenderFrame before ViewSetup");
@@ -86,7 +91,11 @@ void ThreadedRenderer::CopyRows(const Orb& orb, int32_t firstRow, int32_t endRow
 void ThreadedRenderer::RenderFrame(const Orb& orb) {
     // A window taller than the strips (never one of the view modes) is drawn on one thread.
     if (threads_ == 1 || orb.vVideo_Range > kMaxRows) {
+        RenderContext& own = ColumnContext();
+        const SkipBounds* const before = own.Skip;
+        own.Skip = skip_;
         ::RenderFrame(orb);
+        own.Skip = before;
         return;
     }
     RenderContext& own = ColumnContext();

@@ -34,6 +34,9 @@ class ThreadedRenderer {
 
     int Threads() const { return threads_; }
 
+    // The skip bounds of the world the frames show (null: none), for every thread's context.
+    void UseSkipBounds(const SkipBounds* bounds);
+
     // Draws one frame as RenderFrame does, on Threads() threads (OpenMP's team; one thread, or a window
     // more than 480 rows high: RenderFrame itself, with the calling thread's context).
     void RenderFrame(const Orb& orb);
@@ -55,4 +58,5 @@ class ThreadedRenderer {
     uint8_t* strips_ = nullptr;                 // chunk k's strip starts at strips_ + k * stripBytes_
     int32_t stripBytes_ = 0;                    // kStripColumns x vVideo_Range, in whole cache lines
     int32_t chunks_ = 0;                        // chunks of the current frame's view
+    const SkipBounds* skip_ = nullptr;
 };

@@ -115,9 +115,10 @@ int OrbMain(int argc, const char* const* argv) {
     const Clock::time_point end = Clock::now();
     program.reset();
 
-    if (options->Timedemo) {
-        const int frames = watch.Started ? pc.FramesShown() - watch.FramesAtStart : 0;
-        const double seconds = watch.Started ? std::chrono::duration<double>(end - watch.Start).count() : 0.0;
+    // A demo that failed before its first key read has drawn nothing to time.
+    if (options->Timedemo && watch.Started) {
+        const int frames = pc.FramesShown() - watch.FramesAtStart;
+        const double seconds = std::chrono::duration<double>(end - watch.Start).count();
         std::printf("timedemo: %d frames, %.3f seconds, %.1f fps\n", frames, seconds,
                     seconds > 0 ? frames / seconds : 0.0);
         std::fflush(stdout);

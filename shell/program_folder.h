@@ -12,7 +12,7 @@ namespace orb {
 // The places outside the current directory that the host knows of.
 struct HostPlaces {
     std::string InstalledWorld;  // the world installed with the program: share/orb/SWORLD1.DAT
-                                 // beside its bin/ folder (it need not exist)
+                                 // beside its bin/ folder in the install layout (need not exist)
     std::string StateFolder;     // per-user files: $XDG_STATE_HOME/orb, ~/.local/state/orb without
                                  // it; empty when neither can be found
 };

@@ -16,3 +16,9 @@ target_link_libraries(orb_shell PUBLIC orb_render orb_camera orb_display orb_pla
 add_executable(orb ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(orb PRIVATE orb_shell)
 set_target_properties(orb PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# Where an installed orb finds the installed world: the data folder as seen from the program's own
+# folder (bin/ -> ../share/orb with the usual layout).
+include(GNUInstallDirs)
+file(RELATIVE_PATH orb_data_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/orb)
+target_compile_definitions(orb_shell PRIVATE ORB_DATA_FROM_BIN="${orb_data_from_bin}")

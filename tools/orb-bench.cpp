@@ -34,8 +34,10 @@
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
 #include "cp/command_line.h"
+#include "cp/installed_data.h"
 #include "render/render_frame.h"
 #include "render/threaded_renderer.h"
+#include "render/walk/skip_bounds.h"
 #include "tools/bench_path.h"
 #include "authoring/demo/demo_world.h"
 
@@ -45,6 +47,8 @@ alignas(64) uint8_t Frame[640 * 480];
 std::optional<Orb> World;
 std::string WorldFile = "SWORLD1.DAT";
 int OnlyView = -1;  // --view=N: the summary of that view only (-1: all four)
+bool NoSkip = false;                     // --no-skip: frames drawn without the skip bounds
+std::optional<SkipBounds> Bounds;        // the skip bounds of World, built when it is loaded
 int Threads = MachineThreads();  // --threads N: the most threads the summary draws frames on
 const std::vector<BenchCamera> Path = BenchPath();
 
@@ -146,9 +150,15 @@ class QuietLoad {
 
 void ReloadWorld() {
     QuietLoad quiet;
+    MainRenderContext.Skip = nullptr;
+    Bounds.reset();
     World.reset();
     World.emplace();
     World->Load(WorldFile.c_str());
+    if (!NoSkip) {
+        Bounds.emplace(*World);
+        MainRenderContext.Skip = &*Bounds;
+    }
 }
 
 void BM_LoadWorld(benchmark::State& state) {
@@ -174,7 +184,8 @@ double FreshProcessLoadSeconds() {
     const std::string worldArg = "--world=" + WorldFile;
     char self[] = "/proc/self/exe";
     char mode[] = "--time-one-load";
-    char* const argv[] = {self, mode, const_cast<char*>(worldArg.c_str()), nullptr};
+    char noSkip[] = "--no-skip";
+    char* const argv[] = {self, mode, const_cast<char*>(worldArg.c_str()), NoSkip ? noSkip : nullptr, nullptr};
     pid_t child;
     const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -201,7 +212,8 @@ void BM_LoadWorldFreshProcess(benchmark::State& state) {
     }
 }
 
-// --time-one-load: loads the world once and prints the time the load took, in nanoseconds.
+// --time-one-load: loads the world once, with its skip bounds unless --no-skip, as the demo starts, and
+// prints the time that took, in nanoseconds.
 int TimeOneLoad() {
     std::optional<r3D> world;
     world.emplace();
@@ -209,10 +221,21 @@ int TimeOneLoad() {
     {
         QuietLoad quiet;
         world->Load(WorldFile.c_str());
+        if (!NoSkip) benchmark::DoNotOptimize(SkipBounds(*world).Bytes());
     }
     const auto t1 = std::chrono::steady_clock::now();
     std::printf("%lld\n", static_cast<long long>(std::chrono::nanoseconds(t1 - t0).count()));
     return 0;
+}
+
+void BM_BuildSkipBounds(benchmark::State& state) {
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const SkipBounds bounds(*World);
+        bytes = bounds.Bytes();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 void BM_CheckWorld(benchmark::State& state) {
@@ -220,6 +243,9 @@ void BM_CheckWorld(benchmark::State& state) {
 }
 
 void BM_BuildDemoWorld(benchmark::State& state) {
+    // Installed, the textures are in share/orb/textures; run from the build folder, in the source tree.
+    const std::string installed = orb::InstalledDataFolder();
+    const std::string textures = installed.empty() ? std::string(ORB_TEXTURE_DIR) : installed + "/textures";
     for (auto _ : state) {
         state.PauseTiming();
         World.reset();
@@ -227,7 +253,7 @@ void BM_BuildDemoWorld(benchmark::State& state) {
         {
             r3D built;
             orb::demo::DemoWorldFigures figures;
-            const std::string error = orb::demo::BuildDemoWorld(built, ORB_TEXTURE_DIR, figures);
+            const std::string error = orb::demo::BuildDemoWorld(built, textures, figures);
             if (!error.empty()) state.SkipWithError(error.c_str());
         }
     }
@@ -273,7 +299,10 @@ std::string Summary(int threads) {
     const std::vector<int> counts = SummaryThreadCounts(threads);
     std::vector<ThreadedRenderer> renderers;
     renderers.reserve(counts.size());
-    for (int t : counts) renderers.emplace_back(t);
+    for (int t : counts) {
+        renderers.emplace_back(t);
+        renderers.back().UseSkipBounds(MainRenderContext.Skip);
+    }
     std::string lines;
     for (int view = 0; view < kViewModeCount; ++view) {
         if (OnlyView >= 0 && view != OnlyView) continue;
@@ -328,6 +357,7 @@ void RegisterBenchmarks() {
                 ->MinTime(0.02);
     }
     benchmark::RegisterBenchmark("UpdateRays", BM_UpdateRays);
+    benchmark::RegisterBenchmark("BuildSkipBounds", BM_BuildSkipBounds)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("CheckWorld", BM_CheckWorld)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LoadWorld", BM_LoadWorld)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LoadWorldFreshProcess", BM_LoadWorldFreshProcess)
@@ -364,6 +394,7 @@ int main(int argc, char** argv) {
                    "(default: the machine's threads)")
         ->type_name("N")
         ->check(CLI::Range(1, 1024));
+    app.add_flag("--no-skip", NoSkip, "Draw every walk step: no skip bounds (for comparisons)");
     app.add_flag("--summary-only", summaryOnly, "Print the summary lines only, without the benchmark cases");
     app.add_flag("--time-one-load", timeOneLoad,
                  "Load the world once and print the nanoseconds it took\n"

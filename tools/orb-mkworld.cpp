@@ -10,8 +10,8 @@
 // A failure prints one line naming the file and exits 1; a bad command line exits 2.
 // Every world written has SizeX = SizeY = 2048, MaxScale 10, rows at every scale in both
 // orientations, HRefs by the neighbour-row rule, and the patterns level with one-byte mask prefixes.
-// The world is written to a temporary file beside FILE and renamed over it only when the whole build
-// and write succeeded, so a failed build never destroys an existing world file.
+// Nothing is written before the whole build succeeded, and the write itself goes to a temporary file
+// renamed over FILE when complete (r3D::Save), so a failed build never destroys an existing world file.
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +24,7 @@
 
 #include "cp/command_line.h"
 #include "cp/dynvect/dvect_error.h"
+#include "cp/installed_data.h"
 #include "authoring/demo/demo_world.h"
 #include "authoring/scene/one_input_scenes.h"
 #include "authoring/scene/scene_compiler.h"
@@ -65,23 +66,6 @@ class Progress {
     bool Active;
 };
 
-// Writes the world to FILE through a temporary file in the same folder and a rename.
-void SaveAtomically(r3D& world, const std::string& output, const WorldPrefixes& prefixes) {
-    const std::string temporary = output + ".tmp-" + std::to_string(getpid());
-    try {
-        world.Save(temporary.c_str(), prefixes);
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, output, ec);
-    if (ec) {
-        std::remove(temporary.c_str());
-        throw std::runtime_error("cannot replace the file: " + ec.message());
-    }
-}
-
 int Fail(const std::string& text) {
     std::fprintf(stderr, "orb-mkworld: %s\n", text.c_str());
     return orb::kExitFailure;
@@ -91,7 +75,9 @@ int Fail(const std::string& text) {
 
 int main(int argc, char** argv) {
     std::string output = "SWORLD1.DAT";
-    std::string textures = ORB_TEXTURE_DIR;
+    // Installed, the textures are in share/orb/textures; run from the build folder, in the source tree.
+    const std::string installed = orb::InstalledDataFolder();
+    std::string textures = installed.empty() ? std::string(ORB_TEXTURE_DIR) : installed + "/textures";
     int grid = 0;
     std::string sceneFile, heightmap, colormap, vox;
     double heightScale = 1.0;
@@ -104,7 +90,9 @@ int main(int argc, char** argv) {
     app.add_option("-o,--output", output, "The file to write (default SWORLD1.DAT)")
         ->type_name("FILE");
     app.add_option("--textures", textures,
-                   "The folder of the demo world's 8-bit BMP textures\n(default " + textures + ")")
+                   "The folder of the demo world's 8-bit BMP textures (default:\n"
+                   "share/orb/textures of the installation, or assets/textures of\n"
+                   "the source tree when run from the build folder)")
         ->type_name("DIR");
     app.add_option("--grid", grid,
                    "Build the test grid instead: floor and wall bands of period\n"
@@ -193,12 +181,13 @@ int main(int argc, char** argv) {
                 world, textures, figures,
                 [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
             if (!error.empty()) return Fail(error);
-            summary = "demo world: " + std::to_string(figures.Compiled.Rows) + " rows, " +
+            summary = "demo world from " + textures + ": " + std::to_string(figures.Compiled.Rows) + " rows, " +
                       std::to_string(figures.Compiled.Clusters) + " clusters, " +
                       std::to_string(figures.Profiles) + " column profiles";
         }
         progress.Note("writing");
-        SaveAtomically(world, output, prefixes);
+        // r3D::Save writes through a temporary file beside FILE and renames it into place when complete.
+        world.Save(output.c_str(), prefixes);
         progress.Done();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

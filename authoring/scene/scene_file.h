@@ -28,7 +28,7 @@
 //   height = "h.png"                # 8- or 16-bit grey, PNG or BMP
 //   colour = "c.png"                # colour image of the same size (or material = "NAME")
 //   height_scale = 1.0              # world units per grey step
-//   position = [x, y, z]            # south-west corner and base height
+//   position = [x, y, z]            # south-west corner; z raises the terrain (solid from 0)
 //
 //   [[model]]
 //   file = "house.vox"              # a MagicaVoxel model

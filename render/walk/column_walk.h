@@ -27,6 +27,7 @@
 #include "render/render_list.h"
 #include "render/walk/flat_pass.h"
 #include "render/walk/scale_switch.h"
+#include "render/walk/skip_bounds.h"
 #include "render/walk/walk_world.h"
 #include "render/walk/wall_drawers.h"
 
@@ -41,8 +42,19 @@ class ColumnWalk {
     static void Run() {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
         Next next = Next::StepOnly;  // an entry begins with the step, no row crossing first
+        const SkipBounds* const skip = ColumnContext().Skip;
+        int32_t skipWait = 0;  // steps to walk before the next try to skip
         for (;;) {
             if (next != Next::StepOnly && RowCrossing(next == Next::Crossing)) return;
+            if (skip != nullptr && --skipWait < 0) {
+                Skipped skipped;
+                while ((skipped = SkipEmptySteps(*skip)) == Skipped::Stretch) {
+                }
+                if (skipped == Skipped::Finished) return;
+                // A try that failed is likely to fail again over the next few steps: the heights of the
+                // span ends move by less than a band per step.
+                skipWait = kSkipRetrySteps;
+            }
             cs.AccLong += cs.LongInc;
             const bool far = IntPart(cs.AccLong) != 0;
             cs.DomPos += SD * cs.DomStep;
@@ -61,6 +73,117 @@ class ColumnWalk {
         Switched,            // the scale switched inside the step
         StepOnly,            // (entry) the step without a crossing before it
     };
+
+    // Steps walked after a failed try to skip before the next try.
+    static constexpr int32_t kSkipRetrySteps = 15;
+
+    enum class Skipped {
+        None,      // the next step may paint: it is drawn as usual
+        Stretch,   // steps were skipped, up to and with the row crossing of the last one
+        Finished,  // that row crossing closed the last span
+    };
+
+    // Skips the stretch of steps ahead when the skip bounds prove that none of them paints or switches
+    // the scale: at least two near steps, within the ray's current tile, whose cells keep AccShort below
+    // one unit, and over which every height of every span end stays in bands the tile leaves clear. All
+    // state then moves as the single steps would move it, by the same sums (k steps: k times the per-row
+    // crossing amounts; C cells: C times the per-cell ones): the heights of every span, AccLong, AccShort,
+    // DomPos. The walk then stands where the last step's row crossing begins, with DomRow at the ray's
+    // cell, DomCluster the cluster of NdoRow holding it and NdoCluster found by bisection (what the search
+    // of classes 4 and 5 from cluster 0 finds, and following the neighbour references), and that crossing
+    // is made as usual.
+    static Skipped SkipEmptySteps(const SkipBounds& bounds) {
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
+        if (cs.AccLong < 0 || cs.LongInc <= 0 || cs.AccShort < 0 || cs.AccShort > int64_t{0xFFFFFFFF})
+            return Skipped::None;
+        const int32_t scale = ScaleOfRows(cs.ScaleHalf);
+        if (scale > bounds.MaxScale()) return Skipped::None;
+        const SkipScale& g = bounds.Scale(scale);
+        const int32_t dom = cs.DomRow - cs.DomBase;
+        const int32_t ndo = cs.NdoRow - cs.NdoBase;
+        if (dom < 0 || dom >= g.Rows || ndo < 0 || ndo >= g.Rows) return Skipped::None;
+        const bool domIsX = cs.DomBase < kOrientationSlots;
+
+        // The bands of the span ends where they stand: a tile that has any of them cannot be skipped.
+        RenderSpan* const first = ColumnContext().Head()->Next;
+        int64_t lo = INT64_MAX, hi = INT64_MIN;
+        for (const RenderSpan* s = first; s != nullptr; s = s->Next) {
+            lo = std::min({lo, s->First_zLong, s->First_zShort, s->Last_zLong, s->Last_zShort});
+            hi = std::max({hi, s->First_zLong, s->First_zShort, s->Last_zLong, s->Last_zShort});
+        }
+        const uint64_t bandsNow = HeightBands(g, lo, hi);
+
+        // The large tile first, for the longer stretch.
+        for (int32_t level = kSkipLevels - 1; level >= 0; --level) {
+            const SkipLevel& t = g.Levels[level];
+            const int32_t domTile = dom >> t.TileShift, ndoTile = ndo >> t.TileShift;
+            const uint64_t mask = domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile);
+            if (mask & bandsNow) continue;
+            const int32_t side = 1 << t.TileShift;
+            // Steps whose crossed rows stay in the tile.
+            int64_t k = SN < 0 ? ndo - (ndoTile << t.TileShift) + 1 : (ndoTile << t.TileShift) + side - ndo;
+            // ... whose end cells stay in the tile (DomPos in scale coordinates, 32.32).
+            const int64_t pos = cs.DomPos - IntToFixed(cs.DomBase);
+            const int64_t room = SD < 0 ? pos - IntToFixed(domTile << t.TileShift)
+                                        : IntToFixed((domTile << t.TileShift) + side) - 1 - pos;
+            if (room < 0) continue;
+            k = std::min(k, room / cs.DomStep);
+            // ... that are near steps: AccLong stays below one unit.
+            k = std::min(k, (int64_t{0xFFFFFFFF} - cs.AccLong) / cs.LongInc);
+            // ... and whose cells keep AccShort below one unit and fit CellTable.
+            const int64_t maxCells =
+                std::min<int64_t>(kCellTableSize, (int64_t{0xFFFFFFFF} - cs.AccShort) / cs.ShortInc);
+            int32_t end = 0;
+            int64_t cells = 0;
+            for (; k >= 2; --k) {
+                end = IntPart(cs.DomPos + k * SD * cs.DomStep);
+                cells = SD * static_cast<int64_t>(end - cs.DomRow);
+                if (cells <= maxCells) break;
+            }
+            if (k < 2) continue;
+            // The heights of every span end at the far end of the stretch.
+            int64_t farLo = lo, farHi = hi;
+            for (const RenderSpan* s = first; s != nullptr; s = s->Next) {
+                farLo = std::min({farLo, s->First_zLong + k * s->First_zHLong_Step,
+                                  s->First_zShort + cells * s->First_zHShort_Step,
+                                  s->Last_zLong + k * s->Last_zHLong_Step,
+                                  s->Last_zShort + cells * s->Last_zHShort_Step});
+                farHi = std::max({farHi, s->First_zLong + k * s->First_zHLong_Step,
+                                  s->First_zShort + cells * s->First_zHShort_Step,
+                                  s->Last_zLong + k * s->Last_zHLong_Step,
+                                  s->Last_zShort + cells * s->Last_zHShort_Step});
+            }
+            if (mask & HeightBands(g, farLo, farHi)) continue;
+
+            cs.AccLong += k * cs.LongInc;
+            cs.DomPos += k * SD * cs.DomStep;
+            cs.AccShort += cells * cs.ShortInc;
+            for (RenderSpan* s = first; s != nullptr; s = s->Next) {
+                s->First_zLong += k * s->First_zHLong_Step;
+                s->Last_zLong += k * s->Last_zHLong_Step;
+                s->First_zShort += cells * s->First_zHShort_Step;
+                s->Last_zShort += cells * s->Last_zHShort_Step;
+            }
+            cs.NdoRow += static_cast<int32_t>(k - 1) * SN;
+            cs.DomRow = end;
+            cs.DomCluster = ClusterHolding(Starts(cs.NdoRow), end, bounds.LastCluster(cs.NdoRow));
+            // A start for the crossing's search at or before its answer (the first cluster of DomRow that
+            // starts at or after NdoRow, or after NdoRow + 1), as following the neighbour references gives.
+            cs.NdoCluster = ClusterHolding(Starts(cs.DomRow), SN < 0 ? cs.NdoRow - 1 : cs.NdoRow,
+                                           bounds.LastCluster(cs.DomRow));
+            return RowCrossing(false) ? Skipped::Finished : Skipped::Stretch;
+        }
+        return Skipped::None;
+    }
+
+    // The bands of the heights from lo to hi (32.32), widened by two units each way; every band when hi
+    // reaches the highest storable height, where the walk's searches clamp.
+    static uint64_t HeightBands(const SkipScale& g, int64_t lo, int64_t hi) {
+        const int64_t loUnit = (lo >> 32) - 2, hiUnit = (hi >> 32) + 2;
+        if (hiUnit >= kMaxHeight) return ~uint64_t{0};
+        return g.Bands(static_cast<int32_t>(std::max<int64_t>(loUnit, INT32_MIN)),
+                       static_cast<int32_t>(std::max<int64_t>(hiUnit, 0)));
+    }
 
     // Draws the portions of the current step from cell `cursor` up to the cell e in which the step
     // ends. first: the first portion of the step lies ahead (zL not yet at the step's crossing).
@@ -250,8 +373,8 @@ void ColumnEntry() {
     ColumnStateRecord& cs = ColumnContext().ColumnState;
     const CameraCellRecord& cam = CameraCell;
     const bool domX = Dom == DomAxis::X;
-    cs.DomBase = domX ? 0 : 4096;
-    cs.NdoBase = domX ? 4096 : 0;
+    cs.DomBase = OwnBaseOf(domX ? XRows : YRows);
+    cs.NdoBase = OwnBaseOf(domX ? YRows : XRows);
     const int32_t camDom = domX ? cam.CamX : cam.CamYSlot;
     const int32_t camNdo = domX ? cam.CamYSlot : cam.CamX;
     cs.NdoRow = SN < 0 ? camNdo - 1 : camNdo;

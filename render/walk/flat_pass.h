@@ -49,38 +49,6 @@ inline void FillCellTable(int32_t n) {
     }
 }
 
-// What painting one end of a span did to it.
-enum class EndPainted {
-    Open,       // the span keeps open rows
-    Closed,     // the span was painted through and closed; others remain
-    ListEmpty,  // that was the last open span: the column is finished
-};
-
-// Which end of a span a flat painter moves: the bottom end paints upwards under a floor, the top end
-// downwards over a ceiling.
-enum class SpanEnd { Bottom, Top };
-
-// The fields of one end of a span, as member pointers (offsets once inlined), and the end's direction:
-// a painted row moves the bottom end up the screen (pixel - pitch, heights + per-row changes) and the
-// top end down (pixel + pitch, heights - per-row changes).
-template <SpanEnd E>
-struct SpanEndFields {
-    static constexpr bool kBottom = E == SpanEnd::Bottom;
-    static constexpr int64_t kRowSign = kBottom ? 1 : -1;
-    static constexpr auto Pixel = kBottom ? &RenderSpan::First_Pixel : &RenderSpan::Last_Pixel;
-    static constexpr auto OtherPixel = kBottom ? &RenderSpan::Last_Pixel : &RenderSpan::First_Pixel;
-    static constexpr auto zLong = kBottom ? &RenderSpan::First_zLong : &RenderSpan::Last_zLong;
-    static constexpr auto zHLongStep =
-        kBottom ? &RenderSpan::First_zHLong_Step : &RenderSpan::Last_zHLong_Step;
-    static constexpr auto zShort = kBottom ? &RenderSpan::First_zShort : &RenderSpan::Last_zShort;
-    static constexpr auto zHShortStep =
-        kBottom ? &RenderSpan::First_zHShort_Step : &RenderSpan::Last_zHShort_Step;
-    // The sight line at height h meets the surface: under a floor, at or over a ceiling.
-    static bool Meets(int64_t h, int32_t surface) {
-        return kBottom ? IntPart(h) < surface : IntPart(h) >= surface;
-    }
-};
-
 // Paints end E of s with surface i of the portion's flat profile (the end's floor or ceiling candidate
 // `surface`), cell by cell, through the rows whose sight lines meet it; zL is the end's height at the
 // step's row crossing (already advanced when the portion is the first of its step). CellTable is filled
@@ -90,7 +58,7 @@ template <int SD, bool Tail, SpanEnd E>
                                           int32_t first, bool& tableFilled) {
     using F = SpanEndFields<E>;
     const ColumnStateRecord& cs = ColumnContext().ColumnState;
-    const uint8_t* tex = Texels(FlatPats(cs.NdoRow, cs.DomCluster)[i]);
+    const uint8_t* tex = Texels(KnownFlatPats(cs.NdoRow, cs.DomCluster)[i]);
     const uint32_t mask = tex[-1];
     const uint32_t* table = cs.CellTable;
     // Per painted row, signed for this end.
@@ -159,7 +127,7 @@ template <int SD, bool Tail, SpanEnd E>
 template <int SD, bool First, bool Tail>
 [[gnu::always_inline]] inline bool FlatPass(int32_t n, int32_t first) {
     const ColumnStateRecord& cs = ColumnContext().ColumnState;
-    const Heights z = FlatZs(cs.NdoRow, cs.DomCluster);
+    const Heights z = KnownFlatZs(cs.NdoRow, cs.DomCluster);
     bool tableFilled = false;  // filled when an end first paints in one of the portion's cells
     int32_t i = 0;             // surface index, rising through the pass
     RenderSpan* s = ColumnContext().Head()->Next;

@@ -17,10 +17,6 @@
 
 namespace walk {
 
-// The ScaleHalf of the coarsest scale the world stores (2048 >> MaxScale). A column that would switch
-// beyond it has nothing left to read: FinishOpenSpans ends it. Set by LocateCamera; until then 2048.
-extern int32_t CoarsestScaleHalf;
-
 // Ends a column the walk cannot continue (no coarser scale stored, or a coarse cell on the world's
 // border whose wall left spans open): every open span is painted with palette index 0 and closed.
 void FinishOpenSpans();
@@ -31,86 +27,65 @@ inline uint32_t LastStart(int32_t base) {
     return static_cast<uint32_t>(base + ColumnContext().ColumnState.ScaleHalf - 1);
 }
 
+// The fix-up of end E of s after a switch: a descending bottom end whose sight line lies less than one
+// unit below surface z[i] at the current cell boundary, or an ascending top end at surface z[i], is
+// painted with texel t of that surface row by row, until its height reaches the surface (the bottom
+// end's fraction carries) or falls below it (the top end's borrows). The surface index i rises
+// through the pass, shared by all ends.
+template <SpanEnd E>
+inline EndPainted FixupEnd(RenderSpan* s, Heights z, const uint32_t* pats, uint32_t t, int32_t& i) {
+    using F = SpanEndFields<E>;
+    const bool facing = F::kBottom ? s->*F::zHShortStep < 0 : s->*F::zHShortStep >= 0;
+    if (!facing) return EndPainted::Open;
+    const int32_t h = SearchHeight(IntPart(s->*F::zShort) + (F::kBottom ? 1 : 0));
+    while (h > z[i]) ++i;
+    if (h != z[i]) return EndPainted::Open;
+    const int32_t surface = z[i];
+    const uint8_t* tex = Texels(pats[i]);
+    const uint8_t texel = tex[t & tex[-1]];
+    const RenderContext& ctx = ColumnContext();
+    const ColumnStateRecord& cs = ctx.ColumnState;
+    // Per painted row, signed for this end.
+    const int64_t pitch = F::kRowSign * ctx.Pitch;
+    const int64_t accLong = F::kRowSign * cs.AccLong, longInc = F::kRowSign * cs.LongInc;
+    const int64_t accShort = F::kRowSign * cs.AccShort;
+    const int64_t shortInc = F::kRowSign * static_cast<int64_t>(cs.ShortInc);
+    uint8_t* P = s->*F::Pixel;
+    do {
+        *P = texel;
+        if (P == s->*F::OtherPixel) return CloseSpan(s) ? EndPainted::ListEmpty : EndPainted::Closed;
+        P -= pitch;
+        s->*F::zHLongStep += longInc;
+        s->*F::zLong += accLong;
+        s->*F::zHShortStep += shortInc;
+        s->*F::zShort += accShort;
+    } while (F::Meets(s->*F::zShort, surface));
+    s->*F::Pixel = P;
+    return EndPainted::Open;
+}
+
 // ScaleFixup, after the switch: the sight lines that lie less than one unit below a floor (descending
 // bottom ends) or at a ceiling (ascending top ends) of DomCluster of the new NdoRow at the current cell
-// boundary are painted with that surface's texel of the current cell. With SN = +1, when the pending row
-// crossing was stepped forward (rowStepped), the wall of a cluster of DomRow that starts exactly at
-// NdoRow is painted with the cell-boundary heights. Returns true when the last span closed.
+// boundary are painted with that surface's texel of the current cell (FixupEnd). With SN = +1, when the
+// pending row crossing was stepped forward (rowStepped), the wall of a cluster of DomRow that starts
+// exactly at NdoRow is painted with the cell-boundary heights. Returns true when the last span closed.
 template <int SN>
 bool ScaleFixup(bool rowStepped) {
     const ColumnStateRecord& cs = ColumnContext().ColumnState;
     // The row's last cluster has no flat profile (the ray is then at the world's border, whose wall
     // closes the column).
     if (Starts(cs.NdoRow)[cs.DomCluster] != LastStart(cs.DomBase)) {
-        const Heights z = FlatZs(cs.NdoRow, cs.DomCluster);
-        const uint32_t* pats = FlatPats(cs.NdoRow, cs.DomCluster);
+        const Heights z = KnownFlatZs(cs.NdoRow, cs.DomCluster);
+        const uint32_t* pats = KnownFlatPats(cs.NdoRow, cs.DomCluster);
         const uint32_t t = static_cast<uint32_t>(cs.CellCursor) & 0xFFu;
-        const int32_t pitch = ColumnContext().Pitch;
-        const int64_t accLong = cs.AccLong, longInc = cs.LongInc, accShort = cs.AccShort;
-        const int64_t shortInc = cs.ShortInc;
         int32_t i = 0;
         RenderSpan* s = ColumnContext().Head()->Next;
         while (s != nullptr) {
             RenderSpan* const next = s->Next;
-            if (s->First_zHShort_Step < 0) {
-                const int32_t h = SearchHeight(IntPart(s->First_zShort) + 1);
-                while (h > z[i]) ++i;
-                if (h == z[i]) {
-                    // Less than one unit below surface i: paint up until the height reaches it.
-                    const int32_t floor = z[i];
-                    const uint8_t* tex = Texels(pats[i]);
-                    const uint8_t texel = tex[t & tex[-1]];
-                    uint8_t* P = s->First_Pixel;
-                    bool closed = false;
-                    do {
-                        *P = texel;
-                        if (P == s->Last_Pixel) {
-                            closed = true;
-                            break;
-                        }
-                        P -= pitch;
-                        s->First_zHLong_Step += longInc;
-                        s->First_zLong += accLong;
-                        s->First_zHShort_Step += shortInc;
-                        s->First_zShort += accShort;
-                    } while (IntPart(s->First_zShort) < floor);
-                    if (closed) {
-                        if (CloseSpan(s)) return true;
-                        s = next;
-                        continue;
-                    }
-                    s->First_Pixel = P;
-                }
-            }
-            if (s->Last_zHShort_Step >= 0) {
-                const int32_t h = SearchHeight(IntPart(s->Last_zShort));
-                while (h > z[i]) ++i;
-                if (h == z[i]) {
-                    const int32_t ceiling = z[i];
-                    const uint8_t* tex = Texels(pats[i]);
-                    const uint8_t texel = tex[t & tex[-1]];
-                    uint8_t* P = s->Last_Pixel;
-                    bool closed = false;
-                    do {
-                        *P = texel;
-                        if (P == s->First_Pixel) {
-                            closed = true;
-                            break;
-                        }
-                        P += pitch;
-                        s->Last_zHLong_Step -= longInc;
-                        s->Last_zLong -= accLong;
-                        s->Last_zHShort_Step -= shortInc;
-                        s->Last_zShort -= accShort;
-                    } while (IntPart(s->Last_zShort) >= ceiling);
-                    if (closed) {
-                        if (CloseSpan(s)) return true;
-                        s = next;
-                        continue;
-                    }
-                    s->Last_Pixel = P;
-                }
-            }
+            const EndPainted bottom = FixupEnd<SpanEnd::Bottom>(s, z, pats, t, i);
+            if (bottom == EndPainted::ListEmpty) return true;
+            if (bottom == EndPainted::Open && FixupEnd<SpanEnd::Top>(s, z, pats, t, i) == EndPainted::ListEmpty)
+                return true;
             s = next;
         }
     }
@@ -127,7 +102,8 @@ bool ScaleFixup(bool rowStepped) {
 template <int SD, int SN>
 bool ScaleSwitch() {
     ColumnStateRecord& cs = ColumnContext().ColumnState;
-    if (cs.ScaleHalf <= CoarsestScaleHalf) {
+    // Beyond the coarsest scale the world stores there is nothing left to read (CameraCell's bound).
+    if (cs.ScaleHalf <= CameraCell.CoarsestScaleHalf) {
         FinishOpenSpans();
         return true;
     }

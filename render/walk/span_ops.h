@@ -35,24 +35,63 @@ inline bool FreeListEmpty() {
     return ctx.FreeList == ctx.PoolEnd() || ctx.FreeList == nullptr;
 }
 
-// Moves the bottom end of s up by r rows (r >= 0) in all five values.
-inline void MoveBottomUp(RenderSpan* s, int64_t r) {
-    const ColumnStateRecord& cs = ColumnContext().ColumnState;
-    s->First_Pixel -= r * ColumnContext().Pitch;
-    s->First_zHLong_Step += r * cs.LongInc;
-    s->First_zLong += r * cs.AccLong;
-    s->First_zHShort_Step += r * static_cast<int64_t>(cs.ShortInc);
-    s->First_zShort += r * cs.AccShort;
+// What painting one end of a span did to it.
+enum class EndPainted {
+    Open,       // the span keeps open rows
+    Closed,     // the span was painted through and closed; others remain
+    ListEmpty,  // that was the last open span: the column is finished
+};
+
+// The two ends of a span: rows are painted from the bottom end upwards (under a floor, or up a wall)
+// and from the top end downwards (over a ceiling, or down a wall).
+enum class SpanEnd { Bottom, Top };
+
+// The fields of one end of a span, as member pointers (offsets once inlined), and the end's direction:
+// a painted row moves the bottom end up the screen (pixel - pitch, heights + per-row changes) and the
+// top end down (pixel + pitch, heights - per-row changes).
+template <SpanEnd E>
+struct SpanEndFields {
+    static constexpr bool kBottom = E == SpanEnd::Bottom;
+    static constexpr int64_t kRowSign = kBottom ? 1 : -1;
+    static constexpr auto Pixel = kBottom ? &RenderSpan::First_Pixel : &RenderSpan::Last_Pixel;
+    static constexpr auto OtherPixel = kBottom ? &RenderSpan::Last_Pixel : &RenderSpan::First_Pixel;
+    static constexpr auto zLong = kBottom ? &RenderSpan::First_zLong : &RenderSpan::Last_zLong;
+    static constexpr auto zHLongStep =
+        kBottom ? &RenderSpan::First_zHLong_Step : &RenderSpan::Last_zHLong_Step;
+    static constexpr auto zShort = kBottom ? &RenderSpan::First_zShort : &RenderSpan::Last_zShort;
+    static constexpr auto zHShortStep =
+        kBottom ? &RenderSpan::First_zHShort_Step : &RenderSpan::Last_zHShort_Step;
+    // The sight line at height h meets the surface: under a floor, at or over a ceiling.
+    static bool Meets(int64_t h, int32_t surface) {
+        return kBottom ? IntPart(h) < surface : IntPart(h) >= surface;
+    }
+};
+
+// Copies end From of src (pixel and four values) onto end To of dst.
+template <SpanEnd To, SpanEnd From>
+inline void CopyEnd(RenderSpan* dst, const RenderSpan* src) {
+    using T = SpanEndFields<To>;
+    using F = SpanEndFields<From>;
+    dst->*T::Pixel = src->*F::Pixel;
+    dst->*T::zLong = src->*F::zLong;
+    dst->*T::zHLongStep = src->*F::zHLongStep;
+    dst->*T::zShort = src->*F::zShort;
+    dst->*T::zHShortStep = src->*F::zHShortStep;
 }
 
-// Moves the top end of s down by r rows (r >= 0) in all five values.
-inline void MoveTopDown(RenderSpan* s, int64_t r) {
-    const ColumnStateRecord& cs = ColumnContext().ColumnState;
-    s->Last_Pixel += r * ColumnContext().Pitch;
-    s->Last_zHLong_Step -= r * cs.LongInc;
-    s->Last_zLong -= r * cs.AccLong;
-    s->Last_zHShort_Step -= r * static_cast<int64_t>(cs.ShortInc);
-    s->Last_zShort -= r * cs.AccShort;
+// Moves end E of s by r rows towards the span's other end (the bottom end up, the top end down) in all
+// five values; a negative r moves it away.
+template <SpanEnd E>
+inline void MoveEndInwards(RenderSpan* s, int64_t r) {
+    using F = SpanEndFields<E>;
+    const RenderContext& ctx = ColumnContext();
+    const ColumnStateRecord& cs = ctx.ColumnState;
+    const int64_t k = F::kRowSign * r;  // rows up the screen
+    s->*F::Pixel -= k * ctx.Pitch;
+    s->*F::zHLongStep += k * cs.LongInc;
+    s->*F::zLong += k * cs.AccLong;
+    s->*F::zHShortStep += k * static_cast<int64_t>(cs.ShortInc);
+    s->*F::zShort += k * cs.AccShort;
 }
 
 // The number of rows r >= 1 from the bottom end of s up to the first row whose tracked height has an
@@ -86,31 +125,12 @@ inline RenderSpan* SplitSpan(RenderSpan* s, int32_t zb) {
     s->Next = n;
     n->Prev = s;
 
-    n->Last_Pixel = s->Last_Pixel;
-    n->Last_zLong = s->Last_zLong;
-    n->Last_zHLong_Step = s->Last_zHLong_Step;
-    n->Last_zShort = s->Last_zShort;
-    n->Last_zHShort_Step = s->Last_zHShort_Step;
-
-    n->First_Pixel = s->First_Pixel;
-    n->First_zLong = s->First_zLong;
-    n->First_zHLong_Step = s->First_zHLong_Step;
-    n->First_zShort = s->First_zShort;
-    n->First_zHShort_Step = s->First_zHShort_Step;
-    MoveBottomUp(n, r);
+    CopyEnd<SpanEnd::Top, SpanEnd::Top>(n, s);
+    CopyEnd<SpanEnd::Bottom, SpanEnd::Bottom>(n, s);
+    MoveEndInwards<SpanEnd::Bottom>(n, r);
 
     // s's top end: its bottom end moved up r - 1 rows, the last row below zb.
-    s->Last_Pixel = s->First_Pixel;
-    s->Last_zLong = s->First_zLong;
-    s->Last_zHLong_Step = s->First_zHLong_Step;
-    s->Last_zShort = s->First_zShort;
-    s->Last_zHShort_Step = s->First_zHShort_Step;
-    const ColumnStateRecord& cs = ColumnContext().ColumnState;
-    const int64_t up = r - 1;
-    s->Last_Pixel -= up * ColumnContext().Pitch;
-    s->Last_zHLong_Step += up * cs.LongInc;
-    s->Last_zLong += up * cs.AccLong;
-    s->Last_zHShort_Step += up * static_cast<int64_t>(cs.ShortInc);
-    s->Last_zShort += up * cs.AccShort;
+    CopyEnd<SpanEnd::Top, SpanEnd::Bottom>(s, s);
+    MoveEndInwards<SpanEnd::Top>(s, -(r - 1));
     return n;
 }

@@ -1,5 +1,7 @@
 // Replays the seed corpora of the world-making fuzz targets (tests/fuzz/corpus/vox, .../scene) and
-// every input they ever crashed on (tests/fuzz/regressions/vox, .../scene) in the ordinary build.
+// every input they ever crashed on (tests/fuzz/regressions/vox, .../scene) in the ordinary build. A
+// regressions folder also holds damaged inputs made by hand (vox: a model cut short inside its voxel
+// data); an empty or missing one fails, so that a lost folder cannot pass unnoticed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,14 +28,18 @@ TEST(AuthoringFuzzRegression, VoxSeedsAreAcceptedAndCrashInputsReturn) {
     const auto seeds = Inputs("corpus/vox");
     ASSERT_GE(seeds.size(), 3u) << "the vox seeds are missing";
     for (const auto& s : seeds) EXPECT_TRUE(fuzz::RunVoxInput(s.data(), s.size()));
-    for (const auto& r : Inputs("regressions/vox")) fuzz::RunVoxInput(r.data(), r.size());
+    const auto regressions = Inputs("regressions/vox");
+    ASSERT_FALSE(regressions.empty()) << "no inputs in regressions/vox";
+    for (const auto& r : regressions) fuzz::RunVoxInput(r.data(), r.size());
 }
 
 TEST(AuthoringFuzzRegression, SceneSeedsAreAcceptedAndCrashInputsReturn) {
     const auto seeds = Inputs("corpus/scene");
     ASSERT_GE(seeds.size(), 3u) << "the scene seeds are missing";
     for (const auto& s : seeds) EXPECT_TRUE(fuzz::RunSceneInput(s.data(), s.size()));
-    for (const auto& r : Inputs("regressions/scene")) fuzz::RunSceneInput(r.data(), r.size());
+    const auto regressions = Inputs("regressions/scene");
+    ASSERT_FALSE(regressions.empty()) << "no inputs in regressions/scene";
+    for (const auto& r : regressions) fuzz::RunSceneInput(r.data(), r.size());
 }
 
 }  // namespace

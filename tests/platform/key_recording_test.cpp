@@ -92,7 +92,7 @@ TEST_F(KeyScriptFiles, ScriptFilesWithCommentsLinesAndErrorsThatNameTheFile) {
     EXPECT_FALSE(KeyScript::FromArgument("", error));
 }
 
-TEST_F(KeyScriptFiles, WrittenScriptsReplayAndAFailedWriteLeavesNothing) {
+TEST_F(KeyScriptFiles, WrittenScriptsReplayAndFailedWritesLeaveNothing) {
     KeyScriptRecorder recorder;
     for (const uint8_t latch : {72, 72, 0, 73}) recorder.Read(latch);
     std::string error;
@@ -101,17 +101,18 @@ TEST_F(KeyScriptFiles, WrittenScriptsReplayAndAFailedWriteLeavesNothing) {
     const auto replay = KeyScript::FromArgument("@" + path, error);
     ASSERT_TRUE(replay) << error;
     EXPECT_EQ(Reads(*replay), (std::vector<uint8_t>{72, 72, 0, 73, 0}));
-    EXPECT_FALSE(fs::exists(path + ".part"));
-    // Into a folder that is not there, and onto a full disk: refused, with the file named.
+    // Into a folder that is not there: refused, with the file named, and nothing left.
     const std::string nowhere = (Dir / "no" / "run.keys").string();
     EXPECT_FALSE(recorder.Write(nowhere, error));
     EXPECT_NE(error.find(nowhere), std::string::npos) << error;
-    if (fs::exists("/dev/full")) {
-        fs::create_symlink("/dev/full", Dir / "full.keys.part");
-        EXPECT_FALSE(recorder.Write((Dir / "full.keys").string(), error));
-        EXPECT_FALSE(fs::exists(Dir / "full.keys"));
-        EXPECT_FALSE(fs::exists(fs::symlink_status(Dir / "full.keys.part")));
-    }
+    EXPECT_FALSE(fs::exists(Dir / "no"));
+    // Written again over the first: the new content replaces the old one whole.
+    recorder.Read(0);
+    recorder.Read(80);
+    ASSERT_TRUE(recorder.Write(path, error)) << error;
+    EXPECT_EQ(Reads(*KeyScript::FromArgument("@" + path, error)),
+              (std::vector<uint8_t>{72, 72, 0, 73, 0, 80, 0}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), {}), 1);
 }
 
 }  // namespace

@@ -130,6 +130,18 @@ TEST_F(Sdl, AltSuperAndWhatIsPressedWithThemStayWithTheHost) {
     EXPECT_EQ(Sink.Keys, expected);
 }
 
+// The title names the frame's size, and says the picture is idle once a second has passed without a
+// frame, also when the program only waits for keys.
+TEST_F(Sdl, TheTitleSaysIdleASecondAfterTheLastFrame) {
+    std::vector<uint8_t> frame(320 * 200, 3);
+    DacColour palette[256] = {};
+    Screen->Show(frame.data(), 320, 200, palette);
+    EXPECT_EQ(Screen->Title(), "Orb - 320x200");
+    SDL_Delay(1050);
+    Screen->Wait(Sink);  // nothing arrives: returns after its half-second timeout
+    EXPECT_EQ(Screen->Title(), "Orb - 320x200 - idle");
+}
+
 TEST(SdlDisplay, OnlyDriversThatShowAWindowOrWereChosenCount) {
     EXPECT_TRUE(ShowsAWindow("x11", nullptr));
     EXPECT_TRUE(ShowsAWindow("wayland", nullptr));
@@ -154,7 +166,7 @@ TEST(SdlDisplay, DefaultScaleIsTheLargestThatFitsWithTheWindowFrame) {
 TEST(SdlDisplay, WithoutADisplayTheWindowIsRefusedAtOnce) {
     // The variables that lead SDL to a display, saved and cleared for this test.
     std::vector<std::pair<std::string, std::string>> saved;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"}) {
         if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
         unsetenv(name);
     }

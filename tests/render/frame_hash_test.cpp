@@ -21,6 +21,7 @@
 #include "render/render_context.h"
 #include "render/render_frame.h"
 #include "render/threaded_renderer.h"
+#include "render/walk/skip_bounds.h"
 #include "tests/render/render_test_support.h"
 #include "tools/bench_path.h"
 
@@ -108,6 +109,22 @@ TEST_P(ThreadedFrameHashTest, DemoAndGridWorlds) {
     const DrawFrame draw = [&renderer](const Orb& orb) { renderer.RenderFrame(orb); };
     ExpectPathHashes(TestWorld::Demo, draw);
     ExpectPathHashes(TestWorld::Grid, draw);
+}
+
+// The same pictures when the walk skips the stretches its skip bounds prove empty, on 1, 2 and 4 threads.
+TEST_P(ThreadedFrameHashTest, DemoAndGridWorldsSkippingEmptySteps) {
+    ThreadedRenderer renderer(GetParam());
+    const DrawFrame draw = [&renderer](const Orb& orb) { renderer.RenderFrame(orb); };
+    for (const TestWorld world : {TestWorld::Demo, TestWorld::Grid}) {
+        auto orb = MakeWorld(world);
+        const SkipBounds bounds(*orb);
+        renderer.UseSkipBounds(&bounds);
+        const std::array<uint64_t, 4>& expected = world == TestWorld::Demo ? kDemoHashes : kGridHashes;
+        for (int view = 0; view < 4; ++view) {
+            EXPECT_EQ(PathHash(*orb, view, draw), expected[view]) << "view " << view << std::hex;
+        }
+        renderer.UseSkipBounds(nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ThreadedFrameHashTest, testing::Values(1, 2, 4),

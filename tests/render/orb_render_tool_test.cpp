@@ -45,6 +45,7 @@ TEST(OrbRenderOptionsTest, DefaultsAreTheDemoStartCamera) {
     EXPECT_TRUE(o.Turns.empty());
     EXPECT_EQ(o.Fill, 0);
     EXPECT_EQ(o.Threads, 0);  // the machine's
+    EXPECT_FALSE(o.Skip);
     EXPECT_EQ(o.Output, "frame.png");
 }
 
@@ -52,7 +53,7 @@ TEST(OrbRenderOptionsTest, EveryOption) {
     RenderOptions o;
     std::string error;
     ASSERT_TRUE(Parse({"--world", "w.dat", "--view", "3", "--pos", "10,-20,30", "--dir", "-5,7", "--turn",
-                       "8", "--turn", "-90", "--fill", "255", "--threads", "3", "-o", "out.png"},
+                       "8", "--turn", "-90", "--fill", "255", "--threads", "3", "--skip", "-o", "out.png"},
                       o, error))
         << error;
     EXPECT_EQ(o.World, "w.dat");
@@ -65,6 +66,7 @@ TEST(OrbRenderOptionsTest, EveryOption) {
     EXPECT_EQ(o.Turns, (std::vector<int32_t>{8, -90}));
     EXPECT_EQ(o.Fill, 255);
     EXPECT_EQ(o.Threads, 3);
+    EXPECT_TRUE(o.Skip);
     EXPECT_EQ(o.Output, "out.png");
 }
 
@@ -80,6 +82,8 @@ TEST(OrbRenderOptionsTest, BadArgumentsGiveOneLineNamingTheOption) {
         {{"--turn", "91"}, "--turn"},        {{"--turn", "5x"}, "--turn"},     {{"-o", ""}, "-o"},
         {{"--world", ""}, "--world"},        {{"--dir", "2000000,1"}, "--dir"}, {{"extra"}, "extra"},
         {{"--fill", "256"}, "--fill"},       {{"--fill", "-1"}, "--fill"},     {{"--pos", "0,0,4194304"}, "--pos"},
+        {{"--crop", "0,0,0,1"}, "--crop"},   {{"--crop", "-1,0,2,2"}, "--crop"}, {{"--crop", "1,2,3"}, "--crop"},
+        {{"--crop", "600,0,41,1"}, "--crop"}, {{"--crop", "0,0,321,1", "--view", "2"}, "--crop"},
         {{"--threads", "0"}, "--threads"},   {{"--threads", "two"}, "--threads"},
     };
     for (const Case& c : bad) {
@@ -91,6 +95,27 @@ TEST(OrbRenderOptionsTest, BadArgumentsGiveOneLineNamingTheOption) {
         ASSERT_FALSE(error.empty());
         EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
     }
+}
+
+TEST(OrbRenderOptionsTest, ACropInsideTheViewsFrameIsCopiedRowByRow) {
+    RenderOptions o;
+    std::string error;
+    // The view given after the crop still decides the frame it must fit: 320 x 200 for view 2.
+    ASSERT_TRUE(Parse({"--crop", "1,1,319,199", "--view", "2"}, o, error)) << error;
+    ASSERT_TRUE(Parse({"--crop", "1,1,2,2"}, o, error)) << error;
+    const uint8_t frame[4 * 3] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    uint8_t out[4 * 3] = {};
+    int32_t w = 0, h = 0;
+    CropFrame(o, frame, 4, 3, out, w, h);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{5, 6, 9, 10}));
+    // Without a crop the whole frame.
+    RenderOptions whole;
+    CropFrame(whole, frame, 4, 3, out, w, h);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 12), std::vector<uint8_t>(frame, frame + 12));
 }
 
 TEST(OrbRenderPaletteTest, VgaEntriesBelowFortyAndTheColourCubeAbove) {

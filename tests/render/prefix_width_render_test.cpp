@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cp/fnv1a.h"
 #include "render/render_frame.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_world.h"
@@ -96,7 +97,7 @@ Files WriteAll(Build build) {
 // two places at two heights.
 uint64_t ViewHash(Orb& orb, int view) {
     std::vector<uint8_t> frame(640 * 480);
-    uint64_t h = 0xCBF29CE484222325u;
+    uint64_t h = orb::kFnv1aBasis;
     // x, y, z of the two places.
     for (const std::array<int32_t, 3> place : {std::array<int32_t, 3>{1024, 1024, 5}, {1031, 1100, 35}}) {
         for (int dir = 0; dir < 16; ++dir) {
@@ -107,7 +108,7 @@ uint64_t ViewHash(Orb& orb, int view) {
                              static_cast<int32_t>(std::lround(std::sin(angle) * 1048576.0)));
             std::fill(frame.begin(), frame.end(), uint8_t{0});
             RenderFrame(orb);
-            for (const uint8_t b : frame) h = (h ^ b) * 0x100000001B3u;
+            h = orb::Fnv1a(frame.data(), frame.size(), h);
         }
     }
     return h;

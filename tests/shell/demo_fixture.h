@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +88,8 @@ class Demo : public ::testing::Test {
               ("orb-demo-test-" + std::to_string(getpid()));  // tests run in parallel processes
         fs::remove_all(Dir);
         fs::create_directories(Dir);
+        // orb reads its config file from here: none unless a test writes one, whatever the user has.
+        setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
         r3D world;
         world.SizeX = kWorldSize;
         world.SizeY = kWorldSize;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,8 @@ TEST(HostOptions, BadOptionsNameTheArgument) {
 }
 
 TEST(HostOptions, HelpAndVersionGoToStandardOutput) {
+    // No config file of the user's may add its warnings to the output.
+    setenv("XDG_CONFIG_HOME", "/nonexistent/orb-test", 1);
     const std::string usage = HostUsage();
     EXPECT_EQ(usage.rfind("Usage: orb", 0), 0u) << usage;
     for (const char* option :

@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "cp/fnv1a.h"
 #include "cp/program_files.h"
 #include "shell/orb_main.h"
 #include "tests/shell/demo_fixture.h"
@@ -34,9 +35,8 @@ class OrbHost : public Demo {
     static std::vector<uint64_t> Hashes(const std::vector<CapturingPresenter::Frame>& frames) {
         std::vector<uint64_t> hashes;
         for (const auto& f : frames) {
-            uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(f.Width * 65536 + f.Height);
-            for (const uint8_t p : f.Pixels) h = (h ^ p) * 1099511628211ull;
-            hashes.push_back(h);
+            const uint64_t start = 1469598103934665603ull ^ static_cast<uint64_t>(f.Width * 65536 + f.Height);
+            hashes.push_back(orb::Fnv1a(f.Pixels.data(), f.Pixels.size(), start));
         }
         return hashes;
     }
@@ -173,6 +173,32 @@ TEST_F(OrbHost, RecordingsThatCannotBeWrittenAreFailures) {
     EXPECT_FALSE(fs::exists(kLogFileName));
 }
 
+TEST_F(OrbHost, TheConfigFileSetsDefaultsAndABadOneIsNamedAndIgnored) {
+    WriteWorld(GridWorld);
+    const fs::path config = Dir / "config" / "orb" / "orb.toml";
+    fs::create_directories(config.parent_path());
+    // threads = 3 stands where --threads would: the frames are the same, the run as well.
+    std::ofstream(config) << "threads = 3\nfps = 0\n";
+    Result r = Orb({"--keys", "N,Esc,Y"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Stderr, "");
+    std::ofstream(config) << "threads = 3\nscale = nine\n";
+    r = Orb({"--keys", "N,Esc,Y"});
+    EXPECT_EQ(r.Status, 0) << "a bad config file is never fatal";
+    EXPECT_NE(r.Stderr.find(config.string() + ":2: "), std::string::npos) << r.Stderr;
+    EXPECT_NE(r.Stdout.find(kExitBanner[2]), std::string::npos);
+    // A timedemo runs unpaced whatever refresh rate the file sets (at 2 a second its eight frames
+    // would take four seconds).
+    std::ofstream(config) << "fps = 2\n";
+    r = Orb({"--timedemo", "Up:6,Esc,Y"});
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.Stdout, m, std::regex("timedemo: 8 frames, (\\d+\\.\\d+) seconds")))
+        << r.Stdout;
+    EXPECT_LT(std::stod(m[1]), 2.0);
+    fs::remove_all(Dir / "config");
+}
+
 TEST_F(OrbHost, TimedemoPrintsFramesSecondsAndRate) {
     WriteWorld(GridWorld);
     const Result r = Orb({"--timedemo", "Up:10,Esc,Y"});
@@ -188,6 +214,11 @@ TEST_F(OrbHost, TimedemoPrintsFramesSecondsAndRate) {
     EXPECT_EQ(m[1], "12");
     const double seconds = std::stod(m[2]), fps = std::stod(m[3]);
     ASSERT_GT(seconds, 0.001);
+    // Without a world there is nothing to time, and no figure is printed.
+    fs::remove(kWorldFileName);
+    const Result failed = Orb({"--timedemo", "Up:10,Esc,Y"});
+    EXPECT_EQ(failed.Status, 1);
+    EXPECT_EQ(failed.Stdout.find("timedemo:"), std::string::npos) << failed.Stdout;
     // The rate is the frames over the unrounded seconds, which lie within half a millisecond.
     EXPECT_GE(fps, 12 / (seconds + 0.0005) - 0.05);
     EXPECT_LE(fps, 12 / (seconds - 0.0005) + 0.05);
