@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,13 @@ mode_t NewFileMode() {
 }  // namespace
 
 AtomicFile::AtomicFile(std::string path) : Path_(std::move(path)) {
+    // A destination that is a symbolic link is written through it, as opening it would: the file it
+    // leads to is replaced, and the link stays.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(Path_, ec)) {
+        const std::filesystem::path target = std::filesystem::canonical(Path_, ec);
+        if (!ec) Path_ = target.string();
+    }
     const size_t slash = Path_.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : Path_.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? Path_ : Path_.substr(slash + 1);

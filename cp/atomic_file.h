@@ -5,7 +5,8 @@
 // is written and synced. Until then, and for ever when a write or the commit fails, the destination
 // keeps its old content (or stays absent): a full disk, a crash or a refused write never leaves a
 // half-written file under the destination's name. A temporary that is not committed is removed when
-// the AtomicFile is destroyed.
+// the AtomicFile is destroyed. A destination that is a symbolic link is written through: the file it
+// leads to is replaced, the link stays.
 //
 //   orb::AtomicFile file(path);
 //   if (!file.IsOpen()) ... file.Error() says why (e.g. "No such file or directory")
@@ -46,6 +47,7 @@ class AtomicFile {
 
     // Why the file could not be opened or committed (strerror text); empty while nothing failed.
     const std::string& Error() const { return Error_; }
+    // The file replaced on commit (a symbolic link's target when the destination is one).
     const std::string& Path() const { return Path_; }
 
   private:

@@ -1,12 +1,14 @@
 // The frame driver: RenderFrame, LocateCamera, StartColumn.
 #include "render/render_frame.h"
 
+#include <algorithm>
+
 #include "cp/assert.h"
 #include "cp/fixed_point.h"
 #include "render/render_context.h"
-#include "render/walk/scale_switch.h"
 #include "render/walk/span_ops.h"
 #include "render/walk/walk_world.h"
+#include "world/row_slot.h"
 
 namespace {
 
@@ -24,12 +26,12 @@ AtBefore FindAtBefore(StartValues starts, uint32_t b, int32_t i) {
 }  // namespace
 
 void LocateCamera(const Orb& orb) {
-    // The coarsest scale this world stores bounds the scale switches of every column.
-    const int32_t maxScale = orb.MaxScale < 0 ? 0 : (orb.MaxScale > 11 ? 11 : orb.MaxScale);
-    walk::CoarsestScaleHalf = 2048 >> maxScale;
     CameraCellRecord& cam = CameraCell;
+    // The coarsest scale this world stores bounds the scale switches of every column.
+    const int32_t maxScale = std::clamp(orb.MaxScale, 0, kMaxScales - 1);
+    cam.CoarsestScaleHalf = ScaleRowsOf(maxScale);
     const int32_t a = orb.xOrg >> Orb_Position_Shift;
-    const int32_t b = (orb.yOrg >> Orb_Position_Shift) + 4096;
+    const int32_t b = RowSlot(YRows, 0, orb.yOrg >> Orb_Position_Shift);
     cam.CamX = a;
     cam.CamYSlot = b;
     cam.CamZ = orb.zOrg >> Orb_Position_Shift;
@@ -54,7 +56,7 @@ void LocateCamera(const Orb& orb) {
 RenderSpan* StartColumn(const ColumnRay& ray, uint8_t* bottomPixel) {
     ColumnStateRecord& cs = ColumnContext().ColumnState;
     ORB_ASSERT_TEXT("render", !FreeListEmpty(), "the span pool is not linked (ViewSetup links it)");
-    cs.ScaleHalf = 2048;
+    cs.ScaleHalf = kScale0Rows;
     cs.AccShort = 0;
     cs.AccLong = 0;
     const int64_t zLongStep = static_cast<int64_t>(ray.zLong_Step);
@@ -73,7 +75,7 @@ RenderSpan* StartColumn(const ColumnRay& ray, uint8_t* bottomPixel) {
     s->Prev = ctx.Head();
     s->Next = nullptr;
 
-    const int64_t z = MakeFixed(CameraCell.CamZ, 0x7FFFFFFFu);
+    const int64_t z = MakeFixed(CameraCell.CamZ, kSightLineBias);
     s->First_zLong = z;
     s->First_zShort = z;
     s->Last_zLong = z;
@@ -88,7 +90,7 @@ RenderSpan* StartColumn(const ColumnRay& ray, uint8_t* bottomPixel) {
 }
 
 void RenderFrame(const Orb& orb) {
-    ORB_ASSERT_VALUES("render", orb.SizeX == 2048 && orb.SizeY == 2048, "RenderFrame needs a 2048 x 2048 world",
+    ORB_ASSERT_VALUES("render", orb.SizeX == kWorldSize && orb.SizeY == kWorldSize, "RenderFrame needs a 2048 x 2048 world",
                       ORB_VALUE(orb.SizeX), ORB_VALUE(orb.SizeY));
     ORB_ASSERT_TEXT("render", orb.Video_Origin != nullptr && Pitch == orb.hVideo_Size,
                     "RenderFrame before ViewSetup");

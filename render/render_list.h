@@ -50,7 +50,7 @@ static_assert(offsetof(RenderSpan, Last_Pixel) > offsetof(RenderSpan, First_Pixe
 // the cluster holding the position just below it (one less when the position is a cluster start).
 struct CameraCellRecord {
     int32_t CamX;                // xOrg >> 8: x in whole units, also the slot of the camera's x-row
-    int32_t CamYSlot;            // (yOrg >> 8) + 4096: slot of the camera's y-row
+    int32_t CamYSlot;            // (yOrg >> 8) + 4096 (the y-rows' base): slot of the camera's y-row
     int32_t CamZ;                // zOrg >> 8
     int32_t XClusterAt;          // cluster of x-row CamX holding CamYSlot
     int32_t XClusterBefore;      // cluster of x-row CamX holding CamYSlot - 1
@@ -60,8 +60,15 @@ struct CameraCellRecord {
     int32_t YClusterBefore;      // cluster of y-row CamYSlot holding CamX - 1
     int32_t YPrevClusterAt;      // cluster of y-row CamYSlot - 1 holding CamX
     int32_t YPrevClusterBefore;  // cluster of y-row CamYSlot - 1 holding CamX - 1
+    // Not the camera's but the frame's: the ScaleHalf of the coarsest scale the world stores (2048 >>
+    // MaxScale). A column that would switch beyond it has nothing left to read and is ended there.
+    int32_t CoarsestScaleHalf;
 };
 extern CameraCellRecord CameraCell;
+
+// The fraction every sight-line height of a column starts with (StartColumn): just below one half, so
+// that the integer part rounds the true height to the nearest unit.
+inline constexpr uint32_t kSightLineBias = 0x7FFFFFFFu;
 
 // Number of CellTable entries. A portion never has more cells than 1 / ShortInc, far below this.
 inline constexpr int kCellTableSize = 2000;

@@ -42,7 +42,7 @@ void ThreadedRenderer::UseSkipBounds(const SkipBounds* bounds) {
 }
 
 void ThreadedRenderer::BeginFrame(const Orb& orb) {
-    ORB_ASSERT_TEXT("render", orb.SizeX == 2048 && orb.SizeY == 2048,
+    ORB_ASSERT_TEXT("render", orb.SizeX == kWorldSize && orb.SizeY == kWorldSize,
                     "RenderFrame needs a 2048 x 2048 world");
     ORB_ASSERT_TEXT("render", orb.Video_Origin != nullptr && Pitch == orb.hVideo_Size,
                     "RenderFrame before ViewSetup");

@@ -10,7 +10,7 @@ packages=(
     libtomlplusplus-dev
     imagemagick
     clang-14 libclang-rt-14-dev
-    libcli11-dev libtomlplusplus-dev
+    help2man desktop-file-utils appstream dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

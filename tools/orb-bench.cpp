@@ -34,6 +34,7 @@
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
 #include "cp/command_line.h"
+#include "cp/installed_data.h"
 #include "render/render_frame.h"
 #include "render/threaded_renderer.h"
 #include "render/walk/skip_bounds.h"
@@ -242,6 +243,9 @@ void BM_CheckWorld(benchmark::State& state) {
 }
 
 void BM_BuildDemoWorld(benchmark::State& state) {
+    // Installed, the textures are in share/orb/textures; run from the build folder, in the source tree.
+    const std::string installed = orb::InstalledDataFolder();
+    const std::string textures = installed.empty() ? std::string(ORB_TEXTURE_DIR) : installed + "/textures";
     for (auto _ : state) {
         state.PauseTiming();
         World.reset();
@@ -249,7 +253,7 @@ void BM_BuildDemoWorld(benchmark::State& state) {
         {
             r3D built;
             orb::demo::DemoWorldFigures figures;
-            const std::string error = orb::demo::BuildDemoWorld(built, ORB_TEXTURE_DIR, figures);
+            const std::string error = orb::demo::BuildDemoWorld(built, textures, figures);
             if (!error.empty()) state.SkipWithError(error.c_str());
         }
     }

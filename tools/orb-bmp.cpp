@@ -30,7 +30,13 @@ int Write(BMP& bmp, const std::string& file, bool rle) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Inspects and prepares 8-bit BMP textures for world building.", "orb-bmp"};
+    CLI::App app{"Inspects and prepares 8-bit BMP textures for world building:\n"
+                 "  orb-bmp info FILE [--keep-rle]\n"
+                 "  orb-bmp pixels FILE [--keep-rle]\n"
+                 "  orb-bmp convert IN OUT [--rle]\n"
+                 "  orb-bmp half IN OUT [--shift-x] [--shift-y] [--rle]\n"
+                 "  orb-bmp colors IN N OUT [--rle]",
+                 "orb-bmp"};
     orb::SetUpCommandLine(app);
 
     std::string in, out;

@@ -24,6 +24,7 @@
 
 #include "cp/command_line.h"
 #include "cp/dynvect/dvect_error.h"
+#include "cp/installed_data.h"
 #include "authoring/demo/demo_world.h"
 #include "authoring/scene/one_input_scenes.h"
 #include "authoring/scene/scene_compiler.h"
@@ -74,7 +75,9 @@ int Fail(const std::string& text) {
 
 int main(int argc, char** argv) {
     std::string output = "SWORLD1.DAT";
-    std::string textures = ORB_TEXTURE_DIR;
+    // Installed, the textures are in share/orb/textures; run from the build folder, in the source tree.
+    const std::string installed = orb::InstalledDataFolder();
+    std::string textures = installed.empty() ? std::string(ORB_TEXTURE_DIR) : installed + "/textures";
     int grid = 0;
     std::string sceneFile, heightmap, colormap, vox;
     double heightScale = 1.0;
@@ -87,7 +90,9 @@ int main(int argc, char** argv) {
     app.add_option("-o,--output", output, "The file to write (default SWORLD1.DAT)")
         ->type_name("FILE");
     app.add_option("--textures", textures,
-                   "The folder of the demo world's 8-bit BMP textures\n(default " + textures + ")")
+                   "The folder of the demo world's 8-bit BMP textures (default:\n"
+                   "share/orb/textures of the installation, or assets/textures of\n"
+                   "the source tree when run from the build folder)")
         ->type_name("DIR");
     app.add_option("--grid", grid,
                    "Build the test grid instead: floor and wall bands of period\n"
@@ -176,11 +181,12 @@ int main(int argc, char** argv) {
                 world, textures, figures,
                 [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
             if (!error.empty()) return Fail(error);
-            summary = "demo world: " + std::to_string(figures.Compiled.Rows) + " rows, " +
+            summary = "demo world from " + textures + ": " + std::to_string(figures.Compiled.Rows) + " rows, " +
                       std::to_string(figures.Compiled.Clusters) + " clusters, " +
                       std::to_string(figures.Profiles) + " column profiles";
         }
         progress.Note("writing");
+        // r3D::Save writes through a temporary file beside FILE and renames it into place when complete.
         world.Save(output.c_str(), prefixes);
         progress.Done();
         const double seconds =

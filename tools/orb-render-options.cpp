@@ -9,6 +9,7 @@
 
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
+#include "cp/assert.h"
 #include "render/render_frame.h"
 #include "render/threaded_renderer.h"
 #include "render/walk/skip_bounds.h"
@@ -124,6 +125,21 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
            "Fill with palette index N first, to show unpainted pixels")
         ->type_name("N");
     app.add_option_function<std::string>(
+           "--crop",
+           [&options](const std::string& v) {
+               int32_t c[4];
+               if (!ParseList(v, c, 4) || c[0] < 0 || c[1] < 0 || c[2] < 1 || c[3] < 1) {
+                   throw CLI::ValidationError("--crop", "takes X,Y,W,H: a corner from 0,0 and a size of at "
+                                                        "least 1 x 1, not '" + v + "'");
+               }
+               options.CropX = c[0];
+               options.CropY = c[1];
+               options.CropWidth = c[2];
+               options.CropHeight = c[3];
+           },
+           "Write only the W x H pixels from column X, row Y (row 0 on top)")
+        ->type_name("X,Y,W,H");
+    app.add_option_function<std::string>(
            "--threads",
            [&options](const std::string& v) {
                options.Threads = NumberIn("--threads", v, 1, 1024, "a thread count");
@@ -137,6 +153,31 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
            "-o,--output", [&options](const std::string& v) { options.Output = NonEmpty("-o", v); },
            "The PNG to write (default frame.png), named when written")
         ->type_name("OUT.png");
+    // The crop must lie inside the frame of the view, whichever option came first.
+    app.callback([&options] {
+        if (options.CropWidth == 0) return;
+        const ViewMode& v = ViewModeTable[options.View];
+        const int64_t width = ViewModeWidth(v), height = ViewModeHeight(v);
+        if (int64_t{options.CropX} + options.CropWidth > width ||
+            int64_t{options.CropY} + options.CropHeight > height) {
+            throw CLI::ValidationError("--crop", "reaches outside the " + std::to_string(width) + " x " +
+                                                     std::to_string(height) + " frame of view " +
+                                                     std::to_string(options.View));
+        }
+    });
+}
+
+void CropFrame(const RenderOptions& options, const uint8_t* frame, int32_t width, int32_t height, uint8_t* out,
+               int32_t& cropWidth, int32_t& cropHeight) {
+    const bool whole = options.CropWidth == 0;
+    const int32_t x = whole ? 0 : options.CropX, y = whole ? 0 : options.CropY;
+    cropWidth = whole ? width : options.CropWidth;
+    cropHeight = whole ? height : options.CropHeight;
+    ORB_ASSERT("orb-render", x + cropWidth <= width && y + cropHeight <= height);
+    for (int32_t r = 0; r < cropHeight; ++r) {
+        std::memcpy(out + static_cast<size_t>(r) * cropWidth, frame + static_cast<size_t>(y + r) * width + x,
+                    static_cast<size_t>(cropWidth));
+    }
 }
 
 void RenderOptionsFrame(Orb& orb, const RenderOptions& options, uint8_t* frame, int32_t& width,

@@ -2,7 +2,7 @@
 // values are the palette indices and whose palette is the demo's.
 //
 //   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--dir XANG,YANG] [--turn A]... [--fill N]
-//              [-o OUT.png]
+//              [--crop X,Y,W,H] [-o OUT.png]
 //
 // Defaults: SWORLD1.DAT, view 0, the demo's start camera (Place(1259, 1229, 340, 4), then
 // SetDirection(1048576, 186244, 0)), fill 0, frame.png. The file written is named on standard output,
@@ -23,6 +23,7 @@
 namespace {
 
 alignas(64) uint8_t FrameBuffer[640 * 480];
+uint8_t CropBuffer[640 * 480];
 
 int Fail(const std::string& file, const std::string& what) {
     std::fprintf(stderr, "orb-render: %s: %s\n", file.c_str(), what.c_str());
@@ -52,11 +53,13 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return Fail(options.World, e.what());
     }
+    int32_t cropWidth = 0, cropHeight = 0;
+    CropFrame(options, FrameBuffer, width, height, CropBuffer, cropWidth, cropHeight);
     std::string error;
-    if (!WriteIndexedPng(options.Output, FrameBuffer, width, height, DemoPalette(), error)) {
+    if (!WriteIndexedPng(options.Output, CropBuffer, cropWidth, cropHeight, DemoPalette(), error)) {
         return Fail(options.Output, error);
     }
-    std::printf("orb-render: wrote %s (%d x %d, view %d)\n", options.Output.c_str(), width, height,
+    std::printf("orb-render: wrote %s (%d x %d, view %d)\n", options.Output.c_str(), cropWidth, cropHeight,
                 options.View);
     return 0;
 }

@@ -136,7 +136,12 @@ void Info(const r3D& world) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Inspects world files.", "orb-world"};
+    CLI::App app{"Inspects world files:\n"
+                 "  orb-world info FILE\n"
+                 "  orb-world cluster FILE S K\n"
+                 "  orb-world position FILE DC DK NC NK\n"
+                 "  orb-world check FILE",
+                 "orb-world"};
     orb::SetUpCommandLine(app);
     std::string file;
     std::vector<int32_t> args(4, 0);

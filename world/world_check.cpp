@@ -24,15 +24,16 @@
 // HRefs rows: their levels may carry length prefixes of any width); the middle levels of 4-byte
 // references hold whole entries. Words are read with unaligned-safe loads.
 // A world file is outside input, and a small one can name long lists from every cluster and one row
-// from every slot, so the check takes time linear in the file's size: the two list blocks are first
-// judged once, entry by entry in their own order, into tables: for every byte of the z-list block the
+// from every slot, so no list is walked more than once: the two list blocks are first judged once, entry by entry in their own order, into tables: for every byte of the z-list block the
 // entry count of the sound z list that starts there (0: none), and for the pattern-list block running
 // counts of the entries unfit for a wall run (neither open nor a sound pattern) and for a surface (not
 // a sound pattern). A cluster profile is then judged in constant time whatever the length of its lists,
 // and a row whose profiles the tables accept passes without reading its lists; a row they refuse is
 // walked by the plain checks, which describe its defect (the tables decide exactly what the plain
 // checks decide, so this happens once, for the defect reported). A row shared by several slots is
-// judged once for each distinct way the slots use it.
+// judged once for each distinct way the slots use it. The check's time is thus linear in the file's
+// size, plus at most one constant-time step per cluster of every slot (some 11 million for rows of
+// one cluster per cell), however long the lists.
 // The first defect found is described as "<table>/<view>, slot <s> (<orientation> <row> at scale
 // <d>), cluster <k>[, run or surface <i>]: <what is wrong>".
 #include <array>

@@ -182,6 +182,9 @@ class Compiler {
     }
 
     std::string PaintShape(const Shape& shape) {
+        if (!shape.Carve && (shape.Material < 0 || shape.Material >= static_cast<int32_t>(S.Materials.size()))) {
+            return shape.Label + ": needs a material";
+        }
         std::string error;
         int64_t z0 = shape.Min[2], z1 = shape.Max[2];
         if (shape.Type != Shape::Stairs && !Heights(z0, z1, shape.Label, error)) return error;
@@ -230,6 +233,9 @@ class Compiler {
     }
 
     std::string PaintTerrainPart(const Terrain& t) {
+        if (t.ColourFile.empty() && (t.Material < 0 || t.Material >= static_cast<int32_t>(S.Materials.size()))) {
+            return t.Label + ": needs a colour image or a material";
+        }
         Picture heights, colours;
         std::string error = ReadPicture(PathOf(S, t.HeightFile), heights);
         if (!error.empty()) return t.Label + ": " + error;

@@ -82,6 +82,13 @@ std::string Text(const toml::node& node, const std::string& key) {
     return *v;
 }
 
+// A file name: a string that is not empty.
+std::string FileName(const toml::node& node, const std::string& key) {
+    std::string name = Text(node, key);
+    if (name.empty()) Fail(node, "'" + key + "' must name a file");
+    return name;
+}
+
 bool Flag(const toml::node& node, const std::string& key) {
     const auto v = node.value_exact<bool>();
     if (!v) Fail(node, "'" + key + "' must be true or false");
@@ -156,8 +163,7 @@ void ParseMaterials(const toml::node& node, Scene& scene) {
             Fail(value, "material '" + m.Name + "' needs either 'texture' or 'colour'");
         }
         if (texture != nullptr) {
-            m.Texture.File = Text(*texture, "texture");
-            if (m.Texture.File.empty()) Fail(*texture, "'texture' must name a file");
+            m.Texture.File = FileName(*texture, "texture");
         } else {
             ParseColour(*colour, m.Texture);
         }
@@ -253,11 +259,11 @@ void ParseTerrain(const toml::table& table, size_t index, Scene& scene) {
     Terrain terrain;
     terrain.Label = LineLabel("terrain", index, table);
     Keys keys(table, "[[terrain]] " + std::to_string(index + 1));
-    terrain.HeightFile = Text(keys.Need("height"), "height");
+    terrain.HeightFile = FileName(keys.Need("height"), "height");
     const toml::node* colour = keys.Find("colour");
     const toml::node* material = keys.Find("material");
     if ((colour == nullptr) == (material == nullptr)) Fail(table, terrain.Label + " needs either 'colour' or 'material'");
-    if (colour != nullptr) terrain.ColourFile = Text(*colour, "colour");
+    if (colour != nullptr) terrain.ColourFile = FileName(*colour, "colour");
     if (material != nullptr) terrain.Material = MaterialIndex(*material, "material", scene);
     if (const toml::node* s = keys.Find("height_scale")) terrain.HeightScale = Real(*s, "height_scale");
     if (const toml::node* p = keys.Find("position")) {
@@ -271,7 +277,7 @@ void ParseModel(const toml::table& table, size_t index, Scene& scene) {
     Model model;
     model.Label = LineLabel("model", index, table);
     Keys keys(table, "[[model]] " + std::to_string(index + 1));
-    model.File = Text(keys.Need("file"), "file");
+    model.File = FileName(keys.Need("file"), "file");
     ParsePlacement(keys, model.At);
     keys.Done();
     scene.Models.push_back(std::move(model));
@@ -284,7 +290,7 @@ void ParseSlices(const toml::table& table, size_t index, Scene& scene) {
     const toml::node& files = keys.Need("files");
     const toml::array* a = files.as_array();
     if (a == nullptr || a->empty() || a->size() > 4096) Fail(files, "'files' must be an array of 1 to 4096 file names");
-    for (const toml::node& f : *a) stack.Files.push_back(Text(f, "files"));
+    for (const toml::node& f : *a) stack.Files.push_back(FileName(f, "files"));
     stack.Repeat.assign(stack.Files.size(), 1);
     if (const toml::node* r = keys.Find("repeat")) {
         const toml::array* ra = r->as_array();
@@ -320,17 +326,18 @@ void ParseRoot(const toml::table& root, Scene& scene) {
 }
 
 // toml++ 3.3 reaches __builtin_unreachable (undefined behaviour) when it asks whether one of these
-// code points is whitespace, which it does outside quoted strings and comments: in bare keys, values
-// and multi-line strings.
+// code points is whitespace, which it does for the characters it scans outside comments (and for
+// some inside strings), so they are accepted in comments alone; strings take them as \uXXXX escapes.
 bool MisreadCodePoint(uint32_t c) {
     return (c >= 0xA1 && c <= 0x499) || (c >= 0x2C5E && c <= 0x3057 && c != 0x3000) || (c >= 0xFB26 && c <= 0xFEFE);
 }
 
-// Finds the first such code point where the parser would test it; true with its line and column.
-// Comments and one-line strings are skipped; malformed UTF-8 is left to the parser to refuse.
+// Finds the first such code point outside a comment; true with its line and column. A '#' starts a
+// comment only outside strings. Every quote opens a string here, also one that the parser takes as
+// part of a bare word: that word is no value, so the parser stops at its end, and until then the
+// code points are refused inside the supposed string as well. Malformed UTF-8 is left to the parser.
 bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line, int& column) {
     enum { Plain, Comment, Basic, Literal, MultiBasic, MultiLiteral } state = Plain;
-    uint32_t prev = '\n';  // the last character of Plain text that was not a space or tab
     line = 1;
     column = 1;
     for (size_t i = 0; i < text.size();) {
@@ -345,32 +352,28 @@ bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line,
                 (static_cast<uint8_t>(text[i + 2]) & 0x3Fu),
             n = 3;
         }
-        const std::string_view rest = text.substr(i);
-        if ((state == Plain || state == MultiBasic || state == MultiLiteral) && MisreadCodePoint(c)) {
+        if (state != Comment && MisreadCodePoint(c)) {
             codePoint = c;
             return true;
         }
+        const std::string_view rest = text.substr(i);
         size_t step = n;
-        const bool opens = prev == '\n' || prev == '=' || prev == '[' || prev == ',' || prev == '{' || prev == '.';
-        if (state == Plain && c != ' ' && c != '\t') prev = c;
         switch (state) {
             case Plain:
-                // A quote opens a string only where a key or value begins; elsewhere (as in 02"x")
-                // the parser reads it as part of a bare word and tests the characters after it.
                 if (c == '#') {
                     state = Comment;
-                } else if (opens && rest.starts_with("\"\"\"")) {
+                } else if (rest.starts_with("\"\"\"")) {
                     state = MultiBasic, step = 3;
-                } else if (opens && rest.starts_with("'''")) {
+                } else if (rest.starts_with("'''")) {
                     state = MultiLiteral, step = 3;
-                } else if (opens && c == '"') {
+                } else if (c == '"') {
                     state = Basic;
-                } else if (opens && c == '\'') {
+                } else if (c == '\'') {
                     state = Literal;
                 }
                 break;
             case Comment:
-                if (c == '\n') state = Plain, prev = '\n';
+                if (c == '\n') state = Plain;
                 break;
             case Basic:
                 if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') step = 2;  // an escaped character
@@ -388,11 +391,10 @@ bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line,
                 break;
         }
         for (size_t k = 0; k < step && i < text.size(); ++k, ++i) {
-            const auto b = static_cast<uint8_t>(text[i]);
-            if (b == '\n') {
+            if (text[i] == '\n') {
                 ++line;
                 column = 1;
-            } else if ((b & 0xC0) != 0x80) {
+            } else if ((static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) {
                 ++column;
             }
         }
@@ -416,7 +418,7 @@ std::string ParseScene(std::string_view text, const std::string& sourceName, Sce
         char hex[16];
         std::snprintf(hex, sizeof hex, "U+%04X", codePoint);
         return sourceName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": the character " + hex +
-               " is not accepted outside comments and one-line strings";
+               " is accepted in comments only (in a string, write it as \\u" + (hex + 2) + ")";
     }
     try {
         const toml::table root = toml::parse(text, sourceName);

@@ -96,7 +96,7 @@ class ColumnWalk {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
         if (cs.AccLong < 0 || cs.LongInc <= 0 || cs.AccShort < 0 || cs.AccShort > int64_t{0xFFFFFFFF})
             return Skipped::None;
-        const int32_t scale = 11 - __builtin_ctz(static_cast<uint32_t>(cs.ScaleHalf));
+        const int32_t scale = ScaleOfRows(cs.ScaleHalf);
         if (scale > bounds.MaxScale()) return Skipped::None;
         const SkipScale& g = bounds.Scale(scale);
         const int32_t dom = cs.DomRow - cs.DomBase;
@@ -373,8 +373,8 @@ void ColumnEntry() {
     ColumnStateRecord& cs = ColumnContext().ColumnState;
     const CameraCellRecord& cam = CameraCell;
     const bool domX = Dom == DomAxis::X;
-    cs.DomBase = domX ? 0 : 4096;
-    cs.NdoBase = domX ? 4096 : 0;
+    cs.DomBase = OwnBaseOf(domX ? XRows : YRows);
+    cs.NdoBase = OwnBaseOf(domX ? YRows : XRows);
     const int32_t camDom = domX ? cam.CamX : cam.CamYSlot;
     const int32_t camNdo = domX ? cam.CamYSlot : cam.CamX;
     cs.NdoRow = SN < 0 ? camNdo - 1 : camNdo;

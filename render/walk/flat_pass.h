@@ -58,7 +58,7 @@ template <int SD, bool Tail, SpanEnd E>
                                           int32_t first, bool& tableFilled) {
     using F = SpanEndFields<E>;
     const ColumnStateRecord& cs = ColumnContext().ColumnState;
-    const uint8_t* tex = Texels(FlatPats(cs.NdoRow, cs.DomCluster)[i]);
+    const uint8_t* tex = Texels(KnownFlatPats(cs.NdoRow, cs.DomCluster)[i]);
     const uint32_t mask = tex[-1];
     const uint32_t* table = cs.CellTable;
     // Per painted row, signed for this end.
@@ -127,7 +127,7 @@ template <int SD, bool Tail, SpanEnd E>
 template <int SD, bool First, bool Tail>
 [[gnu::always_inline]] inline bool FlatPass(int32_t n, int32_t first) {
     const ColumnStateRecord& cs = ColumnContext().ColumnState;
-    const Heights z = FlatZs(cs.NdoRow, cs.DomCluster);
+    const Heights z = KnownFlatZs(cs.NdoRow, cs.DomCluster);
     bool tableFilled = false;  // filled when an end first paints in one of the portion's cells
     int32_t i = 0;             // surface index, rising through the pass
     RenderSpan* s = ColumnContext().Head()->Next;

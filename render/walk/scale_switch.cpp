@@ -1,9 +1,7 @@
-// The state shared by the copies of the scale switch, and the end of a column that cannot go on.
+// The end of a column that cannot go on (no coarser scale stored, or open spans left at the border).
 #include "render/walk/scale_switch.h"
 
 namespace walk {
-
-int32_t CoarsestScaleHalf = 2048;
 
 void FinishOpenSpans() {
     const int32_t pitch = ColumnContext().Pitch;

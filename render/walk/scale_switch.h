@@ -17,10 +17,6 @@
 
 namespace walk {
 
-// The ScaleHalf of the coarsest scale the world stores (2048 >> MaxScale). A column that would switch
-// beyond it has nothing left to read: FinishOpenSpans ends it. Set by LocateCamera; until then 2048.
-extern int32_t CoarsestScaleHalf;
-
 // Ends a column the walk cannot continue (no coarser scale stored, or a coarse cell on the world's
 // border whose wall left spans open): every open span is painted with palette index 0 and closed.
 void FinishOpenSpans();
@@ -79,8 +75,8 @@ bool ScaleFixup(bool rowStepped) {
     // The row's last cluster has no flat profile (the ray is then at the world's border, whose wall
     // closes the column).
     if (Starts(cs.NdoRow)[cs.DomCluster] != LastStart(cs.DomBase)) {
-        const Heights z = FlatZs(cs.NdoRow, cs.DomCluster);
-        const uint32_t* pats = FlatPats(cs.NdoRow, cs.DomCluster);
+        const Heights z = KnownFlatZs(cs.NdoRow, cs.DomCluster);
+        const uint32_t* pats = KnownFlatPats(cs.NdoRow, cs.DomCluster);
         const uint32_t t = static_cast<uint32_t>(cs.CellCursor) & 0xFFu;
         int32_t i = 0;
         RenderSpan* s = ColumnContext().Head()->Next;
@@ -106,7 +102,8 @@ bool ScaleFixup(bool rowStepped) {
 template <int SD, int SN>
 bool ScaleSwitch() {
     ColumnStateRecord& cs = ColumnContext().ColumnState;
-    if (cs.ScaleHalf <= CoarsestScaleHalf) {
+    // Beyond the coarsest scale the world stores there is nothing left to read (CameraCell's bound).
+    if (cs.ScaleHalf <= CameraCell.CoarsestScaleHalf) {
         FinishOpenSpans();
         return true;
     }

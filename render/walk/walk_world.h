@@ -25,18 +25,19 @@ inline ClusterRefs RefsUp(int32_t s) {
 inline ClusterRefs RefsDown(int32_t s) {
     return ClusterRefs(FollowKnownRef<uint8_t>(::HRefsDown[s]));
 }
-// VerZStarts[s][k] and VerPatterns[s][k]: the wall profile of cluster k.
-inline Heights WallZs(int32_t s, int32_t k) {
+// VerZStarts[s][k] and VerPatterns[s][k]: the wall profile of cluster k. "Known": unlike the world's
+// WallZs and FlatZs, which give nullptr for a missing list, these follow the references untested.
+inline Heights KnownWallZs(int32_t s, int32_t k) {
     return Heights(FollowKnownRef<uint8_t>(FollowKnownRef<uint32_t>(VerZStarts[s])[k]));
 }
-inline const uint32_t* WallPats(int32_t s, int32_t k) {
+inline const uint32_t* KnownWallPats(int32_t s, int32_t k) {
     return FollowKnownRef<uint32_t>(FollowKnownRef<uint32_t>(VerPatterns[s])[k]);
 }
 // FlatZStarts[s][k] and FlatPatterns[s][k]: the flat profile of cluster k (not the row's last).
-inline Heights FlatZs(int32_t s, int32_t k) {
+inline Heights KnownFlatZs(int32_t s, int32_t k) {
     return Heights(FollowKnownRef<uint8_t>(FollowKnownRef<uint32_t>(FlatZStarts[s])[k]));
 }
-inline const uint32_t* FlatPats(int32_t s, int32_t k) {
+inline const uint32_t* KnownFlatPats(int32_t s, int32_t k) {
     return FollowKnownRef<uint32_t>(FollowKnownRef<uint32_t>(FlatPatterns[s])[k]);
 }
 // Starts loading the per-cluster entries of cluster k of row slot s (the references to its flat and

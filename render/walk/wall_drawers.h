@@ -247,8 +247,8 @@ inline void FillInsteadOfSplit(RenderSpan* s, Heights z, const uint32_t* pats, i
 // of each end. Returns true when the Render List became empty.
 template <TrackedHeight H>
 bool DrawWall(int32_t row, int32_t k) {
-    const Heights z = WallZs(row, k);
-    const uint32_t* pats = WallPats(row, k);
+    const Heights z = KnownWallZs(row, k);
+    const uint32_t* pats = KnownWallPats(row, k);
     const int32_t pitch = ColumnContext().Pitch;
     int32_t j = 0;  // run position: only moves up from one span to the next
     RenderSpan* s = ColumnContext().Head()->Next;

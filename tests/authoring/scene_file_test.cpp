@@ -104,12 +104,13 @@ repeat = [2, 5]
     EXPECT_EQ(scene.Slices[0].Repeat, (std::vector<int32_t>{2, 5}));
 }
 
-TEST(SceneFile, AcceptsAnyCharacterInCommentsAndStrings) {
+TEST(SceneFile, AcceptsAnyCharacterInCommentsAndEscapesInStrings) {
     Scene scene;
-    ASSERT_EQ(ParseScene("# caf\xC3\xA9 \xE3\x81\x82\n[materials.a] # \xD0\x96\ntexture = \"caf\xC3\xA9 \\\" \xEF\xBA\x80.bmp\"\n",
+    ASSERT_EQ(ParseScene("# caf\xC3\xA9 \xE3\x81\x82 \"#\n[materials.a] # \xD0\x96\n"
+                         "texture = \"caf\\u00E9 \\\" \xE4\xB8\x80.bmp\" # \xEF\xBA\x80\n",
                          "s.toml", scene),
               "");
-    EXPECT_EQ(scene.Materials[0].Texture.File, "caf\xC3\xA9 \" \xEF\xBA\x80.bmp");
+    EXPECT_EQ(scene.Materials[0].Texture.File, "caf\xC3\xA9 \" \xE4\xB8\x80.bmp");
 }
 
 TEST(SceneFile, RefusesBadFilesNamingTheLineColumnAndKey) {
@@ -140,16 +141,19 @@ TEST(SceneFile, RefusesBadFilesNamingTheLineColumnAndKey) {
         {"[[terrain]]\nheight = \"h.png\"", "1:1: terrain 1 (line 1) needs either 'colour' or 'material'"},
         {"[[terrain]]\nheight = \"h.png\"\ncolour = \"c.png\"\nheight_scale = -1", "4:16: 'height_scale' must be a number from 0 to 32766"},
         {"[[model]]\nfile = 3", "2:8: 'file' must be a string"},
+        {"[[terrain]]\nheight = \"h.png\"\ncolour = \"\"", "3:10: 'colour' must name a file"},
+        {"[[slices]]\nfiles = [\"a.bmp\", \"\"]", "2:19: 'files' must name a file"},
         {"[[model]]\nfile = \"m.vox\"\nscale = 0", "3:9: 'scale' = 0 lies outside 1..256"},
         {"[[model]]\nfile = \"m.vox\"\nposition = [0, 0, 9999999]", "3:19: 'position' = 9999999 lies outside -1048576..1048576"},
         {"[[slices]]\nfiles = []", "2:9: 'files' must be an array of 1 to 4096 file names"},
         {"[[slices]]\nfiles = [\"a.bmp\"]\nrepeat = [1, 2]", "3:10: 'repeat' must hold one count per file"},
         {"shape = 3", "1:9: 'shape' must be written as [[shape]] tables"},
-        // Characters the TOML reader cannot test for whitespace are refused where it would; comments
-        // and one-line strings may hold them.
-        {"# caf\xC3\xA9\n[materials.caf\xC3\xA9]\ncolour = [1, 2, 3]", "2:15: the character U+00E9 is not accepted"},
-        {"[materials.a]\ntexture = \"\xC3\xA9.bmp\" \xD0\x96", "2:19: the character U+0416 is not accepted"},
-        {"[world]\nstart = [02\"\xD2\x97\"]", "2:13: the character U+0497 is not accepted"},  // no string: a bare word
+        // Characters the TOML reader cannot test for whitespace are refused outside comments.
+        {"# caf\xC3\xA9\n[materials.caf\xC3\xA9]\ncolour = [1, 2, 3]",
+         "2:15: the character U+00E9 is accepted in comments only (in a string, write it as \\u00E9)"},
+        {"[materials.a]\ntexture = \"\xC3\xA9.bmp\"", "2:12: the character U+00E9 is accepted"},
+        {"[world]\nstart = [02\"\xD2\x97\"]", "2:13: the character U+0497 is accepted"},  // a bare word
+        {"\"#rrggbb\"\xD1\x8C = 1", "1:10: the character U+044C is accepted"},  // a '#' inside a key
     };
     for (const Case& c : cases) {
         Scene scene;

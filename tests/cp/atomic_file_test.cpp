@@ -104,6 +104,21 @@ TEST_F(AtomicFileTest, CommitReplacesTheFileAndKeepsItsMode) {
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+TEST_F(AtomicFileTest, ASymbolicLinkIsWrittenThrough) {
+    fs::create_directory(Dir / "data");
+    Write(PathOf("data/world.dat"), "old");
+    fs::create_symlink("data/world.dat", Dir / "link.dat");
+    {
+        orb::AtomicFile file(PathOf("link.dat"));
+        file.Out() << "new";
+        ASSERT_TRUE(file.Commit()) << file.Error();
+    }
+    EXPECT_TRUE(fs::is_symlink(Dir / "link.dat"));
+    EXPECT_EQ(Read(PathOf("data/world.dat")), "new");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"data", "link.dat"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "data"), fs::directory_iterator()), 1);
+}
+
 TEST_F(AtomicFileTest, AFileNotCommittedLeavesTheOldOneAndNoTemporary) {
     const std::string path = PathOf("frame.png");
     Write(path, "old");

@@ -82,6 +82,8 @@ TEST(OrbRenderOptionsTest, BadArgumentsGiveOneLineNamingTheOption) {
         {{"--turn", "91"}, "--turn"},        {{"--turn", "5x"}, "--turn"},     {{"-o", ""}, "-o"},
         {{"--world", ""}, "--world"},        {{"--dir", "2000000,1"}, "--dir"}, {{"extra"}, "extra"},
         {{"--fill", "256"}, "--fill"},       {{"--fill", "-1"}, "--fill"},     {{"--pos", "0,0,4194304"}, "--pos"},
+        {{"--crop", "0,0,0,1"}, "--crop"},   {{"--crop", "-1,0,2,2"}, "--crop"}, {{"--crop", "1,2,3"}, "--crop"},
+        {{"--crop", "600,0,41,1"}, "--crop"}, {{"--crop", "0,0,321,1", "--view", "2"}, "--crop"},
         {{"--threads", "0"}, "--threads"},   {{"--threads", "two"}, "--threads"},
     };
     for (const Case& c : bad) {
@@ -93,6 +95,27 @@ TEST(OrbRenderOptionsTest, BadArgumentsGiveOneLineNamingTheOption) {
         ASSERT_FALSE(error.empty());
         EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
     }
+}
+
+TEST(OrbRenderOptionsTest, ACropInsideTheViewsFrameIsCopiedRowByRow) {
+    RenderOptions o;
+    std::string error;
+    // The view given after the crop still decides the frame it must fit: 320 x 200 for view 2.
+    ASSERT_TRUE(Parse({"--crop", "1,1,319,199", "--view", "2"}, o, error)) << error;
+    ASSERT_TRUE(Parse({"--crop", "1,1,2,2"}, o, error)) << error;
+    const uint8_t frame[4 * 3] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    uint8_t out[4 * 3] = {};
+    int32_t w = 0, h = 0;
+    CropFrame(o, frame, 4, 3, out, w, h);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{5, 6, 9, 10}));
+    // Without a crop the whole frame.
+    RenderOptions whole;
+    CropFrame(whole, frame, 4, 3, out, w, h);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 12), std::vector<uint8_t>(frame, frame + 12));
 }
 
 TEST(OrbRenderPaletteTest, VgaEntriesBelowFortyAndTheColourCubeAbove) {

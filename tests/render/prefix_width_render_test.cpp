@@ -19,6 +19,9 @@
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_world.h"
 #include "world/r3d.h"
+#if defined(ORB_DEMO_WORLD_PREFIX1)
+#include "tools/bench_path.h"
+#endif
 
 namespace {
 
@@ -154,5 +157,43 @@ TEST(PrefixWidthRenderTest, TheGridWorldDrawsAlikeWithEveryWidth) {
 TEST(PrefixWidthRenderTest, AFeatureWorldDrawsAlikeWithEveryWidth) {
     ExpectSamePictures(WriteAll([](r3D& world) { FeatureWorld().BuildTables(world); }));
 }
+
+#if defined(ORB_DEMO_WORLD_PREFIX1)
+// The hash of view `view`'s frames along the benchmark path through the demo town.
+uint64_t PathHash(Orb& orb, int view) {
+    std::vector<uint8_t> frame(640 * 480);
+    uint64_t h = 0xCBF29CE484222325u;
+    for (const BenchCamera& c : BenchPath()) {
+        rtest::SetUpView(orb, view, frame.data());
+        orb.Place(c.X, c.Y, c.Z, 4);
+        orb.SetDirection(c.XAng, c.YAng, 0);
+        if (c.Turn != 0) orb.Turn(c.Turn);
+        std::fill(frame.begin(), frame.end(), uint8_t{0});
+        RenderFrame(orb);
+        for (const uint8_t b : frame) h = (h ^ b) * 0x100000001B3u;
+    }
+    return h;
+}
+
+std::array<uint64_t, 4> DemoPathHashes(const char* file, WorldPrefixes& widths) {
+    testing::internal::CaptureStdout();
+    auto orb = std::make_unique<Orb>();
+    orb->Load(file);
+    testing::internal::GetCapturedStdout();
+    widths = LoadedPrefixWidths(*orb);
+    std::array<uint64_t, 4> hashes{};
+    for (int view = 0; view < 4; ++view) hashes[view] = PathHash(*orb, view);
+    return hashes;
+}
+
+TEST(PrefixWidthRenderTest, TheDemoWorldDrawsAlikeWithOneBytePrefixes) {
+    WorldPrefixes widths;
+    const std::array<uint64_t, 4> aligned = DemoPathHashes(rtest::DemoWorldPath().c_str(), widths);
+    EXPECT_EQ(widths, WorldPrefixes{});
+    const std::array<uint64_t, 4> odd = DemoPathHashes(ORB_DEMO_WORLD_PREFIX1, widths);
+    EXPECT_EQ(widths, (WorldPrefixes{1, 1, 1}));
+    for (int view = 0; view < 4; ++view) EXPECT_EQ(odd[view], aligned[view]) << "view " << view;
+}
+#endif
 
 }  // namespace
