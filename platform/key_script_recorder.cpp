@@ -23,7 +23,10 @@ std::string KeyScriptRecorder::Text() const {
     for (size_t i = 0; i < Runs_.size(); ++i) {
         if (i > 0) text += i % 8 == 0 ? ",\n" : ",";
         text += ScriptKeyName(Runs_[i].first);
-        if (Runs_[i].second > 1) text += ":" + std::to_string(Runs_[i].second);
+        if (Runs_[i].second > 1) {
+            text += ':';
+            text += std::to_string(Runs_[i].second);
+        }
     }
     return text;
 }
