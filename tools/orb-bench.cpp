@@ -184,8 +184,7 @@ double FreshProcessLoadSeconds() {
     const std::string worldArg = "--world=" + WorldFile;
     char self[] = "/proc/self/exe";
     char mode[] = "--time-one-load";
-    char noSkip[] = "--no-skip";
-    char* const argv[] = {self, mode, const_cast<char*>(worldArg.c_str()), NoSkip ? noSkip : nullptr, nullptr};
+    char* const argv[] = {self, mode, const_cast<char*>(worldArg.c_str()), nullptr};
     pid_t child;
     const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -212,8 +211,8 @@ void BM_LoadWorldFreshProcess(benchmark::State& state) {
     }
 }
 
-// --time-one-load: loads the world once, with its skip bounds unless --no-skip, as the demo starts, and
-// prints the time that took, in nanoseconds.
+// --time-one-load: loads the world once, as the demo starts (without skip bounds, which the demo does not
+// build; BuildSkipBounds times those), and prints the time that took, in nanoseconds.
 int TimeOneLoad() {
     std::optional<r3D> world;
     world.emplace();
@@ -221,7 +220,6 @@ int TimeOneLoad() {
     {
         QuietLoad quiet;
         world->Load(WorldFile.c_str());
-        if (!NoSkip) benchmark::DoNotOptimize(SkipBounds(*world).Bytes());
     }
     const auto t1 = std::chrono::steady_clock::now();
     std::printf("%lld\n", static_cast<long long>(std::chrono::nanoseconds(t1 - t0).count()));

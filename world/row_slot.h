@@ -8,6 +8,7 @@
 // never from the world's SizeX.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 inline constexpr int32_t kRowSlots = 8192;          // slots of one view (one half of a top array)
@@ -36,6 +37,11 @@ constexpr int32_t ScaleRowsOf(int32_t scale) {
     return kScale0Rows >> scale;
 }
 
+// The scale whose rows of one orientation number `rows` (2048 >> d): the inverse of ScaleRowsOf.
+constexpr int32_t ScaleOfRows(int32_t rows) {
+    return std::countr_zero(static_cast<uint32_t>(kScale0Rows)) - std::countr_zero(static_cast<uint32_t>(rows));
+}
+
 // The slot of row r of orientation o at scale d.
 constexpr int32_t RowSlot(int32_t orientation, int32_t scale, int32_t row) {
     return OwnBaseOf(orientation) + ScaleBaseOf(scale) + row;
@@ -61,6 +67,7 @@ constexpr SlotRow RowOfSlot(int32_t slot) {
 
 static_assert(ScaleBaseOf(0) == 0 && ScaleBaseOf(1) == 2048 && ScaleBaseOf(5) == 3968);
 static_assert(ScaleBaseOf(11) == 4094 && ScaleRowsOf(11) == 1);
+static_assert(ScaleOfRows(ScaleRowsOf(0)) == 0 && ScaleOfRows(ScaleRowsOf(11)) == 11);
 static_assert(RowSlot(XRows, 1, 0) == 2048 && RowSlot(YRows, 1, 0) == 6144);
 static_assert(RowSlot(YRows, 0, 7) == 4103 && RowSlot(YRows, 1, 7 >> 1) == 6147);
 static_assert(PositionValue(XRows, 0, 0) == 4096 && PositionValue(YRows, 0, 5) == 5);

@@ -24,22 +24,26 @@
 // HRefs rows: their levels may carry length prefixes of any width); the middle levels of 4-byte
 // references hold whole entries. Words are read with unaligned-safe loads.
 // A world file is outside input, and a small one can name long lists from every cluster and one row
-// from every slot, so the check takes time linear in the file's size: the two list blocks are first
-// judged once, entry by entry in their own order, into tables: for every byte of the z-list block the
-// entry count of the sound z list that starts there (0: none), and for the pattern-list block running
-// counts of the entries unfit for a wall run (neither open nor a sound pattern) and for a surface (not
-// a sound pattern). A cluster profile is then judged in constant time whatever the length of its lists,
-// and a row whose profiles the tables accept passes without reading its lists; a row they refuse is
-// walked by the plain checks, which describe its defect (the tables decide exactly what the plain
-// checks decide, so this happens once, for the defect reported). A row shared by several slots is
-// judged once for each distinct way the slots use it.
+// from every slot, so no list is walked more than once: the two list blocks are first judged once,
+// entry by entry in their own order, into tables small enough to stay in cache: for every byte of the
+// z-list block the entry count of the sound z list that starts there (0: none; long lists in a side
+// table), and for the pattern-list block one bit per entry unfit for a wall run (neither open nor a
+// sound pattern) and one per entry unfit for a surface (not a sound pattern), with the count of set
+// bits before each word. A cluster profile is then judged in constant time whatever the length of its
+// lists, and a row whose profiles the tables accept passes without reading its lists; a row they
+// refuse is walked by the plain checks, which describe its defect (the tables decide exactly what the
+// plain checks decide, so this happens once, for the defect reported). A row shared by several slots
+// is judged once for each distinct way the slots use it. The check's time is thus linear in the
+// file's size, plus at most one constant-time step per cluster of every slot (some 11 million for rows
+// of one cluster per cell), however long the lists.
 // The first defect found is described as "<table>/<view>, slot <s> (<orientation> <row> at scale
 // <d>), cluster <k>[, run or surface <i>]: <what is wrong>".
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "cp/assert.h"
@@ -95,18 +99,69 @@ bool MaskIsPowerOfTwoLess1(uint8_t mask) {
     return (mask & (mask + 1u)) == 0;
 }
 
-// Sets of row verdicts already reached: the identities (references, counts) of a row check that found
-// nothing wrong, so that a row shared by many slots is walked once.
+// One bit per entry of a block, with the number of set bits before each 64-bit word, so that whether
+// any entry of a range has its bit set is known in constant time: the range's partial first and last
+// words are looked at, the whole words between counted by the difference of their counts.
+class CountedBits {
+  public:
+    explicit CountedBits(uint64_t count) : Words(count / 64 + 1, 0), Before(count / 64 + 2, 0) {}
+    void Set(uint64_t i) { Words[i / 64] |= uint64_t{1} << (i % 64); }
+    // Counts the words' bits; called once, after the last Set.
+    void Count() {
+        for (size_t w = 0; w < Words.size(); ++w) Before[w + 1] = Before[w] + std::popcount(Words[w]);
+    }
+    // Some entry a .. b - 1 (b up to the entry count) has its bit set.
+    bool AnySet(uint64_t a, uint64_t b) const {
+        if (a >= b) return false;
+        const uint64_t wa = a / 64, wb = b / 64;
+        if (wa == wb) return ((Words[wa] >> (a % 64)) & ((uint64_t{1} << (b - a)) - 1)) != 0;
+        const uint64_t head = Words[wa] >> (a % 64);
+        const uint64_t tail = Words[wb] & ((uint64_t{1} << (b % 64)) - 1);
+        return (head | tail) != 0 || Before[wb] != Before[wa + 1];
+    }
+
+  private:
+    std::vector<uint64_t> Words;
+    std::vector<uint64_t> Before;
+};
+
+// Row verdicts already reached: the identities (references, counts) of row checks that found nothing
+// wrong, with a value (a cluster count), so that a row shared by many slots is walked once. A small
+// direct-mapped table without allocation: a row met again after another took its place is walked
+// again, which costs time but never changes a verdict.
 template <size_t N>
-struct KeyHash {
-    size_t operator()(const std::array<uint32_t, N>& key) const {
+class SoundRows {
+  public:
+    using Key = std::array<uint32_t, N>;
+    // True, and the value in `value`, when `key` is in the table.
+    bool Find(const Key& key, uint32_t& value) const {
+        const size_t i = Index(key);
+        if (!Used[i] || Keys[i] != key) return false;
+        value = Values[i];
+        return true;
+    }
+    bool Contains(const Key& key) const {
+        uint32_t value;
+        return Find(key, value);
+    }
+    void Insert(const Key& key, uint32_t value = 0) {
+        const size_t i = Index(key);
+        Used[i] = true;
+        Keys[i] = key;
+        Values[i] = value;
+    }
+
+  private:
+    static constexpr size_t kEntries = 256;
+    static size_t Index(const Key& key) {
         uint64_t h = 0x9E3779B97F4A7C15ull;
         for (const uint32_t v : key) h = (h ^ v) * 0x100000001B3ull;
-        return static_cast<size_t>(h ^ (h >> 29));
+        return static_cast<size_t>(h ^ (h >> 29)) & (kEntries - 1);
     }
+    std::array<Key, kEntries> Keys{};
+    std::array<uint32_t, kEntries> Values{};
+    std::array<bool, kEntries> Used{};
 };
-template <size_t N>
-using SoundRows = std::unordered_set<std::array<uint32_t, N>, KeyHash<N>>;
 
 class WorldChecker {
   public:
@@ -122,8 +177,8 @@ class WorldChecker {
           Clusters(kRowSlots, 0),
           ListEntries(PatternLists.Size() / 4),
           ZListRuns(ZLists.Size(), 0),
-          WallUnfitBefore(ListEntries + 1, 0),
-          FlatUnfitBefore(ListEntries + 1, 0) {
+          WallUnfit(ListEntries),
+          FlatUnfit(ListEntries) {
         JudgeZLists();
         JudgePatternLists();
     }
@@ -172,8 +227,8 @@ class WorldChecker {
         if (!StartRows.Holds(row, 4, 1)) return Fail(view, s, -1, "row outside its block");
         // The verdict depends on the row and on the two positions only.
         const std::array<uint32_t, 3> key{row, first, last};
-        if (const auto known = SoundStarts.find(key); known != SoundStarts.end()) {
-            Clusters[s] = known->second;
+        if (uint32_t known = 0; SoundStarts.Find(key, known)) {
+            Clusters[s] = static_cast<int32_t>(known);
             return;
         }
         const StartValues starts = StartRow(row);
@@ -199,7 +254,7 @@ class WorldChecker {
             ++n;
         }
         Clusters[s] = n;
-        SoundStarts.emplace(key, n);
+        SoundStarts.Insert(key, static_cast<uint32_t>(n));
     }
 
     // A row of `entries` 4-byte references of view `view`.
@@ -286,7 +341,7 @@ class WorldChecker {
     // the words from it rise strictly, stay at most kMaxHeight and reach a terminator inside the
     // block (what CheckZList walks). The words from byte i are those from byte i + 2 with one in
     // front, so the walk keeps, for each parity of i, whether the words after i rise to a terminator.
-    // A sound list keeps its entry count (at most 32767: its heights rise from 0 below 0x7FFF).
+    // A sound list keeps its entry count, one of kLongList or more in the side table.
     void JudgeZLists() {
         const uint64_t size = ZLists.Size();
         if (size < 2) return;
@@ -302,37 +357,44 @@ class WorldChecker {
                 end[parity] = i;
             } else {
                 tailRises[parity] = tailRises[parity] && v <= kMaxHeight && v < after[parity];
-                if (tailRises[parity] && v == 0) ZListRuns[i] = static_cast<uint16_t>((end[parity] - i) / 2);
+                if (tailRises[parity] && v == 0) {
+                    const uint64_t entries = (end[parity] - i) / 2;
+                    ZListRuns[i] = static_cast<uint8_t>(std::min<uint64_t>(entries, kLongList));
+                    if (entries >= kLongList) LongZListRuns[i] = static_cast<uint32_t>(entries);
+                }
             }
             after[parity] = v;
         }
     }
 
-    // One pass over the pattern-list block: running counts of the entries a wall run may not hold
-    // (neither open nor a sound pattern) and of those a surface may not hold (not a sound pattern).
+    // One pass over the pattern-list block: the entries a wall run may not hold (neither open nor a
+    // sound pattern) and those a surface may not hold (not a sound pattern).
     void JudgePatternLists() {
         const uint32_t* entry = PatternList(static_cast<uint32_t>(PatternLists.Begin));
         for (uint64_t i = 0; i < ListEntries; ++i) {
             const uint32_t pattern = entry[i];
             const bool sound = pattern != 0 && PatternSound(pattern);
-            WallUnfitBefore[i + 1] = WallUnfitBefore[i] + (pattern != 0 && !sound);
-            FlatUnfitBefore[i + 1] = FlatUnfitBefore[i] + !sound;
+            if (pattern != 0 && !sound) WallUnfit.Set(i);
+            if (!sound) FlatUnfit.Set(i);
         }
+        WallUnfit.Count();
+        FlatUnfit.Count();
     }
 
     // The judged tables accept a cluster profile: its z list (at zList) is sound, with `entries`
     // entries before its terminator, and its pattern list (at patternList) holds that many entries
     // inside its block, each fit by `unfitBefore`. Exactly what the plain checks accept.
-    bool ProfileListsSound(uint32_t zList, uint32_t patternList, const std::vector<uint32_t>& unfitBefore,
+    bool ProfileListsSound(uint32_t zList, uint32_t patternList, const CountedBits& unfit,
                            uint32_t& entries) const {
         const uint64_t z = ZLists.At(zList);
         if (z >= ZLists.Size()) return false;
         entries = ZListRuns[z];
         if (entries == 0) return false;
+        if (entries == kLongList) entries = LongZListRuns.at(z);
         // Inside the block on a whole entry, with all its entries.
         const uint64_t p = PatternLists.At(patternList);
         if ((p & 3) != 0 || p / 4 + entries > ListEntries) return false;
-        return unfitBefore[p / 4 + entries] == unfitBefore[p / 4];
+        return !unfit.AnySet(p / 4, p / 4 + entries);
     }
 
     // The judged tables accept every profile of slot s (whose HStarts row holds n clusters): all four
@@ -354,14 +416,14 @@ class WorldChecker {
         const uint32_t* flatPRow = RowRefs(flatP);
         uint32_t runs = 0;
         for (int32_t k = 0; k < n - 1; ++k) {
-            if (!ProfileListsSound(verZRow[k], verPRow[k], WallUnfitBefore, runs) ||
-                !ProfileListsSound(flatZRow[k], flatPRow[k], FlatUnfitBefore, runs)) {
+            if (!ProfileListsSound(verZRow[k], verPRow[k], WallUnfit, runs) ||
+                !ProfileListsSound(flatZRow[k], flatPRow[k], FlatUnfit, runs)) {
                 return false;
             }
         }
         // The border clusters: one run, solid (the pattern's soundness is judged above and below).
         for (const int32_t k : {0, n - 1}) {
-            if (!ProfileListsSound(verZRow[k], verPRow[k], WallUnfitBefore, runs) || runs != 1 ||
+            if (!ProfileListsSound(verZRow[k], verPRow[k], WallUnfit, runs) || runs != 1 ||
                 PatternList(verPRow[k])[0] == 0) {
                 return false;
             }
@@ -373,9 +435,9 @@ class WorldChecker {
     void CheckProfilesOnce(int32_t s) {
         const std::array<uint32_t, 5> key{VerZStarts[s], VerPatterns[s], FlatZStarts[s], FlatPatterns[s],
                                           static_cast<uint32_t>(Clusters[s])};
-        if (SoundProfiles.contains(key)) return;
+        if (SoundProfiles.Contains(key)) return;
         if (ProfilesSound(s)) {
-            SoundProfiles.insert(key);
+            SoundProfiles.Insert(key);
             return;
         }
         CheckProfiles(s);
@@ -455,7 +517,7 @@ class WorldChecker {
         // The verdict depends on the three rows and the two counts only.
         const std::array<uint32_t, 5> key{row, ::HStarts[s], ::HStarts[t], static_cast<uint32_t>(n),
                                           static_cast<uint32_t>(m)};
-        if (SoundRefs.contains(key)) return;
+        if (SoundRefs.Contains(key)) return;
         const StartValues starts = StartRow(::HStarts[s]);
         const StartValues other = StartRow(::HStarts[t]);
         const ClusterRefs refs = HRefRow(row);
@@ -472,7 +534,7 @@ class WorldChecker {
                         Format("names cluster %d of slot %d (of %d clusters), not %d, which holds start %u",
                                r, t, m, ClusterHolding(other, m, v), v));
         }
-        SoundRefs.insert(key);
+        SoundRefs.Insert(key);
     }
 
     void CheckRefs(int32_t o, int32_t d, int32_t r, int32_t rows) {
@@ -491,13 +553,16 @@ class WorldChecker {
     Block RefRows;
     std::vector<int32_t> Clusters;  // clusters per slot, from the HStarts pass
     uint64_t ListEntries;           // 32-bit entries in the pattern-list block
-    std::vector<uint16_t> ZListRuns;        // per byte of the z-list block: entries before the terminator
-                                            // of the sound z list that starts there, else 0
-    std::vector<uint32_t> WallUnfitBefore;  // pattern-list entries before entry i unfit for a wall run
-    std::vector<uint32_t> FlatUnfitBefore;  // ... unfit for a surface
+    // Per byte of the z-list block: the entries before the terminator of the sound z list that starts
+    // there, kLongList for kLongList or more (their count in LongZListRuns), 0 for no sound list.
+    static constexpr uint8_t kLongList = 255;
+    std::vector<uint8_t> ZListRuns;
+    std::unordered_map<uint64_t, uint32_t> LongZListRuns;
+    CountedBits WallUnfit;  // pattern-list entries unfit for a wall run
+    CountedBits FlatUnfit;  // pattern-list entries unfit for a surface
     // Rows found sound: HStarts {row, first, last} with the row's cluster count, profiles {VerZ, VerP,
     // FlatZ, FlatP rows, n}, HRefs {row, own starts, neighbour's starts, n, m}.
-    std::unordered_map<std::array<uint32_t, 3>, int32_t, KeyHash<3>> SoundStarts;
+    SoundRows<3> SoundStarts;
     SoundRows<5> SoundProfiles;
     SoundRows<5> SoundRefs;
     std::string Defect;

@@ -242,29 +242,35 @@ void DVectLevel::RelocateRefs(uint8_t* block, int32_t length, int64_t payloadAt)
     uint32_t limit = static_cast<uint32_t>(Next->ROM_Len);
     // Into a level of references an offset must name a whole 4-byte entry.
     uint32_t misalign = Next->Next != nullptr ? 3 : 0;
-    // One pass without branches (the compiler vectorises it); the first bad offset is noted and
-    // refused at the end. The block is then the caller's to drop: ReadLevel frees it or clears the
-    // top array.
-    uint32_t firstBad = UINT32_MAX;
+    // One pass without branches (the compiler vectorises it); a bad offset is noted and refused at
+    // the end. The block is then the caller's to drop: ReadLevel frees it or clears the top array.
+    uint32_t bad = 0;
     for (int32_t q = 0; q + 4 <= length; q += 4) {
         uint32_t v = GetLE32(block + q);
         bool null = v == NullOffset;
         bool outside = (v >= limit) | ((v & misalign) != 0);
-        firstBad = std::min(firstBad, outside & !null ? static_cast<uint32_t>(q) : UINT32_MAX);
+        bad |= static_cast<uint32_t>(outside & !null);
         StoreRef(block + q, null ? 0 : base + v);
     }
-    if (firstBad == UINT32_MAX) return;
-    // The bad entry is not null, so it holds base + its offset.
-    const uint32_t v = LoadRef(block + firstBad) - base;
-    const long long at = static_cast<long long>(payloadAt + firstBad);
-    if (v >= limit) {
-        throw DVectError(DVE_Corrupted, Format("the reference at payload byte %lld names offset %u, past the "
-                                               "%u bytes of the level below",
-                                               at, v, limit));
+    if (bad == 0) return;
+    // Only now is the bad entry looked for, in what the pass stored: base + offset for every entry but
+    // a null one (0). A bad offset that wrapped to exactly 0 (2^32 - base, a value tied to where the
+    // arena put the block) looks null, and a later bad entry, or none, is named instead.
+    for (int32_t q = 0; q + 4 <= length; q += 4) {
+        const uint32_t stored = LoadRef(block + q);
+        const uint32_t v = stored - base;
+        if (stored == 0 || (v < limit && (v & misalign) == 0)) continue;
+        const long long at = static_cast<long long>(payloadAt + q);
+        if (v >= limit) {
+            throw DVectError(DVE_Corrupted, Format("the reference at payload byte %lld names offset %u, past "
+                                                   "the %u bytes of the level below",
+                                                   at, v, limit));
+        }
+        throw DVectError(DVE_Corrupted, Format("the reference at payload byte %lld names offset %u, which is "
+                                               "not on a 4-byte entry of the level below",
+                                               at, v));
     }
-    throw DVectError(DVE_Corrupted, Format("the reference at payload byte %lld names offset %u, which is not "
-                                           "on a 4-byte entry of the level below",
-                                           at, v));
+    throw DVectError(DVE_Corrupted, "a reference names an offset outside the level below");
 }
 
 void DVectLevel::ReadLevel(uint32_t expectedTag, std::istream& is) {

@@ -96,7 +96,7 @@ class ColumnWalk {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
         if (cs.AccLong < 0 || cs.LongInc <= 0 || cs.AccShort < 0 || cs.AccShort > int64_t{0xFFFFFFFF})
             return Skipped::None;
-        const int32_t scale = 11 - __builtin_ctz(static_cast<uint32_t>(cs.ScaleHalf));
+        const int32_t scale = ScaleOfRows(cs.ScaleHalf);
         if (scale > bounds.MaxScale()) return Skipped::None;
         const SkipScale& g = bounds.Scale(scale);
         const int32_t dom = cs.DomRow - cs.DomBase;
