@@ -358,6 +358,9 @@ bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line,
         }
         const std::string_view rest = text.substr(i);
         size_t step = n;
+        // The character after a backslash is still tested (the parser looks at it), unless it is an
+        // ASCII one, which is skipped so that an escaped quote does not end the string here.
+        const bool escapesAscii = i + 1 < text.size() && text[i + 1] != '\n' && static_cast<uint8_t>(text[i + 1]) < 0x80;
         switch (state) {
             case Plain:
                 if (c == '#') {
@@ -376,14 +379,14 @@ bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line,
                 if (c == '\n') state = Plain;
                 break;
             case Basic:
-                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') step = 2;  // an escaped character
+                if (c == '\\' && escapesAscii) step = 2;  // an escaped quote or backslash cannot end the string
                 if (c == '"' || c == '\n') state = Plain;
                 break;
             case Literal:
                 if (c == '\'' || c == '\n') state = Plain;
                 break;
             case MultiBasic:
-                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') step = 2;
+                if (c == '\\' && escapesAscii) step = 2;  // an escaped quote or backslash cannot end the string
                 if (rest.starts_with("\"\"\"")) state = Plain, step = 3;
                 break;
             case MultiLiteral:

@@ -154,6 +154,7 @@ TEST(SceneFile, RefusesBadFilesNamingTheLineColumnAndKey) {
         {"[materials.a]\ntexture = \"\xC3\xA9.bmp\"", "2:12: the character U+00E9 is accepted"},
         {"[world]\nstart = [02\"\xD2\x97\"]", "2:13: the character U+0497 is accepted"},  // a bare word
         {"\"#rrggbb\"\xD1\x8C = 1", "1:10: the character U+044C is accepted"},  // a '#' inside a key
+        {"\"\"\"\\\xCD\x97", "1:5: the character U+0357 is accepted"},  // after a backslash
     };
     for (const Case& c : cases) {
         Scene scene;
