@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -80,44 +82,88 @@ class Checker {
         } else {
             len = level->DataLen(ref);
         }
-        if (len < 1 || len > 256 || !std::has_single_bit(static_cast<uint32_t>(len))) return 0;
+        // A power of two by its one set bit (std::has_single_bit calls libgcc's popcount on a
+        // baseline x86-64 build, a tenth of the demo world's check).
+        if (len < 1 || len > 256 || (len & (len - 1)) != 0) return 0;
         return len;
     }
 
-    // Reads a z list: fills `z` (without the terminator). False, with a report, when it is unsound.
-    bool ReadZList(uint32_t ref, int32_t s, int32_t k, const char* what, std::vector<uint16_t>& z) {
-        z.clear();
+    // Reads the z list at `ref`: sets `count` to its heights (without the terminator). False, with a
+    // report, when it is unsound. A long list judged sound without a report is remembered by its
+    // reference, so a list shared by many clusters is walked once (an unsound one stops its row and
+    // costs a report, so it is walked at most once per report); short lists are cheaper to walk again
+    // than to look up.
+    bool ReadZList(uint32_t ref, int32_t s, int32_t k, bool wall, size_t& count) {
+        if (ref != 0 && LastZLists[wall].Ref == ref) {
+            count = LastZLists[wall].Count;
+            return true;
+        }
+        const char* what = wall ? "wall" : "flat";
+        const size_t reportsBefore = Reports.size();
+        count = 0;
         const DVectLevel* level = World.ZStarts.Last;
         if (ref == 0) {
             Report("slot %d cluster %d: no %s z list", s, k, what);
             return false;
         }
+        uint16_t previous = 0;
         for (int32_t i = 0;; ++i) {
             if (!Holds(level, ref, 2 * (i + 1), false)) {
                 Report("slot %d cluster %d: %s z list runs past its element without 0x7FFF", s, k, what);
                 return false;
             }
+            if (i == kShortList) {
+                if (const auto known = SoundZLists.find(ref); known != SoundZLists.end()) {
+                    LastZLists[wall] = {ref, known->second};
+                    count = known->second;
+                    return true;
+                }
+            }
             const uint16_t v = ZList(ref)[i];
             if (v == kHeightEnd) break;
-            if (v > kMaxHeight || (i == 0 && v != 0) || (i > 0 && v <= z.back())) {
+            if (v > kMaxHeight || (i == 0 && v != 0) || (i > 0 && v <= previous)) {
                 Report("slot %d cluster %d: %s z list entry %d = %u breaks 0-first rising heights", s, k,
                        what, i, v);
                 return false;
             }
-            z.push_back(v);
+            previous = v;
+            ++count;
         }
-        if (z.empty()) {
+        if (count == 0) {
             Report("slot %d cluster %d: empty %s z list", s, k, what);
             return false;
         }
-        if (!Packed && World.ZStarts.Last->DataLen(ref) != static_cast<int32_t>(2 * (z.size() + 1))) {
+        if (!Packed && World.ZStarts.Last->DataLen(ref) != static_cast<int32_t>(2 * (count + 1))) {
             Report("slot %d cluster %d: %s z list element longer than its terminator", s, k, what);
+        }
+        if (count >= kShortList && Reports.size() == reportsBefore && !Full()) {
+            SoundZLists.emplace(ref, count);
+            LastZLists[wall] = {ref, count};
         }
         return true;
     }
 
     // Checks the patterns of one list of n runs or surfaces; open (0) entries allowed for walls.
+    // A long list judged sound without a report is remembered by (reference, length, kind): the
+    // same list shared by many clusters is walked once.
     bool CheckPatternList(uint32_t list, size_t n, int32_t s, int32_t k, bool wall) {
+        if (n < kShortList) return WalkPatternList(list, n, s, k, wall);
+        const uint64_t key = (static_cast<uint64_t>(n) << 33) | (static_cast<uint64_t>(wall) << 32) | list;
+        if (LastPatternLists[wall] == key) return true;
+        if (SoundPatternLists.contains(key)) {
+            LastPatternLists[wall] = key;
+            return true;
+        }
+        const size_t reportsBefore = Reports.size();
+        const bool sound = WalkPatternList(list, n, s, k, wall);
+        if (sound && Reports.size() == reportsBefore && !Full()) {
+            SoundPatternLists.insert(key);
+            LastPatternLists[wall] = key;
+        }
+        return sound;
+    }
+
+    bool WalkPatternList(uint32_t list, size_t n, int32_t s, int32_t k, bool wall) {
         if (!Holds(World.Patterns.Last->Prev, list, 4 * static_cast<int64_t>(n), true)) {
             Report("slot %d cluster %d: %s pattern list does not hold %zu patterns", s, k,
                    wall ? "wall" : "flat", n);
@@ -146,6 +192,39 @@ class Checker {
             }
         }
         return true;
+    }
+
+    // The flat signature of a cell: its surface heights and the texel each surface's pattern shows
+    // at the cell, whose position enters only through its low byte (`low`, masked by each pattern's
+    // length). The lists are sound. A long profile is hashed once per (z list, pattern list, low byte)
+    // and remembered, so a long list shared by many one-cell clusters costs its length once per
+    // distinct use, not once per cell.
+    uint64_t FlatSignature(uint32_t zRef, uint32_t flats, size_t surfaces, uint32_t low) {
+        uint64_t* known = nullptr;
+        if (surfaces > kShortList) {
+            const SignatureKey key{zRef, flats, low};
+            if (LastSignature.first == key) return LastSignature.second;
+            known = &Signatures.try_emplace(key, 0).first->second;
+            if (*known != 0) {
+                LastSignature = {key, *known};
+                return *known;
+            }
+        }
+        const Heights z = ZList(zRef);
+        const uint32_t* list = PatternList(flats);
+        uint64_t h = kFnv1aBasis;
+        for (size_t i = 0; i < surfaces; ++i) {
+            const uint8_t* p = PatternTexels(list[i]);
+            const uint32_t mask = static_cast<uint32_t>(PatternLength(list[i]) - 1);
+            h = Fnv1aWord(h, z[i]);
+            h = Fnv1aWord(h, p == nullptr ? 0 : p[low & mask]);
+        }
+        // 0 marks a signature not yet hashed; a hash of 0 is only recomputed on each use.
+        if (known != nullptr) {
+            *known = h;
+            LastSignature = {SignatureKey{zRef, flats, low}, h};
+        }
+        return h;
     }
 
     // One row: returns its start values (empty when unsound). Fills RowFlats with the flat
@@ -194,31 +273,25 @@ class Checker {
             Report("slot %d: the Ver, Flat or HRefs rows do not have %d (Flat: %d) entries", s, n, n - 1);
             return {};
         }
-        std::vector<uint16_t> z;
+        size_t walls = 0;
+        size_t surfaces = 0;
         for (int32_t k = 0; k < n && !Full(); ++k) {
-            if (!ReadZList(RowRefs(VerZStarts[s])[k], s, k, "wall", z)) return {};
-            const uint32_t walls = RowRefs(VerPatterns[s])[k];
-            if (!CheckPatternList(walls, z.size(), s, k, true)) return {};
-            if ((k == 0 || k == n - 1) && (z.size() != 1 || PatternList(walls)[0] == 0)) {
+            if (!ReadZList(RowRefs(VerZStarts[s])[k], s, k, true, walls)) return {};
+            const uint32_t wallList = RowRefs(VerPatterns[s])[k];
+            if (!CheckPatternList(wallList, walls, s, k, true)) return {};
+            if ((k == 0 || k == n - 1) && (walls != 1 || PatternList(wallList)[0] == 0)) {
                 Report("slot %d cluster %d: a border cluster needs one solid wall run from 0", s, k);
             }
             if (k == n - 1) break;
-            if (!ReadZList(RowRefs(FlatZStarts[s])[k], s, k, "flat", z)) return {};
+            const uint32_t zRef = RowRefs(FlatZStarts[s])[k];
+            if (!ReadZList(zRef, s, k, false, surfaces)) return {};
             const uint32_t flats = RowRefs(FlatPatterns[s])[k];
-            if (!CheckPatternList(flats, z.size(), s, k, false)) return {};
+            if (!CheckPatternList(flats, surfaces, s, k, false)) return {};
             // The flat signature of every cell of the cluster.
             const int32_t c0 = static_cast<int32_t>(starts[k] - first);
             const int32_t c1 = static_cast<int32_t>(starts[k + 1] - first);
             for (int32_t c = c0; c < c1; ++c) {
-                const uint32_t v = PositionValue(o, d, c);
-                uint64_t h = kFnv1aBasis;
-                for (size_t i = 0; i < z.size(); ++i) {
-                    const uint8_t* p = PatternTexels(PatternList(flats)[i]);
-                    const uint32_t mask = static_cast<uint32_t>(PatternLength(PatternList(flats)[i]) - 1);
-                    h = Fnv1aWord(h, z[i]);
-                    h = Fnv1aWord(h, p == nullptr ? 0 : p[(v & 0xFFu) & mask]);
-                }
-                RowFlats[c] = h;
+                RowFlats[c] = FlatSignature(zRef, flats, surfaces, PositionValue(o, d, c) & 0xFFu);
             }
         }
         return starts;
@@ -280,6 +353,36 @@ class Checker {
     std::vector<std::string> Reports;
     std::vector<uint64_t> RowFlats;
     std::unordered_set<uint32_t> CheckedPatterns;
+
+    // Lists shorter than this are walked (and profiles of at most this many surfaces hashed) at every
+    // use: that costs a constant per cluster or cell and is no slower than a look-up.
+    static constexpr size_t kShortList = 16;
+    struct SignatureKey {
+        uint32_t ZList;
+        uint32_t Flats;
+        uint32_t Low;
+        bool operator==(const SignatureKey&) const = default;
+    };
+    struct SignatureKeyHash {
+        size_t operator()(const SignatureKey& key) const {
+            return static_cast<size_t>(
+                Fnv1aWord(Fnv1aWord(Fnv1aWord(kFnv1aBasis, key.ZList), key.Flats), key.Low));
+        }
+    };
+    // Lists judged sound without a report: z lists by reference (their height count), pattern lists
+    // by (length << 33 | wall << 32 | reference).
+    std::unordered_map<uint32_t, size_t> SoundZLists;
+    std::unordered_set<uint64_t> SoundPatternLists;
+    std::unordered_map<SignatureKey, uint64_t, SignatureKeyHash> Signatures;
+    // The last of each kind found or added, per wall (1) and flat (0): rows mostly repeat their
+    // lists, and one compare is cheaper than a look-up.
+    struct LastZList {
+        uint32_t Ref = 0;
+        size_t Count = 0;
+    };
+    LastZList LastZLists[2];
+    uint64_t LastPatternLists[2] = {0, 0};
+    std::pair<SignatureKey, uint64_t> LastSignature{SignatureKey{0, 0, 0x100}, 0};
 };
 
 // Length of a pattern of a sound world, loaded or built in memory.

@@ -20,6 +20,9 @@
 //   - in a world built in memory, the lengths of the parallel elements agreeing: Ver, HStarts and
 //     HRefs rows one entry per cluster, Flat rows one fewer, each pattern list one entry per run.
 // Works on a world loaded from a file and on one built in memory before it is written or converted.
+// A world file is outside input, so the check's cost stays near linear in the file's size: a long z
+// list or pattern list is judged once however many clusters share it, and the flat signature of a
+// long profile is hashed once per (z list, pattern list, low byte of the cell's position).
 #pragma once
 
 #include <cstddef>

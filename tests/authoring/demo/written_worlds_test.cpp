@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <chrono>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "authoring/demo/demo_world.h"
 #include "authoring/demo/world_invariants.h"
+#include "tests/world/shared_list_world.h"
 #include "world/r3d.h"
 
 namespace orb::demo {
@@ -101,6 +105,54 @@ TEST(WrittenWorlds, TheCheckFindsBrokenWorlds) {
     const std::vector<std::string> defects = CheckWorld(world, 1);
     ASSERT_EQ(defects.size(), 1u);
     EXPECT_EQ(defects[0], "scale 0 cell (500, 600): flat profile differs between its x-row and its y-row");
+}
+
+// The shortest of three checks of `world`, in seconds; the defects of the last in `defects`.
+double CheckSeconds(const r3D& world, std::vector<std::string>& defects) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        defects = CheckWorld(world, 50);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+void LoadQuietly(r3D& world, const std::string& path) {
+    testing::internal::CaptureStdout();
+    world.Load(path.c_str());
+    testing::internal::GetCapturedStdout();
+}
+
+// A world file is outside input: a small file whose one long z list and pattern lists are shared by
+// every cluster of every row must not make the check take time that grows with lists x clusters.
+// Against the demo world's check in the same run (the shared-list world has ~4 million clusters, a
+// few times the demo's, each cheap to judge once its lists are known).
+TEST(WrittenWorlds, TheCheckOfListsSharedByEveryClusterTakesLinearTime) {
+    constexpr double kCheckTimeFactor = 6;
+    std::vector<std::string> defects;
+    double demo = 0;
+    {
+        r3D world;
+        LoadQuietly(world, ORB_DEMO_WORLD);
+        demo = CheckSeconds(world, defects);
+        ASSERT_EQ(defects, std::vector<std::string>{});
+    }
+    std::printf("demo world: checked in %.3f s\n", demo);
+    for (const int32_t heights : {20, 200, 2000, 4000}) {
+        SCOPED_TRACE(std::to_string(heights) + " heights");
+        const std::string file = world_test::SharedListWorld(heights);
+        const std::string path = TempFile("orb_shared_list_world_" + std::to_string(heights));
+        std::ofstream(path, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
+        r3D world;
+        LoadQuietly(world, path);
+        std::filesystem::remove(path);
+        const double took = CheckSeconds(world, defects);
+        EXPECT_EQ(defects, std::vector<std::string>{});
+        std::printf("%d heights shared by every cluster (%zu bytes): checked in %.3f s\n", heights, file.size(),
+                    took);
+        EXPECT_LE(took, kCheckTimeFactor * demo);
+    }
 }
 
 }  // namespace
