@@ -88,7 +88,7 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
                options.Y = c[1];
                options.Z = c[2];
            },
-           "Camera position in whole units, each -4194304..4194303 (default 1259,1229,340)")
+           "Camera position in whole units, each -4194304..4194303\n(default 1259,1229,340)")
         ->type_name("X,Y,Z");
     app.add_option_function<std::string>(
            "--dir",
