@@ -81,14 +81,14 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
                // Place multiplies by 256: keep the product inside 32 bits (the camera clamps it).
                for (int32_t x : c) {
                    if (x < -(1 << 22) || x >= (1 << 22)) {
-                       throw CLI::ValidationError("--pos", "coordinate out of range in '" + v + "'");
+                       throw CLI::ValidationError("--pos", "takes coordinates from -4194304 to 4194303, not '" + v + "'");
                    }
                }
                options.X = c[0];
                options.Y = c[1];
                options.Z = c[2];
            },
-           "Camera position in whole units (default 1259,1229,340)")
+           "Camera position in whole units, each -4194304..4194303\n(default 1259,1229,340)")
         ->type_name("X,Y,Z");
     app.add_option_function<std::string>(
            "--dir",

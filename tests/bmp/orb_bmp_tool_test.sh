@@ -51,6 +51,8 @@ expect 2 "^orb-bmp: .*command is needed"
 expect 2 "^orb-bmp: .*--fast" convert a b --fast
 expect 2 "^orb-bmp: N: .*many" colors "$fixtures/bit8_9x7.bmp" many "$work/x.bmp"
 expect 2 "^orb-bmp: N: .*257" colors "$fixtures/bit8_9x7.bmp" 257 "$work/x.bmp"
+# No colour at all is no picture: N starts at 1.
+expect 2 "^orb-bmp: N: Value 0 not in range 1 to 256" colors "$fixtures/bit8_9x7.bmp" 0 "$work/x.bmp"
 expect 2 "^orb-bmp: OUT is required" convert "$fixtures/bit8_9x7.bmp"
 expect 0 "^  half " --help
 expect 0 "^Usage: orb-bmp half \[OPTIONS\] IN OUT" half --help

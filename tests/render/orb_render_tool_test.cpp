@@ -97,6 +97,19 @@ TEST(OrbRenderOptionsTest, BadArgumentsGiveOneLineNamingTheOption) {
     }
 }
 
+// A position beyond what the camera can hold is refused with the range, so the user knows what fits.
+TEST(OrbRenderOptionsTest, APositionOutOfRangeNamesTheRange) {
+    for (const char* pos : {"0,0,4194304", "-4194305,1,1", "1,99999999,1"}) {
+        RenderOptions o;
+        std::string error;
+        EXPECT_FALSE(Parse({"--pos", pos}, o, error)) << pos;
+        EXPECT_NE(error.find("from -4194304 to 4194303, not '" + std::string(pos) + "'"), std::string::npos) << error;
+    }
+    RenderOptions o;
+    std::string error;
+    EXPECT_TRUE(Parse({"--pos", "-4194304,4194303,0"}, o, error)) << error;
+}
+
 TEST(OrbRenderOptionsTest, ACropInsideTheViewsFrameIsCopiedRowByRow) {
     RenderOptions o;
     std::string error;
