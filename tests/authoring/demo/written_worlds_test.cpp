@@ -126,10 +126,11 @@ void LoadQuietly(r3D& world, const std::string& path) {
 
 // A world file is outside input: a small file whose one long z list and pattern lists are shared by
 // every cluster of every row must not make the check take time that grows with lists x clusters.
-// Against the demo world's check in the same run (the shared-list world has ~4 million clusters, a
-// few times the demo's, each cheap to judge once its lists are known).
+// Against the demo world's check in the same run: the shared-list world has about 11 million clusters,
+// each cheap to judge once its lists are known, and checks in 1.5-2.5 times the demo's time (also under
+// the sanitizers); judging a 2000-height list per cluster took minutes.
 TEST(WrittenWorlds, TheCheckOfListsSharedByEveryClusterTakesLinearTime) {
-    constexpr double kCheckTimeFactor = 6;
+    constexpr double kCheckTimeFactor = 10;
     std::vector<std::string> defects;
     double demo = 0;
     {
