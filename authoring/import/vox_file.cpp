@@ -56,6 +56,7 @@ struct Cursor {
 struct Node {
     enum Kind { Transform, Group, Shape } Type;
     int32_t X = 0, Y = 0, Z = 0;  // Transform: translation of frame 0
+    VoxRotation Rotation;         // Transform: rotation of frame 0
     std::vector<int32_t> Children;  // Transform: one child; Group: children; Shape: model ids
 };
 
@@ -84,6 +85,35 @@ bool ParseTranslation(const std::string& text, int32_t& x, int32_t& y, int32_t& 
     z = static_cast<int32_t>(v[2]);
     return true;
 }
+
+// A rotation byte written as a decimal number; false when it is not one integer.
+bool ParseRotationByte(const std::string& text, int32_t& byte) {
+    const char* p = text.c_str();
+    char* end = nullptr;
+    const long value = std::strtol(p, &end, 10);
+    if (end == p || value < 0 || value > 255) return false;
+    while (*end == ' ') ++end;
+    if (*end != '\0') return false;
+    byte = static_cast<int32_t>(value);
+    return true;
+}
+
+// Where the transforms above a node take a point: p -> Rotation p + (X, Y, Z).
+struct Frame {
+    VoxRotation Rotation;
+    int64_t X = 0, Y = 0, Z = 0;
+
+    // This frame applied after the child transform `node`.
+    Frame Then(const Node& node) const {
+        const int64_t t[3] = {node.X, node.Y, node.Z};
+        Frame f;
+        f.Rotation = Rotation.Then(node.Rotation);
+        f.X = X + Rotation.Row(0, t);
+        f.Y = Y + Rotation.Row(1, t);
+        f.Z = Z + Rotation.Row(2, t);
+        return f;
+    }
+};
 
 class Parser {
   public:
@@ -204,10 +234,17 @@ class Parser {
             for (int32_t f = 0; f < frames; ++f) {
                 std::map<std::string, std::string> frame;
                 if (!body.Dict(frame)) return "nTRN node " + std::to_string(id) + ": frame too short";
+                if (f != 0) continue;
                 auto t = frame.find("_t");
-                if (f == 0 && t != frame.end() && !ParseTranslation(t->second, node.X, node.Y, node.Z)) {
+                if (t != frame.end() && !ParseTranslation(t->second, node.X, node.Y, node.Z)) {
                     return "nTRN node " + std::to_string(id) + ": translation \"" + t->second +
                            "\" is not three integers";
+                }
+                auto r = frame.find("_r");
+                int32_t byte = 0;
+                if (r != frame.end() && (!ParseRotationByte(r->second, byte) || !DecodeVoxRotation(byte, node.Rotation))) {
+                    return "nTRN node " + std::to_string(id) + ": rotation \"" + r->second +
+                           "\" is not a rotation byte (0..127, bits 0-1 and 2-3 naming two different axes 0..2)";
                 }
             }
         } else if (name == "nGRP") {
@@ -235,8 +272,8 @@ class Parser {
         return "";
     }
 
-    // Walks the scene graph from node 0, summing translations down to the shapes.
-    std::string Walk(int32_t id, int32_t x, int32_t y, int32_t z, std::set<int32_t>& path) {
+    // Walks the scene graph from node 0, composing the transforms down to the shapes.
+    std::string Walk(int32_t id, const Frame& at, std::set<int32_t>& path) {
         auto it = Nodes.find(id);
         if (it == Nodes.end()) return "scene node " + std::to_string(id) + " is named but missing";
         if (!path.insert(id).second) return "the scene graph loops through node " + std::to_string(id);
@@ -260,11 +297,15 @@ class Parser {
                     error = "the scene places more than 2^26 voxels";
                     break;
                 }
-                File.Instances.push_back(VoxInstance{child, x - m.SizeX / 2, y - m.SizeY / 2, z - m.SizeZ / 2});
+                // The turned model's box, centred on the frame's origin. Translations are at most
+                // 2^24 a node and 64 nodes deep, so the corner fits 32 bits.
+                const int64_t size[3] = {m.SizeX, m.SizeY, m.SizeZ};
+                const VoxRotation& r = at.Rotation;
+                File.Instances.push_back(VoxInstance{child, static_cast<int32_t>(at.X - size[r.Axis[0]] / 2),
+                                                     static_cast<int32_t>(at.Y - size[r.Axis[1]] / 2),
+                                                     static_cast<int32_t>(at.Z - size[r.Axis[2]] / 2), r});
             } else {
-                error = Walk(child, x + (node.Type == Node::Transform ? node.X : 0),
-                             y + (node.Type == Node::Transform ? node.Y : 0),
-                             z + (node.Type == Node::Transform ? node.Z : 0), path);
+                error = Walk(child, node.Type == Node::Transform ? at.Then(node) : at, path);
                 if (!error.empty()) break;
             }
         }
@@ -275,12 +316,12 @@ class Parser {
     std::string Instances() {
         if (Nodes.empty()) {
             for (size_t i = 0; i < File.Models.size(); ++i) {
-                File.Instances.push_back(VoxInstance{static_cast<int32_t>(i), 0, 0, 0});
+                File.Instances.push_back(VoxInstance{static_cast<int32_t>(i), 0, 0, 0, VoxRotation{}});
             }
             return "";
         }
         std::set<int32_t> path;
-        const std::string error = Walk(0, 0, 0, 0, path);
+        const std::string error = Walk(0, Frame{}, path);
         if (!error.empty()) return error;
         if (File.Instances.empty()) return "the scene graph places no model";
         return "";
@@ -298,6 +339,26 @@ class Parser {
 };
 
 }  // namespace
+
+VoxRotation VoxRotation::Then(const VoxRotation& inner) const {
+    // (this inner v)[i] = Sign[i] * (inner v)[Axis[i]] = Sign[i] * inner.Sign[Axis[i]] * v[inner.Axis[Axis[i]]].
+    VoxRotation r;
+    for (int i = 0; i < 3; ++i) {
+        r.Axis[i] = inner.Axis[Axis[i]];
+        r.Sign[i] = static_cast<int8_t>(Sign[i] * inner.Sign[Axis[i]]);
+    }
+    return r;
+}
+
+bool DecodeVoxRotation(int32_t byte, VoxRotation& rotation) {
+    const int32_t first = byte & 3, second = (byte >> 2) & 3;
+    if (byte < 0 || byte > 127 || first > 2 || second > 2 || first == second) return false;
+    rotation.Axis[0] = static_cast<int8_t>(first);
+    rotation.Axis[1] = static_cast<int8_t>(second);
+    rotation.Axis[2] = static_cast<int8_t>(3 - first - second);
+    for (int i = 0; i < 3; ++i) rotation.Sign[i] = (byte >> (4 + i)) & 1 ? -1 : 1;
+    return true;
+}
 
 const std::array<VoxColour, 256>& DefaultVoxPalette() {
     // Indices 1..215: a cube of six levels per component (ff, cc, 99, 66, 33, 00) from white, blue
@@ -360,9 +421,17 @@ std::vector<PlacedVoxel> PlaceVoxels(const VoxFile& file, int32_t& sizeX, int32_
     int32_t hi[3] = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(),
                      std::numeric_limits<int32_t>::min()};
     for (const VoxInstance& instance : file.Instances) {
-        for (const VoxVoxel& v : file.Models[instance.Model].Voxels) {
+        const VoxModel& m = file.Models[instance.Model];
+        const int32_t size[3] = {m.SizeX, m.SizeY, m.SizeZ};
+        const VoxRotation& r = instance.Rotation;
+        for (const VoxVoxel& v : m.Voxels) {
             if (v.Colour == 0) continue;  // index 0 is no colour: empty
-            const PlacedVoxel p{instance.X + v.X, instance.Y + v.Y, instance.Z + v.Z, v.Colour};
+            // Box position along side i: the voxel's coordinate on axis Axis[i], counted from the
+            // far end when that side is mirrored.
+            const int32_t c[3] = {v.X, v.Y, v.Z};
+            int32_t box[3];
+            for (int i = 0; i < 3; ++i) box[i] = r.Sign[i] > 0 ? c[r.Axis[i]] : size[r.Axis[i]] - 1 - c[r.Axis[i]];
+            const PlacedVoxel p{instance.X + box[0], instance.Y + box[1], instance.Z + box[2], v.Colour};
             voxels.push_back(p);
             lo[0] = std::min(lo[0], p.X), hi[0] = std::max(hi[0], p.X);
             lo[1] = std::min(lo[1], p.Y), hi[1] = std::max(hi[1], p.Y);
@@ -407,7 +476,10 @@ void VoxExtent(const VoxFile& file, int32_t& sizeX, int32_t& sizeY, int32_t& siz
     bool first = true;
     for (const VoxInstance& i : file.Instances) {
         const VoxModel& m = file.Models[i.Model];
-        const int32_t a[3] = {i.X, i.Y, i.Z}, b[3] = {i.X + m.SizeX, i.Y + m.SizeY, i.Z + m.SizeZ};
+        const int32_t size[3] = {m.SizeX, m.SizeY, m.SizeZ};
+        const VoxRotation& r = i.Rotation;
+        const int32_t a[3] = {i.X, i.Y, i.Z};
+        const int32_t b[3] = {i.X + size[r.Axis[0]], i.Y + size[r.Axis[1]], i.Z + size[r.Axis[2]]};
         for (int k = 0; k < 3; ++k) {
             lo[k] = first ? a[k] : std::min(lo[k], a[k]);
             hi[k] = first ? b[k] : std::max(hi[k], b[k]);

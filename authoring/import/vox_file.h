@@ -8,10 +8,13 @@
 //   - RGBA: 256 colours (red, green, blue, alpha); the colour of index i is entry i - 1. Without it
 //     the editor's default palette holds;
 //   - nTRN (a transform: node id, attributes, child id, reserved id, layer id, frames, each frame a
-//     dictionary whose "_t" is "x y z"), nGRP (a group: node id, attributes, child ids) and nSHP (a
-//     shape: node id, attributes, model ids each with a dictionary): the scene graph from node 0.
-//     A shape's model stands with its centre (the corner plus half its size, rounded down) at the
-//     sum of the translations above it. Rotations ("_r") are not applied.
+//     dictionary whose "_t" is "x y z" and whose "_r" is a rotation byte, see VoxRotation), nGRP (a
+//     group: node id, attributes, child ids) and nSHP (a shape: node id, attributes, model ids each
+//     with a dictionary): the scene graph from node 0. Frame 0 of each transform is read. The
+//     transforms above a shape compose to one rotation R and translation t (an outer transform
+//     turns the translations and rotations below it). The shape's model, turned by R, fills a box
+//     of its sizes permuted by R; that box stands with its centre (the corner plus half its size,
+//     rounded down) at t. Without rotations this is the sum of the translations above the model.
 // Every other chunk is skipped. The file is outside input: a chunk that runs past its parent or the
 // file, a count its content cannot hold, a size over 256, a voxel outside its model, a model index or
 // node that does not exist and a scene graph that loops are refused with a message; nothing is read
@@ -40,10 +43,31 @@ struct VoxColour {
     uint8_t R, G, B, A;
 };
 
-// One model placed in the file's space: its voxel (x, y, z) stands at (X + x, Y + y, Z + z).
+// A rotation of the editor's scene: a signed permutation matrix. Row i has its one non-zero entry,
+// Sign[i] (+1 or -1), in column Axis[i], so the rotated vector's component i is Sign[i] * v[Axis[i]].
+// In a file it is one byte: bits 0-1 give Axis[0], bits 2-3 Axis[1] (Axis[2] is the axis left over),
+// bits 4, 5 and 6 set make Sign[0], Sign[1] and Sign[2] negative. Mirrors (determinant -1) count.
+struct VoxRotation {
+    int8_t Axis[3] = {0, 1, 2};
+    int8_t Sign[3] = {1, 1, 1};
+
+    // This rotation after `inner`: (this * inner) v = this (inner v).
+    VoxRotation Then(const VoxRotation& inner) const;
+    // Component i of the rotated vector v.
+    int64_t Row(int i, const int64_t v[3]) const { return Sign[i] * v[Axis[i]]; }
+};
+
+// The rotation a byte spells; false when bits 0-3 do not name two different axes of 0..2 or bit 7
+// is set.
+bool DecodeVoxRotation(int32_t byte, VoxRotation& rotation);
+
+// One model placed in the file's space. Turned, the model fills a box whose side i is the model's
+// size along Rotation.Axis[i]; its voxel v goes to box position p with p[i] = v[Axis[i]] when Sign[i]
+// is positive, else size[Axis[i]] - 1 - v[Axis[i]]; the box's corner stands at (X, Y, Z).
 struct VoxInstance {
     int32_t Model;
     int32_t X, Y, Z;
+    VoxRotation Rotation;
 };
 
 struct VoxFile {

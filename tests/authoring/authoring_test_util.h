@@ -92,16 +92,17 @@ class VoxBytes {
         }
         return Chunk("RGBA", c);
     }
-    static std::vector<uint8_t> Transform(int32_t id, int32_t child, const std::string& translation) {
+    // One frame: "_t" and "_r" when given (a rotation byte in decimal).
+    static std::vector<uint8_t> Transform(int32_t id, int32_t child, const std::string& translation,
+                                          const std::string& rotation = "") {
         std::vector<uint8_t> c;
         Int(c, id);
         Dict(c, {});
         Int(c, child), Int(c, -1), Int(c, -1), Int(c, 1);
-        if (translation.empty()) {
-            Dict(c, {});
-        } else {
-            Dict(c, {{"_t", translation}});
-        }
+        std::vector<std::pair<std::string, std::string>> frame;
+        if (!translation.empty()) frame.emplace_back("_t", translation);
+        if (!rotation.empty()) frame.emplace_back("_r", rotation);
+        Dict(c, frame);
         return Chunk("nTRN", c);
     }
     static std::vector<uint8_t> Group(int32_t id, const std::vector<int32_t>& children) {

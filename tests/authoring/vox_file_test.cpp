@@ -1,6 +1,9 @@
-// The .vox reader: models, palettes and scene-graph positions from hand-made files, and the refusal
-// of every kind of damaged file without reading outside the buffer.
+// The .vox reader: models, palettes and scene-graph positions and rotations from hand-made files,
+// and the refusal of every kind of damaged file without reading outside the buffer.
 #include <gtest/gtest.h>
+
+#include <array>
+#include <set>
 
 #include "authoring/import/vox_file.h"
 #include "tests/authoring/authoring_test_util.h"
@@ -95,6 +98,116 @@ TEST(VoxFile, SkipsUnknownChunksAndPlacesModelsByTheSceneGraph) {
     EXPECT_EQ(sx, 13); EXPECT_EQ(sy, 7); EXPECT_EQ(sz, 4);
 }
 
+TEST(VoxFile, TurnsModelsByTheRotationsOfTheirTransforms) {
+    // Model 0 is 4 x 2 x 3 (two even sides, so the rounding of its centre shows) with three voxels of
+    // colours 1, 2, 3. Group 0 holds it under the transforms of each case, and model 1, one voxel of
+    // colour 9, at the origin: every other voxel lies at positive coordinates, so PlaceVoxels keeps
+    // them where the scene put them. Unturned, the model's centre (2, 1, 1) stands at the translation.
+    // Rotation bytes: 4 identity; 17 a quarter turn about z (x -> y); 20 a mirror of x; 40 a quarter
+    // turn about x (y -> z); 52 a half turn about z; 2 the cycle x -> y -> z -> x.
+    struct Landing {
+        int32_t X, Y, Z;
+        uint8_t Colour;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<std::vector<uint8_t>> Transforms;  // from node 1 down to the shape, node 9
+        int32_t RotationByte;                          // the composed rotation
+        std::vector<Landing> Voxels;                   // model 0's voxels, sorted by x, y, z
+        int32_t Extent[3];
+    };
+    const std::vector<Case> cases = {
+        {"no rotation",
+         {VoxBytes::Transform(1, 9, "10 20 30")}, 4,
+         {{8, 19, 29, 1}, {8, 20, 31, 3}, {11, 19, 29, 2}}, {12, 21, 32}},
+        {"identity byte",
+         {VoxBytes::Transform(1, 9, "10 20 30", "4")}, 4,
+         {{8, 19, 29, 1}, {8, 20, 31, 3}, {11, 19, 29, 2}}, {12, 21, 32}},
+        // A 2 x 4 x 3 box with its corner at the translation minus (1, 2, 1).
+        {"quarter turn about z",
+         {VoxBytes::Transform(1, 9, "10 20 30", "17")}, 17,
+         {{9, 18, 31, 3}, {10, 18, 29, 1}, {10, 21, 29, 2}}, {11, 22, 32}},
+        {"mirror of x",
+         {VoxBytes::Transform(1, 9, "10 20 30", "20")}, 20,
+         {{8, 19, 29, 2}, {11, 19, 29, 1}, {11, 20, 31, 3}}, {12, 21, 32}},
+        // A 4 x 3 x 2 box: its odd side now runs along y.
+        {"quarter turn about x",
+         {VoxBytes::Transform(1, 9, "10 20 30", "40")}, 40,
+         {{8, 19, 30, 3}, {8, 21, 29, 1}, {11, 21, 29, 2}}, {12, 22, 31}},
+        // Two quarter turns about z through a group: the inner translation (5, 0, 0) is turned by
+        // the outer rotation to (0, 5, 0), and the model by both, a half turn.
+        {"nested quarter turns",
+         {VoxBytes::Transform(1, 2, "10 20 30", "17"), VoxBytes::Group(2, {3}),
+          VoxBytes::Transform(3, 9, "5 0 0", "17")},
+         52,
+         {{8, 25, 29, 2}, {11, 24, 31, 3}, {11, 25, 29, 1}}, {12, 26, 32}},
+        // A quarter turn about x inside a quarter turn about z: x -> y, y -> z, z -> x, byte 2 (the
+        // other order would give another rotation). A 3 x 4 x 2 box at (10, 25, 30) minus (1, 2, 1).
+        {"turn about x inside a turn about z",
+         {VoxBytes::Transform(1, 2, "10 20 30", "17"), VoxBytes::Group(2, {3}),
+          VoxBytes::Transform(3, 9, "5 0 0", "40")},
+         2,
+         {{9, 23, 29, 1}, {9, 26, 29, 2}, {11, 23, 30, 3}}, {12, 27, 31}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<uint8_t>> chunks = {
+            VoxBytes::Size(4, 2, 3), VoxBytes::Xyzi({{0, 0, 0, 1}, {3, 0, 0, 2}, {0, 1, 2, 3}}),
+            VoxBytes::Size(1, 1, 1), VoxBytes::Xyzi({{0, 0, 0, 9}}),
+            VoxBytes::Group(0, {1, 20}),
+            VoxBytes::ShapeNode(9, 0),
+            VoxBytes::Transform(20, 21, "0 0 0"), VoxBytes::ShapeNode(21, 1),
+        };
+        chunks.insert(chunks.end(), c.Transforms.begin(), c.Transforms.end());
+        VoxFile file;
+        ASSERT_EQ(Parse(VoxBytes::File(chunks), file), "") << c.Name;
+        ASSERT_EQ(file.Instances.size(), 2u) << c.Name;
+        VoxRotation expected;
+        ASSERT_TRUE(DecodeVoxRotation(c.RotationByte, expected));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(file.Instances[0].Rotation.Axis[i], expected.Axis[i]) << c.Name << " row " << i;
+            EXPECT_EQ(file.Instances[0].Rotation.Sign[i], expected.Sign[i]) << c.Name << " row " << i;
+        }
+        int32_t sx = 0, sy = 0, sz = 0;
+        const std::vector<PlacedVoxel> voxels = PlaceVoxels(file, sx, sy, sz);
+        ASSERT_EQ(voxels.size(), 4u) << c.Name;
+        EXPECT_EQ(voxels[0].X, 0); EXPECT_EQ(voxels[0].Y, 0); EXPECT_EQ(voxels[0].Z, 0);
+        EXPECT_EQ(voxels[0].Colour, 9) << c.Name;
+        for (size_t k = 0; k < 3; ++k) {
+            const PlacedVoxel& v = voxels[k + 1];
+            const Landing& want = c.Voxels[k];
+            EXPECT_TRUE(v.X == want.X && v.Y == want.Y && v.Z == want.Z && v.Colour == want.Colour)
+                << c.Name << ": voxel " << k << " of colour " << int{v.Colour} << " at (" << v.X << ", " << v.Y
+                << ", " << v.Z << "), expected colour " << int{want.Colour} << " at (" << want.X << ", " << want.Y
+                << ", " << want.Z << ")";
+        }
+        EXPECT_EQ(sx, voxels.back().X + 1) << c.Name;
+        // The box the turned model fills, from the origin's voxel on.
+        int32_t ex = 0, ey = 0, ez = 0;
+        VoxExtent(file, ex, ey, ez);
+        EXPECT_EQ(ex, c.Extent[0]) << c.Name;
+        EXPECT_EQ(ey, c.Extent[1]) << c.Name;
+        EXPECT_EQ(ez, c.Extent[2]) << c.Name;
+    }
+}
+
+TEST(VoxFile, DecodesEveryRotationByteThatIsASignedPermutation) {
+    // Of the 128 bytes, those whose bits 0-1 and 2-3 name two different axes of 0..2 (6 orders) with
+    // any 8 signs: 48 rotations and mirrors, all different.
+    int valid = 0;
+    std::set<std::array<int8_t, 6>> seen;
+    for (int32_t byte = 0; byte < 256; ++byte) {
+        VoxRotation r;
+        if (!DecodeVoxRotation(byte, r)) continue;
+        ++valid;
+        EXPECT_LT(byte, 128);
+        EXPECT_EQ(r.Axis[0] + r.Axis[1] + r.Axis[2], 3) << byte;
+        EXPECT_TRUE(r.Axis[0] != r.Axis[1] && r.Axis[1] != r.Axis[2] && r.Axis[0] != r.Axis[2]) << byte;
+        seen.insert({r.Axis[0], r.Axis[1], r.Axis[2], r.Sign[0], r.Sign[1], r.Sign[2]});
+    }
+    EXPECT_EQ(valid, 48);
+    EXPECT_EQ(seen.size(), 48u);
+}
+
 TEST(VoxFile, RefusesDamagedFilesWithAClearMessage) {
     const auto size = VoxBytes::Size(2, 2, 2);
     const auto voxels = VoxBytes::Xyzi({{0, 0, 0, 1}, {1, 1, 1, 2}});
@@ -139,6 +252,16 @@ TEST(VoxFile, RefusesDamagedFilesWithAClearMessage) {
          "names model 3 of 1"},
         {"bad translation", VoxBytes::File({size, voxels, VoxBytes::Transform(0, 1, "1 two 3"), VoxBytes::ShapeNode(1, 0)}),
          "is not three integers"},
+        {"rotation naming axis 3", VoxBytes::File({size, voxels, VoxBytes::Transform(0, 1, "", "3"), VoxBytes::ShapeNode(1, 0)}),
+         "nTRN node 0: rotation \"3\" is not a rotation byte"},
+        {"rotation naming one axis twice",
+         VoxBytes::File({size, voxels, VoxBytes::Transform(0, 1, "", "5"), VoxBytes::ShapeNode(1, 0)}),
+         "rotation \"5\" is not a rotation byte"},
+        {"rotation with bit 7", VoxBytes::File({size, voxels, VoxBytes::Transform(0, 1, "", "132"), VoxBytes::ShapeNode(1, 0)}),
+         "rotation \"132\" is not a rotation byte"},
+        {"rotation not a number",
+         VoxBytes::File({size, voxels, VoxBytes::Transform(0, 1, "", "4x"), VoxBytes::ShapeNode(1, 0)}),
+         "rotation \"4x\" is not a rotation byte"},
         {"group count past its chunk", VoxBytes::File({size, voxels, sceneNodeShort}), "child count does not fit"},
         {"dictionary count past its chunk", VoxBytes::File({size, voxels, dictTooBig}), "too short"},
         {"two nodes with one id", VoxBytes::File({size, voxels, VoxBytes::ShapeNode(0, 0), VoxBytes::ShapeNode(0, 0)}),
