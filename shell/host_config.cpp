@@ -1,10 +1,13 @@
 #include "shell/host_config.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <toml++/toml.h>
 
@@ -61,7 +64,16 @@ bool ReadHostConfig(const std::string& path, HostOptions& settings, std::string&
         return false;
     }
     HostOptions read = settings;
-    for (const auto& [key, node] : table) {
+    // The table keeps its keys sorted; the settings are judged in the order the file gives them, so
+    // that of several mistakes the first one in the file is named.
+    std::vector<std::pair<const toml::key*, const toml::node*>> entries;
+    for (const auto& [key, node] : table) entries.emplace_back(&key, &node);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.first->source().begin < b.first->source().begin;
+    });
+    for (const auto& [keyAt, nodeAt] : entries) {
+        const toml::key& key = *keyAt;
+        const toml::node& node = *nodeAt;
         if (key == "scale") {
             if (!ReadCount(path, node, key.str(), 1, 8, read.Scale, warning)) return false;
         } else if (key == "fps") {

@@ -6,7 +6,7 @@
 //   orb-world check FILE                      every invariant of the world, defect by defect
 //
 // A file that cannot be loaded gives one line with the file and the error's text and exit status 1;
-// bad slot or cluster numbers likewise; `check` exits 2 when it finds defects. A bad command line
+// bad slot or cluster numbers likewise; `check` exits 1 when it finds defects. A bad command line
 // exits 2.
 #include <array>
 #include <cstdio>
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
                     "(row slots)");
     CLI::App* check = app.add_subcommand(
         "check", "The world against every invariant the renderer relies on\n"
-                 "(exit status 2 when it finds defects)");
+                 "(exit status 1 when it finds defects)");
     for (CLI::App* command : {info, cluster, position, check}) {
         command->add_option("FILE", file, "The world file")->required();
     }
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
             const std::vector<std::string> defects = orb::demo::CheckWorld(world, 50);
             for (const std::string& d : defects) std::printf("%s\n", d.c_str());
             std::printf("%s: %s\n", file.c_str(), defects.empty() ? "every invariant holds" : "DEFECTS FOUND");
-            return defects.empty() ? 0 : 2;
+            return defects.empty() ? 0 : orb::kExitFailure;
         }
     } catch (const WorldError& e) {
         return Fail(file + ": world error " + std::to_string(e.Code) + ": " + e.Message());

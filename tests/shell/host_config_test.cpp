@@ -60,6 +60,7 @@ TEST_F(HostConfig, ABadFileIsNamedWithItsLineAndIgnoredAsAWhole) {
         {"threads = 0\n", 1, "threads"},
         {"scale = 2\n\nfullscreen = 1\n", 3, "fullscreen"},
         {"[window]\nscale = 2\n", 1, "'window'"},
+        {"threads = 0\nfps = 2000\n", 1, "threads"},  // of two mistakes, the first in the file
     };
     for (const auto& c : cases) {
         Write(c.Text);

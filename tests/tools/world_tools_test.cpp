@@ -96,6 +96,10 @@ TEST_F(WorldToolsTest, WorldInfoCheckAndDumpsOfAGridWorld) {
     const ProgramRun check = World("check " + Quote(Grid));
     EXPECT_EQ(check.Status, 0) << check.Output;
     EXPECT_NE(check.Output.find("every invariant holds"), std::string::npos);
+    // A world that loads but breaks the invariants (one scale only) is a failure, not a bad command line.
+    const ProgramRun defects = World("check ../fuzz/corpus/world/seed_grid16_maxscale0.dat");
+    EXPECT_EQ(defects.Status, 1) << defects.Output;
+    EXPECT_NE(defects.Output.find("DEFECTS FOUND"), std::string::npos) << defects.Output;
 
     const ProgramRun cluster = World("cluster " + Quote(Grid) + " 5 0");
     EXPECT_EQ(cluster.Status, 0) << cluster.Output;
