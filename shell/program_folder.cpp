@@ -3,28 +3,17 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "cp/installed_data.h"
 #include "shell/demo_program.h"
 
 namespace orb {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The installed data folder relative to the installed program's folder, from the build's install
-// layout (shell.cmake).
-constexpr const char* kDataFromBin = ORB_DATA_FROM_BIN;
-
-}  // namespace
-
 HostPlaces DefaultHostPlaces() {
     HostPlaces places;
-    std::error_code ec;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        places.InstalledWorld =
-            (executable.parent_path() / kDataFromBin / kWorldFileName).lexically_normal().string();
-    }
+    const std::string data = InstalledDataFolder();
+    if (!data.empty()) places.InstalledWorld = (fs::path(data) / kWorldFileName).string();
     // A relative XDG_STATE_HOME is invalid and ignored, as the base directory rules say.
     const char* state = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
