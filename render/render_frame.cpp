@@ -54,7 +54,8 @@ void LocateCamera(const Orb& orb) {
 }
 
 RenderSpan* StartColumn(const ColumnRay& ray, uint8_t* bottomPixel) {
-    ColumnStateRecord& cs = ColumnContext().ColumnState;
+    RenderContext& ctx = ColumnContext();
+    ColumnStateRecord& cs = ctx.ColumnState;
     ORB_ASSERT_TEXT("render", !FreeListEmpty(), "the span pool is not linked (ViewSetup links it)");
     cs.ScaleHalf = kScale0Rows;
     cs.AccShort = 0;
@@ -68,7 +69,6 @@ RenderSpan* StartColumn(const ColumnRay& ray, uint8_t* bottomPixel) {
     ORB_ASSERT_TEXT("render", cs.ShortInc > 0xFFFFFFFFu / kCellTableSize,
                     "the view's per-row height change is too small for CellTable");
 
-    RenderContext& ctx = ColumnContext();
     RenderSpan* s = ctx.FreeList;
     ctx.FreeList = s->Next;
     ctx.Head()->Next = s;
@@ -95,19 +95,18 @@ void RenderFrame(const Orb& orb) {
     ORB_ASSERT_TEXT("render", orb.Video_Origin != nullptr && Pitch == orb.hVideo_Size,
                     "RenderFrame before ViewSetup");
     LocateCamera(orb);
-    RenderColumns(orb, 0, orb.hVideo_Range);
+    RenderColumns(orb, 0, orb.hVideo_Range, orb.Video_Origin);
 }
 
-void RenderColumns(const Orb& orb, int32_t begin, int32_t end) {
+void RenderColumns(const Orb& orb, int32_t begin, int32_t end, uint8_t* beginBottomPixel) {
     ORB_ASSERT_VALUES("render", begin >= 0 && begin <= end && end <= orb.hVideo_Range,
                       "RenderColumns outside the view's columns", ORB_VALUE(begin), ORB_VALUE(end),
                       ORB_VALUE(orb.hVideo_Range));
-    uint8_t* const origin = orb.Video_Origin;
     for (int32_t c = begin; c < end; ++c) {
         const ColumnRay& ray = orb.ColumnRays[c];
         ORB_ASSERT_VALUES("render", ray.Func < static_cast<uint32_t>(kColumnRoutineCount),
                           "ColumnRay::Func names no column routine", ORB_VALUE(c), ORB_VALUE(ray.Func));
-        StartColumn(ray, origin + c);
+        StartColumn(ray, beginBottomPixel + (c - begin));
         ColumnRoutines[ray.Func]();
     }
 }

@@ -20,9 +20,11 @@
 void RenderFrame(const Orb& orb);
 
 // Draws columns begin .. end - 1 of the view with the calling thread's render context: what RenderFrame
-// does for each column, after LocateCamera has run for this frame. Columns are independent: any split of
-// a frame's columns into ranges, drawn in any order, gives the same picture.
-void RenderColumns(const Orb& orb, int32_t begin, int32_t end);
+// does for each column, after LocateCamera has run for this frame. Column c's bottom pixel is
+// beginBottomPixel + (c - begin), its top pixel the context's ColumnSpan above it (RenderFrame passes
+// the view's Video_Origin; a strip of a threaded frame passes its own bottom row). Columns are
+// independent: any split of a frame's columns into ranges, drawn in any order, gives the same picture.
+void RenderColumns(const Orb& orb, int32_t begin, int32_t end, uint8_t* beginBottomPixel);
 
 // Fills CameraCell from the camera position (the fraction bits are ignored) and the HStarts and
 // HRefsDown views: the clusters of the camera's x-row and y-row, and of the rows just below them, that

@@ -16,10 +16,9 @@
 namespace {
 
 constexpr int32_t kCacheLine = 64;
-constexpr int32_t kMaxRows = 480;
 constexpr int32_t kMaxChunks = (kMaxColumns + kStripColumns - 1) / kStripColumns;
 // A strip of the tallest view, in whole cache lines.
-constexpr int32_t kMaxStripBytes = (kStripColumns * kMaxRows + kCacheLine - 1) / kCacheLine * kCacheLine;
+constexpr int32_t kMaxStripBytes = (kStripColumns * kMaxViewRows + kCacheLine - 1) / kCacheLine * kCacheLine;
 
 }  // namespace
 
@@ -46,12 +45,18 @@ void ThreadedRenderer::BeginFrame(const Orb& orb) {
                     "RenderFrame needs a 2048 x 2048 world");
     ORB_ASSERT_TEXT("render", orb.Video_Origin != nullptr && Pitch == orb.hVideo_Size,
                     "RenderFrame before ViewSetup");
-    ORB_ASSERT_TEXT("render", orb.hVideo_Range <= kMaxColumns && orb.vVideo_Range <= kMaxRows,
+    ORB_ASSERT_TEXT("render", orb.hVideo_Range <= kMaxColumns && orb.vVideo_Range <= kMaxViewRows,
                     "the view is larger than the strips");
     // CameraCell and the scale bound are written here, before the columns, and only read by them.
     LocateCamera(orb);
     chunks_ = (orb.hVideo_Range + kStripColumns - 1) / kStripColumns;
     stripBytes_ = (kStripColumns * orb.vVideo_Range + kCacheLine - 1) / kCacheLine * kCacheLine;
+    // Every worker draws into strips: their row length, and the bytes from a column's bottom pixel up
+    // to its top pixel.
+    for (int t = 0; t < threads_; ++t) {
+        workers_[t].Pitch = kStripColumns;
+        workers_[t].ColumnSpan = kStripColumns * (orb.vVideo_Range - 1);
+    }
 }
 
 void ThreadedRenderer::DrawChunk(const Orb& orb, int worker, int32_t chunk) {
@@ -59,19 +64,10 @@ void ThreadedRenderer::DrawChunk(const Orb& orb, int worker, int32_t chunk) {
                     "DrawChunk of no worker or no chunk");
     RenderContext& ctx = workers_[worker];
     BindRenderContext(ctx);
-    ctx.Pitch = kStripColumns;
-    ctx.ColumnSpan = kStripColumns * (orb.vVideo_Range - 1);
     // The strip's bottom row holds the chunk's bottom pixels, left to right.
     uint8_t* const bottom = strips_ + static_cast<ptrdiff_t>(chunk) * stripBytes_ + ctx.ColumnSpan;
     const int32_t begin = chunk * kStripColumns;
-    const int32_t end = std::min(begin + kStripColumns, orb.hVideo_Range);
-    for (int32_t c = begin; c < end; ++c) {
-        const ColumnRay& ray = orb.ColumnRays[c];
-        ORB_ASSERT_TEXT("render", ray.Func < static_cast<uint32_t>(kColumnRoutineCount),
-                        "ColumnRay::Func names no column routine");
-        StartColumn(ray, bottom + (c - begin));
-        ColumnRoutines[ray.Func]();
-    }
+    RenderColumns(orb, begin, std::min(begin + kStripColumns, orb.hVideo_Range), bottom);
 }
 
 void ThreadedRenderer::CopyRows(const Orb& orb, int32_t firstRow, int32_t endRow) const {
@@ -90,7 +86,7 @@ void ThreadedRenderer::CopyRows(const Orb& orb, int32_t firstRow, int32_t endRow
 
 void ThreadedRenderer::RenderFrame(const Orb& orb) {
     // A window taller than the strips (never one of the view modes) is drawn on one thread.
-    if (threads_ == 1 || orb.vVideo_Range > kMaxRows) {
+    if (threads_ == 1 || orb.vVideo_Range > kMaxViewRows) {
         RenderContext& own = ColumnContext();
         const SkipBounds* const before = own.Skip;
         own.Skip = skip_;
