@@ -228,16 +228,6 @@ void BMP::ReduceColors(uint32_t n) {
     }
 }
 
-namespace {
-
-// Colour-cube level 0..5 of one 8-bit component moved by a signed offset.
-uint8_t CubeLevel(uint8_t component, int32_t offset) {
-    const int64_t level = ((int64_t{component} + offset) * 5 + 128) / 256;  // truncates toward zero
-    return static_cast<uint8_t>(std::clamp<int64_t>(level, 0, 5));
-}
-
-}  // namespace
-
 void BMP::MapToCube(int32_t dr, int32_t dg, int32_t db) {
     Error_Code = BMP_NoError;
     for (uint32_t i = 0; i < Alloc_Pallete; ++i) {

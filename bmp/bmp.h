@@ -14,6 +14,7 @@
 // rows; the accessors on kept RLE8 data never read past the data.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -105,6 +106,12 @@ inline constexpr uint32_t kCompressionNone = 0;    // biCompression values
 inline constexpr uint32_t kCompressionRle8 = 1;
 inline constexpr uint32_t kCompressionRle4 = 2;
 inline constexpr uint8_t kCubeBase = 40;  // palette index of the colour cube's first entry (0, 0, 0)
+// Colour-cube level 0..5 of one 8-bit component moved by a signed offset: ((component + offset) * 5 +
+// 128) / 256, truncated toward zero and clamped, which rounds to the nearest of the six levels.
+constexpr uint8_t CubeLevel(uint8_t component, int32_t offset = 0) {
+    const int64_t level = ((int64_t{component} + offset) * 5 + 128) / 256;
+    return static_cast<uint8_t>(std::clamp<int64_t>(level, 0, 5));
+}
 
 inline constexpr int32_t kMaxDimension = 16384;      // largest width and |height| the reader accepts
 inline constexpr uint32_t kStreamBufferSize = 4096;  // bytes of Stream_Buffer

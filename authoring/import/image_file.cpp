@@ -23,7 +23,7 @@ void Allocate(Picture& picture, int32_t width, int32_t height, int32_t bits) {
     picture.Height = height;
     picture.GreyBits = bits;
     picture.Grey.assign(static_cast<size_t>(width) * height, 0);
-    picture.Cube.assign(static_cast<size_t>(width) * height, kFirstCubeIndex);
+    picture.Cube.assign(static_cast<size_t>(width) * height, kCubeBase);
 }
 
 struct PngReader {
@@ -151,7 +151,7 @@ std::string ReadBmpPicture(const std::string& path, Picture& picture) {
             if (bits == 8) {
                 const RgbQuad& q = bmp.Palette[raw[x]];
                 picture.Grey[i] = Luminance(q.rgbRed, q.rgbGreen, q.rgbBlue);
-                picture.Cube[i] = mapped[x] < kFirstCubeIndex ? kFirstCubeIndex : mapped[x];
+                picture.Cube[i] = mapped[x] < kCubeBase ? kCubeBase : mapped[x];
             } else {
                 const uint8_t* p = raw.data() + static_cast<size_t>(x) * (bits / 8);  // blue, green, red
                 picture.Grey[i] = Luminance(p[2], p[1], p[0]);

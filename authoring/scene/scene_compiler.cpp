@@ -307,7 +307,7 @@ class Compiler {
                 const VolumeLineResult mapped = volume.VolumeMappedLine(3, u, v, 0);
                 for (int32_t w = 0; w < sizeW; ++w) {
                     if (raw[w] == 0) continue;
-                    const uint8_t cube = std::max(mapped.Voxels[w], kFirstCubeIndex);
+                    const uint8_t cube = std::max(mapped.Voxels[w], kCubeBase);
                     if (blockOf[cube] < 0 && (blockOf[cube] = Blocks.ColourBlock(cube, error)) < 0) return st.Label + ": " + error;
                     voxels.push_back(BlockVoxel{u, v, w, static_cast<uint8_t>(blockOf[cube])});
                 }
