@@ -7,7 +7,7 @@
 #   make package        the Debian package (cpack -G DEB) in $(BUILD)/
 #   make bench          release build, then the benchmarks (orb-bench)
 #   make test-sanitize  the test suite built with AddressSanitizer and UndefinedBehaviorSanitizer
-#   make test-threads   the frames drawn on four threads, built with ThreadSanitizer (std::thread, no OpenMP)
+#   make test-threads   the frames drawn on several threads, built with ThreadSanitizer
 #   make fuzz           the libFuzzer targets, each for FUZZ_SECONDS (default 60)
 # Ninja is the generator when it is installed (scripts/install-deps.sh installs it); the output is kept
 # to progress lines and errors.
@@ -79,12 +79,12 @@ test-sanitize: deps
 	$(call build-in,$(SANITIZE))
 	@ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
 
-# libgomp is not instrumented, so this build leaves OpenMP out and checks the frame steps that a team of
-# std::threads runs; any report fails the run.
+# The threaded renderer's pool is made of std::threads, which ThreadSanitizer follows; any report fails
+# the run.
 test-threads: deps
-	$(call configure-in,$(TSAN),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORB_OPENMP=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread)
+	$(call configure-in,$(TSAN),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread)
 	@cmake --build $(TSAN) -j $(JOBS) --target orb_render_frame_hash_tests orb_demo_world_file
-	@TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN) --output-on-failure -R FourStdThreads
+	@TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN) --output-on-failure -R 'ThreadedFrame'
 
 fuzz: deps
 	@scripts/fuzz.sh $(FUZZ_SECONDS)

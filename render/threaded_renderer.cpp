@@ -1,13 +1,13 @@
-// The frame on several threads: column chunks drawn into strips, and the strips copied into the frame.
+// The frame on several threads: column chunks handed out to a pool, drawn into strips, and the strips
+// copied into the frame band by band.
 #include "render/threaded_renderer.h"
 
-#include <algorithm>
-#include <cstring>
-#include <thread>
+#include <sched.h>
 
-#if ORB_OPENMP
-#include <omp.h>
-#endif
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
 
 #include "cp/assert.h"
 #include "render/render_context.h"
@@ -17,8 +17,26 @@ namespace {
 
 constexpr int32_t kCacheLine = 64;
 constexpr int32_t kMaxChunks = (kMaxColumns + kStripColumns - 1) / kStripColumns;
+static_assert(kMaxChunks < 0x10000, "a worker range holds chunk numbers in 16 bits");
+// Bands of one cache line of frame columns; the window may start anywhere in a line.
+constexpr int32_t kMaxBands = (kMaxColumns + kCacheLine - 1) / kCacheLine + 1;
 // A strip of the tallest view, in whole cache lines.
 constexpr int32_t kMaxStripBytes = (kStripColumns * kMaxViewRows + kCacheLine - 1) / kCacheLine * kCacheLine;
+
+// How long a pool thread that has run out of chunks keeps looking for the next frame before it sleeps.
+// A thread woken from sleep starts late (tens of microseconds on an idle core, more in a virtual
+// machine), so while frames follow each other closely (a benchmark, a tool drawing many frames) the
+// threads spin through the gap, up to kLongSpin; once a gap has been longer than that (the demo, at its
+// frame rate), spinning would only take the cores from other programs, and a thread sleeps after
+// kShortSpin. The caller of a frame waits for the others' last chunks for kShortSpin before it sleeps.
+constexpr auto kLongSpin = std::chrono::microseconds(3000);
+constexpr auto kShortSpin = std::chrono::microseconds(200);
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 }  // namespace
 
@@ -26,13 +44,31 @@ int MachineThreads() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+int DefaultThreads() {
+    cpu_set_t set;
+    int usable = MachineThreads();
+    if (sched_getaffinity(0, sizeof set, &set) == 0) usable = std::max(1, CPU_COUNT(&set));
+    return std::min(usable, kDefaultThreadsCap);
+}
+
 ThreadedRenderer::ThreadedRenderer(int threads)
     : threads_(std::max(threads, 1)),
       workers_(std::make_unique<RenderContext[]>(threads_)),
-      stripMemory_(std::make_unique<uint8_t[]>(static_cast<size_t>(kMaxChunks) * kMaxStripBytes + kCacheLine)) {
+      stripMemory_(std::make_unique<uint8_t[]>(static_cast<size_t>(kMaxChunks) * kMaxStripBytes + kCacheLine)),
+      bandPending_(std::make_unique<std::atomic<int32_t>[]>(kMaxBands)),
+      ranges_(std::make_unique<WorkerRange[]>(threads_)) {
     for (int t = 0; t < threads_; ++t) workers_[t].LinkPool();
     const auto base = reinterpret_cast<uintptr_t>(stripMemory_.get());
     strips_ = stripMemory_.get() + (kCacheLine - base % kCacheLine) % kCacheLine;
+    pool_.reserve(static_cast<size_t>(threads_ - 1));
+    for (int t = 1; t < threads_; ++t) pool_.emplace_back([this, t] { WorkerLoop(t); });
+}
+
+ThreadedRenderer::~ThreadedRenderer() {
+    stop_.store(true, std::memory_order_relaxed);
+    frame_.fetch_add(1, std::memory_order_release);
+    frame_.notify_all();
+    for (std::thread& t : pool_) t.join();
 }
 
 void ThreadedRenderer::UseSkipBounds(const SkipBounds* bounds) {
@@ -49,38 +85,136 @@ void ThreadedRenderer::BeginFrame(const Orb& orb) {
                     "the view is larger than the strips");
     // CameraCell and the scale bound are written here, before the columns, and only read by them.
     LocateCamera(orb);
-    chunks_ = (orb.hVideo_Range + kStripColumns - 1) / kStripColumns;
+    orb_ = &orb;
+    const int32_t range = orb.hVideo_Range;
+    chunks_ = (range + kStripColumns - 1) / kStripColumns;
     stripBytes_ = (kStripColumns * orb.vVideo_Range + kCacheLine - 1) / kCacheLine * kCacheLine;
+    lead_ = static_cast<int32_t>(reinterpret_cast<uintptr_t>(orb.Video_Origin) % kCacheLine);
+    bands_ = range > 0 ? (lead_ + range + kCacheLine - 1) / kCacheLine : 0;
+    for (int32_t b = 0; b < bands_; ++b) bandPending_[b].store(0, std::memory_order_relaxed);
+    for (int32_t k = 0; k < chunks_; ++k) {
+        const int32_t first = (lead_ + k * kStripColumns) / kCacheLine;
+        const int32_t last = (lead_ + std::min((k + 1) * kStripColumns, range) - 1) / kCacheLine;
+        for (int32_t b = first; b <= last; ++b) bandPending_[b].fetch_add(1, std::memory_order_relaxed);
+    }
+    bandsLeft_.store(bands_, std::memory_order_relaxed);
     // Every worker draws into strips: their row length, and the bytes from a column's bottom pixel up
     // to its top pixel.
     for (int t = 0; t < threads_; ++t) {
         workers_[t].Pitch = kStripColumns;
         workers_[t].ColumnSpan = kStripColumns * (orb.vVideo_Range - 1);
     }
+    // Each worker starts on a run of neighbouring chunks of its own, the same from frame to frame, so
+    // that it finds much of what its columns read in its own caches. Publishing the ranges releases all
+    // of the above to the thread that takes a chunk from one.
+    const uint32_t frame = frame_.load(std::memory_order_relaxed) + 1;
+    for (int t = 0; t < threads_; ++t) {
+        const int32_t begin = chunks_ * t / threads_;
+        const int32_t end = chunks_ * (t + 1) / threads_;
+        ranges_[t].Chunks.store(Range(frame, begin, end), std::memory_order_release);
+    }
+    frame_.store(frame, std::memory_order_release);
 }
 
-void ThreadedRenderer::DrawChunk(const Orb& orb, int worker, int32_t chunk) {
-    ORB_ASSERT_TEXT("render", worker >= 0 && worker < threads_ && chunk >= 0 && chunk < chunks_,
-                    "DrawChunk of no worker or no chunk");
+void ThreadedRenderer::DrawShare(int worker, uint32_t frame) {
+    std::atomic<uint64_t>& own = ranges_[worker].Chunks;
+    for (;;) {
+        // Holding a chunk of the frame keeps the frame (and its fields) from ending until it is drawn.
+        uint64_t r = own.load(std::memory_order_acquire);
+        if (static_cast<uint32_t>(r >> 32) != frame) return;
+        const int32_t begin = static_cast<int32_t>((r >> 16) & 0xFFFF);
+        const int32_t end = static_cast<int32_t>(r & 0xFFFF);
+        if (begin < end) {
+            if (own.compare_exchange_weak(r, Range(frame, begin + 1, end), std::memory_order_acq_rel))
+                DrawChunk(worker, begin);
+            continue;
+        }
+        // Its own run drawn, the worker takes the back half of the longest run left: the owner keeps
+        // drawing from the front, both along neighbouring columns.
+        int victim = -1;
+        uint64_t most = 0;
+        int32_t mostLeft = 0;
+        for (int t = 0; t < threads_; ++t) {
+            const uint64_t v = ranges_[t].Chunks.load(std::memory_order_acquire);
+            const int32_t left = static_cast<int32_t>(v & 0xFFFF) - static_cast<int32_t>((v >> 16) & 0xFFFF);
+            if (static_cast<uint32_t>(v >> 32) == frame && left > mostLeft) {
+                victim = t;
+                most = v;
+                mostLeft = left;
+            }
+        }
+        if (victim < 0) return;
+        const int32_t vBegin = static_cast<int32_t>((most >> 16) & 0xFFFF);
+        const int32_t vEnd = static_cast<int32_t>(most & 0xFFFF);
+        const int32_t split = vEnd - mostLeft / 2 - (mostLeft == 1 ? 1 : 0);
+        if (!ranges_[victim].Chunks.compare_exchange_strong(most, Range(frame, vBegin, split),
+                                                             std::memory_order_acq_rel))
+            continue;
+        // The chunks split .. vEnd - 1 are this worker's now; others may take from them in turn.
+        own.store(Range(frame, split, vEnd), std::memory_order_release);
+    }
+}
+
+void ThreadedRenderer::DrawChunk(int worker, int32_t chunk) {
     RenderContext& ctx = workers_[worker];
     BindRenderContext(ctx);
+    const Orb& orb = *orb_;
     // The strip's bottom row holds the chunk's bottom pixels, left to right.
     uint8_t* const bottom = strips_ + static_cast<ptrdiff_t>(chunk) * stripBytes_ + ctx.ColumnSpan;
     const int32_t begin = chunk * kStripColumns;
-    RenderColumns(orb, begin, std::min(begin + kStripColumns, orb.hVideo_Range), bottom);
+    const int32_t end = std::min(begin + kStripColumns, orb.hVideo_Range);
+    RenderColumns(orb, begin, end, bottom);
+    // The last chunk of a band to be drawn copies the band; the release of each chunk's count makes its
+    // strip visible to that thread. The last band copied ends the frame: nothing of it is touched after.
+    const int32_t first = (lead_ + begin) / kCacheLine;
+    const int32_t last = (lead_ + end - 1) / kCacheLine;
+    for (int32_t b = first; b <= last; ++b) {
+        if (bandPending_[b].fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
+        CopyBand(b);
+        if (bandsLeft_.fetch_sub(1, std::memory_order_acq_rel) == 1) bandsLeft_.notify_all();
+    }
 }
 
-void ThreadedRenderer::CopyRows(const Orb& orb, int32_t firstRow, int32_t endRow) const {
-    const int32_t range = orb.hVideo_Range;
-    const int32_t fullChunks = range / kStripColumns;
-    const int32_t rest = range - fullChunks * kStripColumns;
-    for (int32_t r = firstRow; r < endRow; ++r) {
+void ThreadedRenderer::CopyBand(int32_t band) const {
+    const Orb& orb = *orb_;
+    const int32_t c0 = std::max(0, band * kCacheLine - lead_);
+    const int32_t c1 = std::min(orb.hVideo_Range, (band + 1) * kCacheLine - lead_);
+    const int32_t rows = orb.vVideo_Range;
+    for (int32_t r = 0; r < rows; ++r) {
         uint8_t* const row = orb.Video_Origin - static_cast<ptrdiff_t>(r) * orb.hVideo_Size;
-        // Row r from the bottom is strip row vVideo_Range - 1 - r from the top.
-        const uint8_t* strip = strips_ + static_cast<ptrdiff_t>(orb.vVideo_Range - 1 - r) * kStripColumns;
-        for (int32_t k = 0; k < fullChunks; ++k, strip += stripBytes_)
-            std::memcpy(row + k * kStripColumns, strip, kStripColumns);
-        if (rest > 0) std::memcpy(row + fullChunks * kStripColumns, strip, static_cast<size_t>(rest));
+        // Row r from the bottom is strip row rows - 1 - r from the top.
+        const uint8_t* const stripRow = strips_ + static_cast<ptrdiff_t>(rows - 1 - r) * kStripColumns;
+        for (int32_t c = c0; c < c1;) {
+            const int32_t k = c / kStripColumns;
+            const int32_t offset = c - k * kStripColumns;
+            const uint8_t* const from = stripRow + static_cast<ptrdiff_t>(k) * stripBytes_ + offset;
+            if (offset == 0 && c + kStripColumns <= c1) {
+                std::memcpy(row + c, from, kStripColumns);
+                c += kStripColumns;
+            } else {
+                const int32_t n = std::min(kStripColumns - offset, c1 - c);
+                std::memcpy(row + c, from, static_cast<size_t>(n));
+                c += n;
+            }
+        }
+    }
+}
+
+void ThreadedRenderer::WorkerLoop(int worker) {
+    using Clock = std::chrono::steady_clock;
+    BindRenderContext(workers_[worker]);
+    uint32_t seen = 0;
+    bool closeFrames = false;  // the last gap between frames was shorter than kLongSpin
+    for (;;) {
+        const Clock::time_point idle = Clock::now();
+        const Clock::time_point until = idle + (closeFrames ? kLongSpin : kShortSpin);
+        uint32_t frame;
+        while ((frame = frame_.load(std::memory_order_acquire)) == seen && Clock::now() < until) CpuRelax();
+        while ((frame = frame_.load(std::memory_order_acquire)) == seen) frame_.wait(seen, std::memory_order_acquire);
+        if (stop_.load(std::memory_order_relaxed)) return;
+        closeFrames = Clock::now() - idle < kLongSpin;
+        seen = frame;
+        DrawShare(worker, frame);
     }
 }
 
@@ -96,24 +230,14 @@ void ThreadedRenderer::RenderFrame(const Orb& orb) {
     }
     RenderContext& own = ColumnContext();
     BeginFrame(orb);
-    const int32_t chunks = chunks_;
-    const int32_t rows = orb.vVideo_Range;
-#if ORB_OPENMP
-#pragma omp parallel num_threads(threads_)
-    {
-        const int t = omp_get_thread_num();
-        // Chunks go out one at a time to whichever thread is free: columns differ in cost by far more
-        // than the hand-out costs. The loop's end waits for every chunk before the rows are copied.
-#pragma omp for schedule(dynamic, 1)
-        for (int32_t k = 0; k < chunks; ++k) DrawChunk(orb, t, k);
-        // Bands of whole rows: each row of the frame is written by one thread.
-        const int team = omp_get_num_threads();
-        CopyRows(orb, rows * t / team, rows * (t + 1) / team);
-    }
-#else
-    // Built without OpenMP: the same chunks, one after another, shared round the workers' contexts.
-    for (int32_t k = 0; k < chunks; ++k) DrawChunk(orb, k % threads_, k);
-    CopyRows(orb, 0, rows);
-#endif
+    const uint32_t frame = frame_.load(std::memory_order_relaxed);
+    frame_.notify_all();
+    DrawShare(0, frame);
+    // The others finish their last chunks: a short wait, spinning, then asleep.
+    const auto until = std::chrono::steady_clock::now() + kShortSpin;
+    int32_t left;
+    while ((left = bandsLeft_.load(std::memory_order_acquire)) > 0 && std::chrono::steady_clock::now() < until)
+        CpuRelax();
+    while ((left = bandsLeft_.load(std::memory_order_acquire)) > 0) bandsLeft_.wait(left, std::memory_order_acquire);
     BindRenderContext(own);
 }

@@ -5,58 +5,98 @@
 // list, the column state), while the camera, the rays, CameraCell and the world are shared and only
 // read. A chunk is painted into a strip of its own, a small private picture of the chunk's columns with
 // a row length of kStripColumns, so that no two threads ever write the same cache line while the columns
-// are drawn; once every strip is done, the team copies the strips into the frame in bands of whole rows,
-// each row by one thread. Narrow chunks keep the threads evenly loaded although columns differ in cost,
-// and the strips keep a column's pixels in few cache lines.
+// are drawn.
 //
-// The team is OpenMP's persistent pool: no thread is created per frame once the first frame has started
-// it, and nothing is allocated per frame. The picture is the one RenderFrame draws on one thread, byte for
-// byte.
+// The chunks go out one at a time, from one counter, to whichever thread asks next: columns differ
+// greatly in cost, and narrow chunks handed out on demand keep the threads evenly loaded, and let the
+// others take over the columns of a thread that has lost its core. The frame's columns fall into bands
+// that each cover one cache line of every frame row; the thread that finishes the last chunk of a band
+// copies the band's strips into the frame at once, so there is no pause of the whole team between the
+// drawing and the copying, and every frame line is written by one thread.
+//
+// The team is a pool of threads made with the renderer: the calling thread draws chunks too, the others
+// wait between frames, spinning briefly and then asleep. A thread that is late for a frame (it has not
+// woken yet, or it lost its core) never holds the frame back unless it holds a chunk: the frame is done
+// when its last band is copied. Nothing is allocated per frame. The picture is the one RenderFrame draws
+// on one thread, byte for byte.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "camera/orb.h"
 #include "render/render_list.h"
 
 // Columns per chunk, and the row length of a chunk's strip in bytes.
-inline constexpr int32_t kStripColumns = 16;
+inline constexpr int32_t kStripColumns = 4;
 
-// The number of threads the machine runs at once (at least 1): the tools' default thread count.
+// The number of threads the machine runs at once (at least 1).
 int MachineThreads();
+
+// The tools' default thread count: the threads this process may run on, at most kDefaultThreadsCap.
+// A frame is done only when its slowest thread is, so on a shared machine every thread beyond the
+// cores that are free risks a frame that waits for a thread without a core; and past eight threads a
+// frame of the largest view gains little, its chunks being too few to share out evenly.
+inline constexpr int kDefaultThreadsCap = 8;
+int DefaultThreads();
 
 class ThreadedRenderer {
   public:
-    // A renderer for `threads` threads (at least 1), with a render context for each and the strips of
-    // the largest view (kMaxColumns x 480 pixels), made here.
+    // A renderer for `threads` threads (at least 1): the calling thread and a pool of threads - 1 made
+    // here, with a render context for each and the strips of the largest view (kMaxColumns x 480
+    // pixels).
     explicit ThreadedRenderer(int threads);
+    ~ThreadedRenderer();
+    ThreadedRenderer(const ThreadedRenderer&) = delete;
+    ThreadedRenderer& operator=(const ThreadedRenderer&) = delete;
 
     int Threads() const { return threads_; }
 
     // The skip bounds of the world the frames show (null: none), for every thread's context.
     void UseSkipBounds(const SkipBounds* bounds);
 
-    // Draws one frame as RenderFrame does, on Threads() threads (OpenMP's team; one thread, or a window
-    // more than 480 rows high: RenderFrame itself, with the calling thread's context).
+    // Draws one frame as RenderFrame does, on Threads() threads (one thread, or a window more than 480
+    // rows high: RenderFrame itself, with the calling thread's context). Returns when every pixel of
+    // the frame is written.
     void RenderFrame(const Orb& orb);
 
-    // The steps of RenderFrame, for a team of the caller's own (tests run them on std::threads):
-    // BeginFrame once; then DrawChunk for every chunk 0 .. ChunkCount() - 1, each by one thread with a
-    // worker index 0 .. Threads() - 1 that no other thread uses in this frame; then, after every chunk is
-    // done, CopyRows over the rows 0 .. vVideo_Range - 1 (row 0 is the window's bottom row) in bands, each
-    // band by one thread. The calling thread's context binding is changed by DrawChunk.
-    void BeginFrame(const Orb& orb);
-    int32_t ChunkCount() const { return chunks_; }
-    void DrawChunk(const Orb& orb, int worker, int32_t chunk);
-    void CopyRows(const Orb& orb, int32_t firstRow, int32_t endRow) const;
-
   private:
+    // The chunks a worker has still to draw, begin .. end - 1, with the frame's number: the frame in the
+    // high 32 bits, begin and end in 16 bits each, so that a thread that is late for a frame never takes
+    // a chunk of the next one.
+    static uint64_t Range(uint32_t frame, int32_t begin, int32_t end) {
+        return uint64_t{frame} << 32 | uint64_t(begin) << 16 | uint64_t(end);
+    }
+    struct alignas(64) WorkerRange {
+        std::atomic<uint64_t> Chunks{0};
+    };
+    void BeginFrame(const Orb& orb);
+    // Draws chunks of frame `frame` with worker context `worker` until none is left.
+    void DrawShare(int worker, uint32_t frame);
+    void DrawChunk(int worker, int32_t chunk);
+    void CopyBand(int32_t band) const;
+    void WorkerLoop(int worker);
+
     int threads_;
     std::unique_ptr<RenderContext[]> workers_;  // one context per thread of the team
     std::unique_ptr<uint8_t[]> stripMemory_;    // the strips, with room to align them to a cache line
     uint8_t* strips_ = nullptr;                 // chunk k's strip starts at strips_ + k * stripBytes_
-    int32_t stripBytes_ = 0;                    // kStripColumns x vVideo_Range, in whole cache lines
-    int32_t chunks_ = 0;                        // chunks of the current frame's view
     const SkipBounds* skip_ = nullptr;
+
+    // The current frame, written by BeginFrame before the workers' ranges are published.
+    const Orb* orb_ = nullptr;
+    int32_t stripBytes_ = 0;  // kStripColumns x vVideo_Range, in whole cache lines
+    int32_t chunks_ = 0;
+    int32_t bands_ = 0;
+    int32_t lead_ = 0;  // the columns of the first frame line left of the window's column 0
+    std::unique_ptr<std::atomic<int32_t>[]> bandPending_;  // chunks of each band not yet drawn
+
+    std::unique_ptr<WorkerRange[]> ranges_;  // one per worker, each in a cache line of its own
+    alignas(64) std::atomic<int32_t> bandsLeft_{0};  // bands of the current frame not yet copied
+    alignas(64) std::atomic<uint32_t> frame_{0};     // the current frame's number; waited on by the pool
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> pool_;
 };

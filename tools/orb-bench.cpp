@@ -12,7 +12,7 @@
 // fill's median over fills timed between those frames; speedup: the one-thread median over this one).
 //
 // Options: --world FILE (default SWORLD1.DAT), --summary-only, --view N (the summary lines of view N
-// only, for quick comparisons), --threads N (default: the machine's threads), --time-one-load (loads
+// only, for quick comparisons), --threads N (default: the machine's threads, at most 8), --time-one-load (loads
 // the world once and prints the nanoseconds it took: the child of LoadWorldFreshProcess), and every
 // Google Benchmark option (--benchmark_*=...), which is passed through to Google Benchmark.
 #include <benchmark/benchmark.h>
@@ -27,6 +27,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ std::string WorldFile = "SWORLD1.DAT";
 int OnlyView = -1;  // --view=N: the summary of that view only (-1: all four)
 bool NoSkip = false;                     // --no-skip: frames drawn without the skip bounds
 std::optional<SkipBounds> Bounds;        // the skip bounds of World, built when it is loaded
-int Threads = MachineThreads();  // --threads N: the most threads the summary draws frames on
+int Threads = DefaultThreads();  // --threads N: the most threads the summary draws frames on
 const std::vector<BenchCamera> Path = BenchPath();
 
 void SetUpView(int view) {
@@ -295,11 +296,10 @@ std::string Summary(int threads) {
     constexpr int kRounds = 3;
     constexpr int kFramesPerRound = 7;
     const std::vector<int> counts = SummaryThreadCounts(threads);
-    std::vector<ThreadedRenderer> renderers;
-    renderers.reserve(counts.size());
+    std::vector<std::unique_ptr<ThreadedRenderer>> renderers;
     for (int t : counts) {
-        renderers.emplace_back(t);
-        renderers.back().UseSkipBounds(MainRenderContext.Skip);
+        renderers.push_back(std::make_unique<ThreadedRenderer>(t));
+        renderers.back()->UseSkipBounds(MainRenderContext.Skip);
     }
     std::string lines;
     for (int view = 0; view < kViewModeCount; ++view) {
@@ -314,7 +314,7 @@ std::string Summary(int threads) {
             for (size_t camera = 0; camera < Path.size(); ++camera) {
                 SetUpCamera(Path[camera]);
                 for (size_t t = 0; t < counts.size(); ++t) {
-                    ThreadedRenderer& renderer = renderers[t];
+                    ThreadedRenderer& renderer = *renderers[t];
                     renderer.RenderFrame(*World);
                     renderer.RenderFrame(*World);
                     for (int i = 0; i < kFramesPerRound; ++i) {
@@ -389,7 +389,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, kViewModeCount - 1));
     app.add_option("--threads", Threads,
                    "Draw the summary's frames on 1, 2, 4, 8, ... up to N threads\n"
-                   "(default: the machine's threads)")
+                   "(default: the machine's threads, at most 8)")
         ->type_name("N")
         ->check(CLI::Range(1, 1024));
     app.add_flag("--no-skip", NoSkip, "Draw every walk step: no skip bounds (for comparisons)");

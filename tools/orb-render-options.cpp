@@ -144,7 +144,7 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
            [&options](const std::string& v) {
                options.Threads = NumberIn("--threads", v, 1, 1024, "a thread count");
            },
-           "Draw the frame on N threads (default: the machine's)")
+           "Draw the frame on N threads (default: the machine's, at most 8)")
         ->type_name("N");
     app.add_flag("--skip", options.Skip,
                  "Skip the walk's empty stretches (builds the skip bounds first);\n"
@@ -191,7 +191,7 @@ void RenderOptionsFrame(Orb& orb, const RenderOptions& options, uint8_t* frame, 
     orb.SetDirection(options.XAng, options.YAng, 0);
     for (int32_t a : options.Turns) orb.Turn(a);
     std::memset(frame, options.Fill, static_cast<size_t>(width) * height);
-    ThreadedRenderer renderer(options.Threads > 0 ? options.Threads : MachineThreads());
+    ThreadedRenderer renderer(options.Threads > 0 ? options.Threads : DefaultThreads());
     std::optional<SkipBounds> bounds;
     if (options.Skip) {
         bounds.emplace(orb);

@@ -27,9 +27,9 @@ struct RenderOptions {
     // The part of the frame written: CropWidth x CropHeight pixels from column CropX, row CropY (row 0
     // at the top). A zero width writes the whole frame (the default).
     int32_t CropX = 0, CropY = 0, CropWidth = 0, CropHeight = 0;
-    // Threads the frame is drawn on (default: the machine's; 1 draws it as the demo does). The picture
-    // is the same on any number.
-    int32_t Threads = 0;  // 0: MachineThreads()
+    // Threads the frame is drawn on (default: DefaultThreads(), the machine's threads up to eight; 1
+    // draws it as the demo does). The picture is the same on any number.
+    int32_t Threads = 0;  // 0: DefaultThreads()
     // Skip the walk's empty stretches (skip bounds built for the world first, which takes longer than
     // the one frame saves); the picture is the same.
     bool Skip = false;

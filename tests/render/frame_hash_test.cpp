@@ -2,16 +2,16 @@
 // demo world and over the grid world, is drawn into a frame filled with 0, and the FNV-1a hashes of
 // the frames (each frame's 640 x 480 bytes, one after the other along the path) must stay what they
 // are. Any change of a single pixel anywhere on the path changes the view's hash: a speed-up of the
-// renderer must keep all of them, and so must a frame drawn on several threads (OpenMP's team, and a
-// team of plain std::threads, which ThreadSanitizer can follow).
+// renderer must keep all of them, and so must a frame drawn on several threads (a pool of std::threads,
+// which ThreadSanitizer follows).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -132,32 +132,70 @@ INSTANTIATE_TEST_SUITE_P(Threads, ThreadedFrameHashTest, testing::Values(1, 2, 4
                              return std::to_string(info.param);
                          });
 
-// A team of four std::threads runs the steps of ThreadedRenderer::RenderFrame, taking the chunks from
-// one counter: the same sharing of a frame as the OpenMP team, in a form ThreadSanitizer follows
-// throughout.
-TEST(FrameHashTest, FourStdThreadsRunTheThreadedFrameSteps) {
-    constexpr int kThreads = 4;
-    ThreadedRenderer renderer(kThreads);
-    const DrawFrame draw = [&renderer](const Orb& orb) {
-        renderer.BeginFrame(orb);
-        const int32_t chunks = renderer.ChunkCount();
-        const int32_t rows = orb.vVideo_Range;
-        std::atomic<int32_t> nextChunk{0};
-        std::atomic<int> drawing{kThreads};
-        std::vector<std::thread> team;
-        for (int t = 0; t < kThreads; ++t) {
-            team.emplace_back([&, t] {
-                for (int32_t k = nextChunk++; k < chunks; k = nextChunk++) renderer.DrawChunk(orb, t, k);
-                // Every chunk is drawn before any row is copied.
-                --drawing;
-                while (drawing.load() > 0) std::this_thread::yield();
-                renderer.CopyRows(orb, rows * t / kThreads, rows * (t + 1) / kThreads);
-            });
-        }
-        for (std::thread& t : team) t.join();
+// Windows of many alignments and widths, drawn by ThreadedRenderers of 2, 3 and 16 threads, against the
+// frame RenderFrame draws on one thread, byte for byte over the whole frame (inside the window and out):
+// the chunks of four columns and the cache-line bands of the copy fall differently on each window (one
+// starting inside a chunk's columns and inside a cache line, one narrower than a chunk, one of fewer
+// chunks than threads, one two rows high, the whole frame; a distance of 540 keeps the tallest within
+// the view set-up's height range).
+TEST(ThreadedFrameTest, EveryWindowMatchesTheOneThreadFrame) {
+    struct Window {
+        int32_t hStart, hEnd, vStart, vEnd;
     };
-    ExpectPathHashes(TestWorld::Demo, draw);
-    ExpectPathHashes(TestWorld::Grid, draw);
+    constexpr std::array<Window, 7> kWindows{{{40, 600, 40, 400},
+                                              {0, 640, 0, 479},
+                                              {1, 3, 5, 9},
+                                              {3, 66, 10, 300},
+                                              {61, 130, 0, 479},
+                                              {63, 577, 200, 203},
+                                              {127, 129, 100, 380}}};
+    auto orb = MakeWorld(TestWorld::Demo);
+    const BenchCamera& camera = BenchPath()[3];
+    std::vector<uint8_t> expected(640 * 480);
+    std::vector<uint8_t> frame(640 * 480);
+    for (const int threads : {2, 3, 16}) {
+        ThreadedRenderer renderer(threads);
+        for (const Window& w : kWindows) {
+            for (std::vector<uint8_t>* f : {&expected, &frame}) {
+                std::fill(f->begin(), f->end(), uint8_t{0x5A});
+                orb->ViewSetup(f->data(), 640, 480, w.hStart, w.hEnd, w.vStart, w.vEnd, 540, 1.0);
+                SetUpCamera(*orb, camera);
+                if (f == &expected) {
+                    RenderFrame(*orb);
+                } else {
+                    renderer.RenderFrame(*orb);
+                }
+            }
+            EXPECT_TRUE(frame == expected) << threads << " threads, window columns " << w.hStart << ".." << w.hEnd
+                                           << ", rows " << w.vStart << ".." << w.vEnd;
+        }
+    }
+}
+
+// Frames far apart and frames back to back (the pool's threads asleep, or still spinning, when a frame
+// starts), and a renderer made and dropped between frames: every picture as on one thread.
+TEST(ThreadedFrameTest, FramesAfterPausesAndNewRenderersMatch) {
+    auto orb = MakeWorld(TestWorld::Grid);
+    std::vector<uint8_t> expected(640 * 480);
+    std::vector<uint8_t> frame(640 * 480);
+    const std::vector<BenchCamera> path = BenchPath();
+    auto renderer = std::make_unique<ThreadedRenderer>(4);
+    for (size_t i = 0; i < 12; ++i) {
+        const int view = static_cast<int>(i % 4);
+        for (std::vector<uint8_t>* f : {&expected, &frame}) {
+            std::fill(f->begin(), f->end(), uint8_t{0});
+            rtest::SetUpView(*orb, view, f->data());
+            SetUpCamera(*orb, path[i * 5 % path.size()]);
+            if (f == &expected) {
+                RenderFrame(*orb);
+            } else {
+                renderer->RenderFrame(*orb);
+            }
+        }
+        EXPECT_TRUE(frame == expected) << "frame " << i << ", view " << view;
+        if (i % 3 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (i % 4 == 3) renderer = std::make_unique<ThreadedRenderer>(4);
+    }
 }
 
 }  // namespace
