@@ -150,7 +150,7 @@ TEST(ThreadedFrameTest, EveryWindowMatchesTheOneThreadFrame) {
                                               {63, 577, 200, 203},
                                               {127, 129, 100, 380}}};
     auto orb = MakeWorld(TestWorld::Demo);
-    const BenchCamera& camera = BenchPath()[3];
+    const BenchCamera camera = BenchPath()[3];
     std::vector<uint8_t> expected(640 * 480);
     std::vector<uint8_t> frame(640 * 480);
     for (const int threads : {2, 3, 16}) {
