@@ -179,24 +179,30 @@ void ThreadedRenderer::CopyBand(int32_t band) const {
     const Orb& orb = *orb_;
     const int32_t c0 = std::max(0, band * kCacheLine - lead_);
     const int32_t c1 = std::min(orb.hVideo_Range, (band + 1) * kCacheLine - lead_);
+    // The band's columns: a part of a chunk at either end, and whole chunks between them.
+    const int32_t full0 = (c0 + kStripColumns - 1) / kStripColumns * kStripColumns;
+    const int32_t full1 = std::max(full0, c1 / kStripColumns * kStripColumns);
+    const int32_t head = std::min(full0, c1) - c0;
+    const int32_t tail = std::max(0, c1 - full1);
+    const int32_t wholeChunks = (full1 - full0) / kStripColumns;
     const int32_t rows = orb.vVideo_Range;
-    for (int32_t r = 0; r < rows; ++r) {
-        uint8_t* const row = orb.Video_Origin - static_cast<ptrdiff_t>(r) * orb.hVideo_Size;
-        // Row r from the bottom is strip row rows - 1 - r from the top.
-        const uint8_t* const stripRow = strips_ + static_cast<ptrdiff_t>(rows - 1 - r) * kStripColumns;
-        for (int32_t c = c0; c < c1;) {
-            const int32_t k = c / kStripColumns;
-            const int32_t offset = c - k * kStripColumns;
-            const uint8_t* const from = stripRow + static_cast<ptrdiff_t>(k) * stripBytes_ + offset;
-            if (offset == 0 && c + kStripColumns <= c1) {
-                std::memcpy(row + c, from, kStripColumns);
-                c += kStripColumns;
-            } else {
-                const int32_t n = std::min(kStripColumns - offset, c1 - c);
-                std::memcpy(row + c, from, static_cast<size_t>(n));
-                c += n;
-            }
+    const ptrdiff_t pitch = orb.hVideo_Size;
+    const ptrdiff_t stride = stripBytes_;
+    // Strip row i (from the top) is frame row i of the window from the top: both run downwards.
+    uint8_t* row = orb.Video_Origin - static_cast<ptrdiff_t>(rows - 1) * pitch;
+    const uint8_t* stripRow = strips_;
+    for (int32_t i = 0; i < rows; ++i, row += pitch, stripRow += kStripColumns) {
+        if (head > 0) {
+            const int32_t k = c0 / kStripColumns;
+            std::memcpy(row + c0, stripRow + k * stride + (c0 - k * kStripColumns), static_cast<size_t>(head));
         }
+        // Every whole chunk gives the row kStripColumns bytes from its own strip.
+        const uint8_t* from = stripRow + static_cast<ptrdiff_t>(full0 / kStripColumns) * stride;
+        uint8_t* to = row + full0;
+        for (int32_t k = 0; k < wholeChunks; ++k, from += stride, to += kStripColumns)
+            std::memcpy(to, from, kStripColumns);
+        if (tail > 0) std::memcpy(row + full1, stripRow + static_cast<ptrdiff_t>(full1 / kStripColumns) * stride,
+                                  static_cast<size_t>(tail));
     }
 }
 
