@@ -215,7 +215,9 @@ void ThreadedRenderer::WorkerLoop(int worker) {
         const Clock::time_point idle = Clock::now();
         const Clock::time_point until = idle + (closeFrames ? kLongSpin : kShortSpin);
         uint32_t frame;
-        while ((frame = frame_.load(std::memory_order_acquire)) == seen && Clock::now() < until) CpuRelax();
+        while ((frame = frame_.load(std::memory_order_acquire)) == seen && Clock::now() < until &&
+               !rest_.load(std::memory_order_relaxed))
+            CpuRelax();
         while ((frame = frame_.load(std::memory_order_acquire)) == seen) frame_.wait(seen, std::memory_order_acquire);
         if (stop_.load(std::memory_order_relaxed)) return;
         closeFrames = Clock::now() - idle < kLongSpin;
@@ -235,6 +237,7 @@ void ThreadedRenderer::RenderFrame(const Orb& orb) {
         return;
     }
     RenderContext& own = ColumnContext();
+    rest_.store(false, std::memory_order_relaxed);
     BeginFrame(orb);
     const uint32_t frame = frame_.load(std::memory_order_relaxed);
     frame_.notify_all();

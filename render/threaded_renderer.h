@@ -63,6 +63,11 @@ class ThreadedRenderer {
     // the frame is written.
     void RenderFrame(const Orb& orb);
 
+    // Lets the pool's threads sleep now instead of spinning for the next frame: for a program that turns
+    // to other work between frames (a benchmark drawing with other renderers in between), so that the
+    // idle pool does not take cores from that work. The next frame wakes them.
+    void Rest() { rest_.store(true, std::memory_order_relaxed); }
+
   private:
     // The chunks a worker has still to draw, begin .. end - 1, with the frame's number: the frame in the
     // high 32 bits, begin and end in 16 bits each, so that a thread that is late for a frame never takes
@@ -98,5 +103,6 @@ class ThreadedRenderer {
     alignas(64) std::atomic<int32_t> bandsLeft_{0};  // bands of the current frame not yet copied
     alignas(64) std::atomic<uint32_t> frame_{0};     // the current frame's number; waited on by the pool
     std::atomic<bool> stop_{false};
+    std::atomic<bool> rest_{false};  // Rest() was called after the last frame
     std::vector<std::thread> pool_;
 };

@@ -321,6 +321,9 @@ std::string Summary(int threads) {
                         TimeEach(fillTimes, 1, [&] { ColumnFill(++seed); });
                         TimeEach(frameTimes[t][camera], 1, [&] { renderer.RenderFrame(*World); });
                     }
+                    // Its pool sleeps while the other renderers draw, as it would in a program that
+                    // turns to other work, rather than spinning beside their frames.
+                    renderer.Rest();
                 }
             }
         }

@@ -172,8 +172,9 @@ TEST(ThreadedFrameTest, EveryWindowMatchesTheOneThreadFrame) {
     }
 }
 
-// Frames far apart and frames back to back (the pool's threads asleep, or still spinning, when a frame
-// starts), and a renderer made and dropped between frames: every picture as on one thread.
+// Frames far apart and frames back to back (the pool's threads asleep, sent to sleep by Rest, or still
+// spinning when a frame starts), and a renderer made and dropped between frames: every picture as on
+// one thread.
 TEST(ThreadedFrameTest, FramesAfterPausesAndNewRenderersMatch) {
     auto orb = MakeWorld(TestWorld::Grid);
     std::vector<uint8_t> expected(640 * 480);
@@ -194,6 +195,7 @@ TEST(ThreadedFrameTest, FramesAfterPausesAndNewRenderersMatch) {
         }
         EXPECT_TRUE(frame == expected) << "frame " << i << ", view " << view;
         if (i % 3 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (i % 3 == 2) renderer->Rest();
         if (i % 4 == 3) renderer = std::make_unique<ThreadedRenderer>(4);
     }
 }
