@@ -5,6 +5,7 @@
 
 #include "cp/installed_data.h"
 #include "shell/demo_program.h"
+#include "shell/readable_file.h"
 
 namespace orb {
 
@@ -37,6 +38,12 @@ std::optional<ProgramFolder> ProgramFolderFor(const HostOptions& options, const 
         folder.Folder = fs::absolute(options.Dir, ec).string();
     }
     if (!options.World.empty()) {
+        // The demo would only say that it cannot open SWORLD1.DAT; the host knows the file and why.
+        const std::string why = WhyUnreadable(options.World);
+        if (!why.empty()) {
+            error = options.World + ": cannot open the world file: " + why;
+            return std::nullopt;
+        }
         folder.Presented.emplace_back(kWorldFileName, fs::absolute(options.World, ec).string());
     }
     if (options.Dir.empty() && options.World.empty() && !fs::exists(kWorldFileName, ec) &&

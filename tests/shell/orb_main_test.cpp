@@ -64,8 +64,19 @@ TEST_F(OrbHost, EveryFailureOfTheDemoExitsOne) {
         const Result r = Orb(c.Args);
         EXPECT_EQ(r.Status, c.Status) << c.Case << "\n" << r.Stdout;
     }
-    // The texts stay what they were.
-    const Result missing = Orb({"--keys", "Esc,Y", "--world", "absent.dat"});
+    // A --world the host cannot open is named, with the reason, before the demo starts: the demo
+    // itself could only say that it cannot open its SWORLD1.DAT.
+    for (const auto& e : fs::directory_iterator(Dir)) fs::remove_all(e.path());
+    WriteWorld(GridWorld);
+    const Result absent = Orb({"--keys", "Esc,Y", "--world", "absent.dat"});
+    EXPECT_EQ(absent.Status, 1);
+    EXPECT_EQ(absent.Stdout, "");
+    EXPECT_EQ(absent.Stderr, "orb: absent.dat: cannot open the world file: No such file or directory\n");
+    EXPECT_FALSE(fs::exists(kLogFileName));
+    // Without --world the demo looks for its own file, and its own texts stay what they were.
+    fs::remove(kWorldFileName);
+    const Result missing = Orb({"--keys", "Esc,Y"});
+    EXPECT_EQ(missing.Status, 1);
     EXPECT_NE(missing.Stdout.find("### Initializing r3D from: SWORLD1.DAT\n"), std::string::npos);
     EXPECT_NE(missing.Stdout.find("* Orb ERROR: Cannot Open File\n"), std::string::npos);
 }
