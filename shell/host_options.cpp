@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cp/command_line.h"
+#include "shell/readable_file.h"
 
 namespace orb {
 
@@ -31,6 +32,22 @@ class HostFormatter final : public CLI::Formatter {
                make_footer(app);
     }
 };
+
+// A key script of the command line: the text itself, or @FILE, which ReadKeysFile reads after the
+// command line was accepted (an unreadable file is a failure, not a bad command line).
+void TakeKeyScript(const char* option, const std::string& text, HostOptions& o) {
+    o.Headless = true;
+    if (text.starts_with('@')) {
+        if (text.size() == 1) throw CLI::ValidationError(option, "@ wants a file name");
+        o.KeysFile = text.substr(1);
+        o.Keys.reset();
+        return;
+    }
+    std::string why;
+    o.Keys = platform::KeyScript::Parse(text, why);
+    if (!o.Keys) throw CLI::ValidationError(option, why);
+    o.KeysFile.clear();
+}
 
 // The command line of orb, writing into `o`. Options whose value needs more than a range check
 // parse it in their callback and throw a ValidationError that names the option.
@@ -62,12 +79,7 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
     CLI::Option* keys =
         app->add_option_function<std::string>(
                "--keys",
-               [&o](const std::string& text) {
-                   std::string why;
-                   o.Keys = platform::KeyScript::FromArgument(text, why);
-                   if (!o.Keys) throw CLI::ValidationError("--keys", why);
-                   o.Headless = true;
-               },
+               [&o](const std::string& text) { TakeKeyScript("--keys", text, o); },
                "Comma-separated presses NAME[:N]: press, hold for N reads of the key latch\n"
                "(default 1), release; NAME is Up Down Left Right PgUp PgDn S B F1 Esc Y N\n"
                "or a decimal set-1 scan code; @FILE reads the script from FILE. Implies\n"
@@ -77,10 +89,7 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
     app->add_option_function<std::string>(
            "--timedemo",
            [&o](const std::string& text) {
-               std::string why;
-               o.Keys = platform::KeyScript::FromArgument(text, why);
-               if (!o.Keys) throw CLI::ValidationError("--timedemo", why);
-               o.Headless = true;
+               TakeKeyScript("--timedemo", text, o);
                o.Timedemo = true;
            },
            "Plays SCRIPT (as --keys) headless and unpaced, then prints the frames drawn,\n"
@@ -123,6 +132,18 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
 }
 
 }  // namespace
+
+bool ReadKeysFile(HostOptions& options, std::string& error) {
+    if (options.KeysFile.empty()) return true;
+    const std::string why = WhyUnreadable(options.KeysFile);
+    if (!why.empty()) {
+        error = options.KeysFile + ": cannot read the key script: " + why;
+        return false;
+    }
+    // FromArgument names the file in front of the line and reason of a bad script.
+    options.Keys = platform::KeyScript::FromArgument("@" + options.KeysFile, error);
+    return options.Keys.has_value();
+}
 
 std::string HostVersionLine() {
     return std::string("orb ") + OrbVersion();

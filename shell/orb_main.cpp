@@ -49,7 +49,7 @@ int OrbMain(int argc, const char* const* argv) {
     if (!ReadHostConfig(config, settings, warning)) std::cerr << "orb: " << warning << " (file ignored)\n";
 
     std::string error;
-    const std::optional<HostOptions> options = ParseHostOptions(argc, argv, error, settings);
+    std::optional<HostOptions> options = ParseHostOptions(argc, argv, error, settings);
     if (!options) {
         std::cerr << "orb: " << error << " (see orb --help)\n";
         return 2;
@@ -61,6 +61,11 @@ int OrbMain(int argc, const char* const* argv) {
     if (options->Version) {
         std::cout << HostVersionLine() << "\n";
         return 0;
+    }
+
+    if (!ReadKeysFile(*options, error)) {
+        std::cerr << "orb: " << error << "\n";
+        return 1;
     }
 
     platform::MachineOptions machine;

@@ -81,6 +81,29 @@ TEST_F(OrbHost, EveryFailureOfTheDemoExitsOne) {
     EXPECT_NE(missing.Stdout.find("* Orb ERROR: Cannot Open File\n"), std::string::npos);
 }
 
+TEST_F(OrbHost, AKeyScriptFileThatCannotBeReadIsAFailureNamingIt) {
+    WriteWorld(GridWorld);
+    std::ofstream("bad.keys") << "Up:3,\nHome\n";
+    fs::create_directory("folder.keys");
+    const struct {
+        std::vector<const char*> Args;
+        std::string Says;  // the start of the one line on standard error
+    } cases[] = {
+        {{"--keys", "@missing.keys"}, "orb: missing.keys: cannot read the key script: No such file or directory\n"},
+        {{"--timedemo", "@missing.keys"}, "orb: missing.keys: cannot read the key script: No such file or directory\n"},
+        {{"--keys", "@folder.keys"}, "orb: folder.keys: cannot read the key script: Is a directory\n"},
+        {{"--keys", "@bad.keys"}, "orb: bad.keys: "},
+    };
+    for (const auto& c : cases) {
+        const Result r = Orb(c.Args);
+        EXPECT_EQ(r.Status, 1) << c.Args[1] << ": " << r.Stderr;
+        EXPECT_EQ(r.Stderr.rfind(c.Says, 0), 0u) << r.Stderr;
+        EXPECT_EQ(std::count(r.Stderr.begin(), r.Stderr.end(), '\n'), 1) << r.Stderr;
+        EXPECT_EQ(r.Stdout, "") << "the demo did not start";
+        EXPECT_FALSE(fs::exists(kLogFileName));
+    }
+}
+
 TEST_F(OrbHost, ALogThatCannotBeWrittenInFullIsAFailure) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
     WriteWorld(GridWorld);
