@@ -1,7 +1,7 @@
 // orb-mkworld: builds world files.
 //
 //   orb-mkworld [-o FILE] [--textures DIR]   the demo world (default FILE: SWORLD1.DAT)
-//   orb-mkworld --grid G [-o FILE]           the test grid of period G (1..128), both orientations
+//   orb-mkworld --grid G [-o FILE]           the test grid of period G (1, 2, 4, ... 128), both orientations
 //   orb-mkworld SCENE.toml [-o FILE]         a scene file (authoring/scene/scene_file.h)
 //   orb-mkworld --heightmap H [--colormap C] [--height-scale S] [-o FILE]
 //   orb-mkworld --vox MODEL.vox [--scale S] [-o FILE]
@@ -66,6 +66,24 @@ class Progress {
     bool Active;
 };
 
+// The periods of the test grid: a band's pattern is G cells long, and a world file holds patterns of
+// power-of-two lengths only.
+CLI::Validator GridPeriod() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            int g = 0;
+            size_t end = 0;
+            try {
+                g = std::stoi(text, &end);
+            } catch (const std::exception&) {
+                end = 0;
+            }
+            if (end == text.size() && end > 0 && g >= 1 && g <= 128 && (g & (g - 1)) == 0) return std::string();
+            return "takes a power of two from 1 to 128 (1, 2, 4, 8, 16, 32, 64 or 128), not '" + text + "'";
+        },
+        "");
+}
+
 int Fail(const std::string& text) {
     std::fprintf(stderr, "orb-mkworld: %s\n", text.c_str());
     return orb::kExitFailure;
@@ -96,10 +114,9 @@ int main(int argc, char** argv) {
         ->type_name("DIR");
     app.add_option("--grid", grid,
                    "Build the test grid instead: floor and wall bands of period\n"
-                   "G cells (a G that is not a power of two gives patterns that\n"
-                   "cannot be written)")
+                   "G cells, a power of two from 1 to 128")
         ->type_name("G")
-        ->check(CLI::Range(1, 128));
+        ->check(GridPeriod());
     app.add_option("scene", sceneFile, "A scene file (TOML) to build")->type_name("SCENE.toml");
     app.add_option("--heightmap", heightmap,
                    "Build a terrain from this height image (8- or 16-bit grey,\nPNG or BMP), centred on the world")
