@@ -9,6 +9,8 @@
 #include <CLI/CLI.hpp>
 #include <iosfwd>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace orb {
 
@@ -18,9 +20,12 @@ constexpr int kExitUsage = 2;    // the command line was refused; nothing was do
 // The version of Orb, as the top-level project() sets it ("0.1.0").
 const char* OrbVersion();
 
-// Gives `app` the shared --version flag and the help's closing line. Call once, after creating the
+// Gives `app` the shared help layout (usage line, description, arguments, options, commands; values
+// named by their type_name or option_text alone), the --version flag and the help's closing line.
+// `synopsis`, when given, lists the program's forms for the usage lines ("info FILE", "check FILE"),
+// in place of the one line CLI11 makes. Call once, after creating the
 // app with its description and name (CLI::App{"What it does.", "orb-render"}).
-void SetUpCommandLine(CLI::App& app);
+void SetUpCommandLine(CLI::App& app, std::vector<std::string> synopsis = {});
 
 // Parses argv[1..argc-1] into `app`; an app with subcommands needs one of them. Returns nothing when the program should go on; otherwise the exit
 // status the program should return at once, after the help or version was written to `out` or the

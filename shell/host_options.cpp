@@ -24,15 +24,6 @@ constexpr const char* kKeysText =
     "the help, Esc then Y leaves. Host keys (never seen by the demo): Alt+Enter fullscreen,\n"
     "F12 or PrintScreen a screenshot (orb-shot-NNNN.png).";
 
-// Usage line first, then what the program does, the options and the keys.
-class HostFormatter final : public CLI::Formatter {
-  public:
-    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
-        return make_usage(app, name) + "\n" + make_description(app) + make_groups(app, mode) + "\n" +
-               make_footer(app);
-    }
-};
-
 // A key script of the command line: the text itself, or @FILE, which ReadKeysFile reads after the
 // command line was accepted (an unreadable file is a failure, not a bad command line).
 void TakeKeyScript(const char* option, const std::string& text, HostOptions& o) {
@@ -53,9 +44,6 @@ void TakeKeyScript(const char* option, const std::string& text, HostOptions& o) 
 // parse it in their callback and throw a ValidationError that names the option.
 std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
     auto app = std::make_unique<CLI::App>(kDescription, "orb");
-    auto formatter = std::make_shared<HostFormatter>();
-    formatter->column_width(18);
-    app->formatter(formatter);
     SetUpCommandLine(*app);
     app->footer(std::string(kKeysText) + "\n\n" + app->get_footer());
     app->add_flag("--fullscreen", o.Fullscreen, "Start in fullscreen");
@@ -64,14 +52,15 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
         ->type_name("N")
         ->check(CLI::Range(1, 8));
     app->add_option("--fps", fps,
-                    "Display refreshes per second, which paces the demo (default 30;\n"
-                    "0 runs as fast as possible; headless runs are unpaced unless given)")
+                    "Display refreshes per second, which paces the demo (default\n"
+                    "30; 0 runs as fast as possible; headless runs are unpaced\n"
+                    "unless given)")
         ->option_text("N")
         ->type_name("N")
         ->check(CLI::Range(0, 1000));
     app->add_option("--threads", o.Threads,
-                    "Draw each frame on N threads (default 1: the demo as it is, one thread;\n"
-                    "the pictures are the same on any number)")
+                    "Draw each frame on N threads (default 1: the demo as it is,\n"
+                    "one thread; the pictures are the same on any number)")
         ->option_text("N")
         ->type_name("N")
         ->check(CLI::Range(1, 1024));
@@ -80,10 +69,11 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
         app->add_option_function<std::string>(
                "--keys",
                [&o](const std::string& text) { TakeKeyScript("--keys", text, o); },
-               "Comma-separated presses NAME[:N]: press, hold for N reads of the key latch\n"
-               "(default 1), release; NAME is Up Down Left Right PgUp PgDn S B F1 Esc Y N\n"
-               "or a decimal set-1 scan code; @FILE reads the script from FILE. Implies\n"
-               "--headless; when the script runs out, the demo ends as if its window were closed")
+               "Comma-separated presses NAME[:N]: press, hold for N reads of\n"
+               "the key latch (default 1), release; NAME is Up Down Left Right\n"
+               "PgUp PgDn S B F1 Esc Y N or a decimal set-1 scan code; @FILE\n"
+               "reads the script from FILE. Implies --headless; when the\n"
+               "script runs out, the demo ends as if its window were closed")
             ->option_text("SCRIPT")
             ->type_name("SCRIPT");
     app->add_option_function<std::string>(
@@ -92,8 +82,8 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
                TakeKeyScript("--timedemo", text, o);
                o.Timedemo = true;
            },
-           "Plays SCRIPT (as --keys) headless and unpaced, then prints the frames drawn,\n"
-           "the seconds they took and the frames per second")
+           "Plays SCRIPT (as --keys) headless and unpaced, then prints the\n"
+           "frames drawn, the seconds they took and the frames per second")
         ->option_text("SCRIPT")
         ->type_name("SCRIPT")
         ->excludes(keys)
@@ -106,8 +96,8 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
             "");
     };
     app->add_option("--record-keys", o.RecordKeys,
-                    "Write the keys of this run (live or scripted) to FILE as a key script that\n"
-                    "--keys @FILE replays, frame for frame")
+                    "Write the keys of this run (live or scripted) to FILE as a key\n"
+                    "script that --keys @FILE replays, frame for frame")
         ->option_text("FILE")
         ->type_name("FILE")
         ->check(notEmpty("a file name"));

@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
                  "orb-bench"};
     orb::SetUpCommandLine(app);
     app.footer("Every Google Benchmark option (--benchmark_filter=..., --benchmark_format=json, ...) is passed\n"
-               "through; see --benchmark_list_tests for the cases.\n"
+               "through; see --benchmark_list_tests for the cases.\n\n"
                "Exit status: 0 on success, 1 on a failure (named with its file), 2 on a bad command line.");
     // Arguments CLI11 does not know are kept, in order, for Google Benchmark, which refuses the ones it
     // does not know either.

@@ -30,14 +30,11 @@ int Write(BMP& bmp, const std::string& file, bool rle) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Inspects and prepares 8-bit BMP textures for world building:\n"
-                 "  orb-bmp info FILE [--keep-rle]\n"
-                 "  orb-bmp pixels FILE [--keep-rle]\n"
-                 "  orb-bmp convert IN OUT [--rle]\n"
-                 "  orb-bmp half IN OUT [--shift-x] [--shift-y] [--rle]\n"
-                 "  orb-bmp colors IN N OUT [--rle]",
+    CLI::App app{"Inspects and prepares 8-bit BMP textures for world building (orb-bmp COMMAND --help\n"
+                 "describes each command).",
                  "orb-bmp"};
-    orb::SetUpCommandLine(app);
+    orb::SetUpCommandLine(app, {"info FILE [--keep-rle]", "pixels FILE [--keep-rle]", "convert IN OUT [--rle]",
+                                "half IN OUT [--shift-x] [--shift-y] [--rle]", "colors IN N OUT [--rle]"});
 
     std::string in, out;
     unsigned colours = 0;
@@ -57,6 +54,7 @@ int main(int argc, char** argv) {
     CLI::App* reduce = app.add_subcommand(
         "colors", "Merge the least used colours of an 8-bit IN into their nearest\n"
                   "until at most N are in use, and write OUT");
+    for (CLI::App* c : {info, pixels, convert, half, reduce}) c->group("Commands");
     for (CLI::App* c : {info, pixels}) {
         c->add_option("FILE", in, "The BMP file")->required();
         c->add_flag("--keep-rle", keepRle, "Keep an RLE8 file's codes as stored instead of decoding them");

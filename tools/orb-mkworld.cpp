@@ -101,10 +101,13 @@ int main(int argc, char** argv) {
     double heightScale = 1.0;
     int scale = 1;
     WorldPrefixes prefixes;
-    CLI::App app{"Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): without\n"
-                 "--grid the demo world, a walled town in a ring of mountains.",
+    CLI::App app{"Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): the demo\n"
+                 "world, a walled town in a ring of mountains; the test grid; or a world of a scene file, a\n"
+                 "height image or a voxel model. --prefix goes with any of them.",
                  "orb-mkworld"};
-    orb::SetUpCommandLine(app);
+    orb::SetUpCommandLine(app, {"[-o FILE] [--textures DIR]", "--grid G [-o FILE]", "SCENE [-o FILE]",
+                                "--heightmap H [--colormap C] [--height-scale S] [-o FILE]",
+                                "--vox MODEL.vox [--scale S] [-o FILE]"});
     app.add_option("-o,--output", output, "The file to write (default SWORLD1.DAT)")
         ->type_name("FILE");
     app.add_option("--textures", textures,
@@ -117,7 +120,7 @@ int main(int argc, char** argv) {
                    "G cells, a power of two from 1 to 128")
         ->type_name("G")
         ->check(GridPeriod());
-    app.add_option("scene", sceneFile, "A scene file (TOML) to build")->type_name("SCENE.toml");
+    app.add_option("SCENE", sceneFile, "A scene file (TOML) to build");
     app.add_option("--heightmap", heightmap,
                    "Build a terrain from this height image (8- or 16-bit grey,\nPNG or BMP), centred on the world")
         ->type_name("H");

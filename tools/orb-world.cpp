@@ -136,13 +136,8 @@ void Info(const r3D& world) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Inspects world files:\n"
-                 "  orb-world info FILE\n"
-                 "  orb-world cluster FILE S K\n"
-                 "  orb-world position FILE DC DK NC NK\n"
-                 "  orb-world check FILE",
-                 "orb-world"};
-    orb::SetUpCommandLine(app);
+    CLI::App app{"Inspects world files (orb-world COMMAND --help describes each command).", "orb-world"};
+    orb::SetUpCommandLine(app, {"info FILE", "cluster FILE S K", "position FILE DC DK NC NK", "check FILE"});
     std::string file;
     std::vector<int32_t> args(4, 0);
     CLI::App* info = app.add_subcommand(
@@ -156,6 +151,7 @@ int main(int argc, char** argv) {
         "check", "The world against every invariant the renderer relies on\n"
                  "(exit status 1 when it finds defects)");
     for (CLI::App* command : {info, cluster, position, check}) {
+        command->group("Commands");
         command->add_option("FILE", file, "The world file")->required();
     }
     cluster->add_option("S", args[0], "Row slot")->required();

@@ -122,6 +122,10 @@ TEST(HostOptions, HelpAndVersionGoToStandardOutput) {
           "--threads N", "@FILE", "orb.toml", "Alt+Enter"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
+    // The values are named as above, without CLI11's type and range hints.
+    for (const char* hint : {"TEXT", "INT", "REQUIRED", "Excludes", " in ["}) {
+        EXPECT_EQ(usage.find(hint), std::string::npos) << hint << " in\n" << usage;
+    }
     for (const char* flag : {"--help", "-h"}) {
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +92,24 @@ TEST_F(CommandLineTest, EveryProgramHasHelpVersionAndRefusesAnUnknownOption) {
         EXPECT_NE(bogus.Err.find("--bogus-option"), std::string::npos) << bogus.Err;
     }
     EXPECT_STRNE(orb::OrbVersion(), "");
+}
+
+// Every help, of a program and of each of its commands, starts with its usage line and names option
+// values as the program does (FILE, N), without CLI11's own type and range hints.
+TEST_F(CommandLineTest, EveryHelpReadsCleanly) {
+    std::vector<std::pair<const char*, std::string>> helps;
+    for (const Program& p : Programs()) helps.emplace_back(p.Path, "--help");
+    for (const char* command : {"info", "cluster", "position", "check"}) helps.emplace_back(ORB_WORLD, command + std::string(" --help"));
+    for (const char* command : {"info", "pixels", "convert", "half", "colors"}) helps.emplace_back(ORB_BMP, command + std::string(" --help"));
+    const std::regex hint("\\b(TEXT|INT|UINT|FLOAT|REQUIRED|SUBCOMMANDS?|Positionals|Subcommands)\\b|in \\[|:[A-Z]");
+    for (const auto& [path, args] : helps) {
+        const ProgramRun run = Execute(path, args);
+        EXPECT_EQ(run.Status, 0) << path << " " << args;
+        EXPECT_EQ(run.Out.rfind("Usage: ", 0), 0u) << path << " " << args << ":\n" << run.Out;
+        std::smatch m;
+        EXPECT_FALSE(std::regex_search(run.Out, m, hint)) << path << " " << args << ": '" << m.str() << "' in\n" << run.Out;
+        EXPECT_NE(run.Out.find("Exit status: 0 on success, 1 on a failure"), std::string::npos) << path << " " << args;
+    }
 }
 
 TEST_F(CommandLineTest, RefusedCommandLinesNameTheArgument) {
