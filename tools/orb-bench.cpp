@@ -39,6 +39,7 @@
 #include "render/threaded_renderer.h"
 #include "render/walk/skip_bounds.h"
 #include "tools/bench_path.h"
+#include "tools/loader_messages.h"
 #include "authoring/demo/demo_world.h"
 
 namespace {
@@ -137,19 +138,8 @@ void BM_UpdateRays(benchmark::State& state) {
     }
 }
 
-// Silences the loader's progress line on standard output while it lives, so that loads inside the
-// benchmarks neither flood the console nor break the JSON report.
-class QuietLoad {
-  public:
-    QuietLoad() : Saved(std::cout.rdbuf(nullptr)) {}
-    ~QuietLoad() { std::cout.rdbuf(Saved); }  // rdbuf() also clears the failed state
-
-  private:
-    std::streambuf* Saved;
-};
-
 void ReloadWorld() {
-    QuietLoad quiet;
+    const LoaderMessages quiet(false);  // loads in the benchmarks would flood the report
     MainRenderContext.Skip = nullptr;
     Bounds.reset();
     World.reset();
@@ -167,7 +157,7 @@ void BM_LoadWorld(benchmark::State& state) {
         World.reset();
         World.emplace();
         state.ResumeTiming();
-        QuietLoad quiet;
+        const LoaderMessages quiet(false);  // loads in the benchmarks would flood the report
         World->Load(WorldFile.c_str());
     }
 }
@@ -218,7 +208,7 @@ int TimeOneLoad() {
     world.emplace();
     const auto t0 = std::chrono::steady_clock::now();
     {
-        QuietLoad quiet;
+        const LoaderMessages quiet(false);  // loads in the benchmarks would flood the report
         world->Load(WorldFile.c_str());
     }
     const auto t1 = std::chrono::steady_clock::now();

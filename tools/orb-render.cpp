@@ -6,8 +6,9 @@
 //
 // Defaults: SWORLD1.DAT, view 0, the demo's start camera (Place(1259, 1229, 340, 4), then
 // SetDirection(1048576, 186244, 0)), fill 0, frame.png. The file written is named on standard output,
-// so a run without -o never leaves a frame.png unannounced. A failure prints one line on standard
-// error and exits 1; a bad command line exits 2.
+// so a run without -o never leaves a frame.png unannounced; that line is all standard output gets
+// (the world loader's own lines go to standard error with --verbose, else nowhere). A failure prints
+// one line on standard error and exits 1; a bad command line exits 2.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "cp/command_line.h"
 #include "cp/dynvect/dvect.h"
 #include "tools/orb-render-options.h"
+#include "tools/loader_messages.h"
 #include "tools/orb-render-png.h"
 #include "world/world_error.h"
 
@@ -39,12 +41,17 @@ int main(int argc, char** argv) {
                  "orb-render"};
     orb::SetUpCommandLine(app);
     AddRenderOptions(app, options);
+    bool verbose = false;
+    app.add_flag("-v,--verbose", verbose, "Show the world loader's own lines, on standard error");
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
 
     int32_t width = 0, height = 0;
     try {
         auto orb = std::make_unique<Orb>();
-        orb->Load(options.World.c_str());
+        {
+            const LoaderMessages loader(verbose);
+            orb->Load(options.World.c_str());
+        }
         RenderOptionsFrame(*orb, options, FrameBuffer, width, height);
     } catch (const WorldError& e) {
         return Fail(options.World, e.Message());

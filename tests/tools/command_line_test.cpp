@@ -161,7 +161,7 @@ TEST_F(CommandLineTest, FailuresAreOneLineNamingTheFile) {
     for (const Case& c : cases) {
         const ProgramRun run = Execute(c.Path, c.Args);
         EXPECT_EQ(run.Status, 1) << c.Path << " " << c.Args << ": " << run.Err;
-        // The world loader announces the file it opens on standard output; the failure is on error.
+        EXPECT_EQ(run.Out, "") << c.Args;
         EXPECT_EQ(Lines(run.Err), 1u) << c.Args << ": " << run.Err;
         EXPECT_NE(run.Err.find(c.Names + ": "), std::string::npos) << c.Args << ": " << run.Err;
     }
@@ -171,16 +171,42 @@ TEST_F(CommandLineTest, RenderNamesTheFileItWrote) {
     const std::string world = ORB_DEMO_WORLD;
     const ProgramRun named = Execute(ORB_RENDER, "--world '" + world + "' --view 2 -o named.png");
     EXPECT_EQ(named.Status, 0) << named.Err;
-    EXPECT_NE(named.Out.find("orb-render: wrote named.png (320 x 200, view 2)\n"), std::string::npos)
-        << named.Out;
+    EXPECT_EQ(named.Out, "orb-render: wrote named.png (320 x 200, view 2)\n");
     EXPECT_TRUE(std::filesystem::exists(Dir / "named.png"));
 
     // Without -o the default file is written, and said so.
     const ProgramRun unnamed = Execute(ORB_RENDER, "--world '" + world + "'");
     EXPECT_EQ(unnamed.Status, 0) << unnamed.Err;
-    EXPECT_NE(unnamed.Out.find("orb-render: wrote frame.png (640 x 480, view 0)\n"), std::string::npos)
-        << unnamed.Out;
+    EXPECT_EQ(unnamed.Out, "orb-render: wrote frame.png (640 x 480, view 0)\n");
     EXPECT_TRUE(std::filesystem::exists(Dir / "frame.png"));
+}
+
+// Standard output holds the tool's own output: the world loader's lines (the demo's console text) go
+// to standard error with --verbose, and nowhere without it.
+TEST_F(CommandLineTest, TheLoadersLinesShowOnlyWithVerboseOnStandardError) {
+    const std::string world = "'" + std::string(ORB_DEMO_WORLD) + "'";
+    const std::string loading = "### Restoring 3D structure from: " + std::string(ORB_DEMO_WORLD) + "\n";
+    struct Case {
+        const char* Path;
+        std::string Args;
+        std::string Out;  // the start of standard output
+    };
+    const Case cases[] = {
+        {ORB_RENDER, "--world " + world + " --view 3 -o v.png", "orb-render: wrote v.png (320 x 200, view 3)\n"},
+        {ORB_WORLD, "check " + world, std::string(ORB_DEMO_WORLD) + ": every invariant holds\n"},
+        {ORB_WORLD, "info " + world, "\nHeader\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun quiet = Execute(c.Path, c.Args);
+        EXPECT_EQ(quiet.Status, 0) << c.Args << ": " << quiet.Err;
+        EXPECT_EQ(quiet.Out.rfind(c.Out, 0), 0u) << c.Args << ":\n" << quiet.Out;
+        EXPECT_EQ(quiet.Out.find("###"), std::string::npos) << c.Args;
+        EXPECT_EQ(quiet.Err, "") << c.Args;
+        const ProgramRun verbose = Execute(c.Path, c.Args + " --verbose");
+        EXPECT_EQ(verbose.Status, 0) << c.Args << ": " << verbose.Err;
+        EXPECT_EQ(verbose.Out, quiet.Out) << c.Args;
+        EXPECT_EQ(verbose.Err, loading) << c.Args;
+    }
 }
 
 TEST_F(CommandLineTest, AFullDiskLeavesTheOldFileWholeAndNoTemporary) {
