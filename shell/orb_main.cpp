@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "platform/sdl_presenter.h"
 #include "shell/demo_program.h"
+#include "shell/display_check.h"
 #include "shell/host_config.h"
 #include "shell/host_options.h"
 #include "shell/program_folder.h"
@@ -66,6 +67,16 @@ int OrbMain(int argc, const char* const* argv) {
     if (!ReadKeysFile(*options, error)) {
         std::cerr << "orb: " << error << "\n";
         return 1;
+    }
+
+    // Found out before SDL starts, which would print the lines of its drivers' probes first, and before
+    // any file or folder is made.
+    if (!options->Headless) {
+        const std::string noDisplay = NoDisplayReason(DisplayEnvironment::Current());
+        if (!noDisplay.empty()) {
+            std::cerr << "orb: " << noDisplay << "; orb --headless runs without a window\n";
+            return 1;
+        }
     }
 
     platform::MachineOptions machine;

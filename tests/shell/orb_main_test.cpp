@@ -7,6 +7,7 @@
 
 #include "cp/fnv1a.h"
 #include "cp/program_files.h"
+#include "shell/display_check.h"
 #include "shell/orb_main.h"
 #include "tests/shell/demo_fixture.h"
 
@@ -102,6 +103,61 @@ TEST_F(OrbHost, AKeyScriptFileThatCannotBeReadIsAFailureNamingIt) {
         EXPECT_EQ(r.Stdout, "") << "the demo did not start";
         EXPECT_FALSE(fs::exists(kLogFileName));
     }
+}
+
+// The environment of a display, set for a test and given back after it.
+class DisplayVariables {
+  public:
+    DisplayVariables() {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            Saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    ~DisplayVariables() {
+        for (const auto& [name, value] : Saved_) {
+            if (value) setenv(name, value->c_str(), 1); else unsetenv(name);
+        }
+    }
+
+  private:
+    static constexpr const char* kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
+    std::vector<std::pair<const char*, std::optional<std::string>>> Saved_;
+};
+
+TEST_F(OrbHost, WithoutADisplayOrbSaysSoInOneLineBeforeSdlStarts) {
+    const DisplayVariables none;
+    WriteWorld(GridWorld);
+    const Result r = Orb({"--record-keys", "walk.keys"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Stderr,
+              "orb: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); orb --headless runs "
+              "without a window\n");
+    EXPECT_EQ(r.Stdout, "");
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_FALSE(fs::exists("walk.keys"));
+    EXPECT_FALSE(fs::exists(kLogFileName));
+    // Headless, no display is needed.
+    EXPECT_EQ(Orb({"--headless", "--keys", "N,Esc,Y"}).Status, 0);
+
+    // Each way the environment may offer a display lets SDL try it.
+    fs::create_directory("runtime");
+    const std::string runtime = (Dir / "runtime").string();
+    const struct {
+        DisplayEnvironment Environment;
+        bool Offers;
+    } cases[] = {
+        {{}, false},
+        {{.RuntimeDir = runtime.c_str()}, false},
+        {{.Display = "", .WaylandDisplay = ""}, false},
+        {{.Display = ":0"}, true},
+        {{.WaylandDisplay = "wayland-1"}, true},
+        {{.VideoDriver = "kmsdrm"}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NoDisplayReason(c.Environment).empty(), c.Offers);
+    std::ofstream("runtime/wayland-0") << "";  // the default socket, as a client finds it
+    EXPECT_EQ(NoDisplayReason({.RuntimeDir = runtime.c_str()}), "");
 }
 
 TEST_F(OrbHost, ALogThatCannotBeWrittenInFullIsAFailure) {
