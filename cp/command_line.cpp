@@ -22,7 +22,7 @@ namespace {
 class HelpFormatter final : public CLI::Formatter {
   public:
     explicit HelpFormatter(std::vector<std::string> synopsis) : Synopsis_(std::move(synopsis)) {
-        column_width(24);
+        column_width(26);
         label("SUBCOMMAND", "COMMAND");
         label("SUBCOMMANDS", "COMMANDS");
         label("Positionals", "Arguments");

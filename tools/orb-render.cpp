@@ -1,7 +1,7 @@
 // orb-render: renders one frame of a world headless and writes it as an 8-bit indexed PNG whose pixel
 // values are the palette indices and whose palette is the demo's.
 //
-//   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--dir XANG,YANG] [--turn A]... [--fill N]
+//   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--direction XANG,YANG] [--turn A]... [--fill N]
 //              [--crop X,Y,W,H] [-o OUT.png]
 //
 // Defaults: SWORLD1.DAT, view 0, the demo's start camera (Place(1259, 1229, 340, 4), then

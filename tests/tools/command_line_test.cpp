@@ -181,6 +181,27 @@ TEST_F(CommandLineTest, RenderNamesTheFileItWrote) {
     EXPECT_TRUE(std::filesystem::exists(Dir / "frame.png"));
 }
 
+// orb-render's direction of sight is --direction (orb's --dir is the demo's folder); the old name
+// still works, draws the same frame, and stays out of the help.
+TEST_F(CommandLineTest, RenderTakesDirectionAndTheOldDirAlike) {
+    const std::string world = "--world '" + std::string(ORB_DEMO_WORLD) + "' --view 3 ";
+    const ProgramRun named = Execute(ORB_RENDER, world + "--direction -1048576,-300000 -o direction.png");
+    const ProgramRun old = Execute(ORB_RENDER, world + "--dir -1048576,-300000 -o dir.png");
+    const ProgramRun start = Execute(ORB_RENDER, world + "-o start.png");
+    ASSERT_EQ(named.Status, 0) << named.Err;
+    ASSERT_EQ(old.Status, 0) << old.Err;
+    EXPECT_EQ(Read((Dir / "direction.png").string()), Read((Dir / "dir.png").string()));
+    EXPECT_NE(Read((Dir / "direction.png").string()), Read((Dir / "start.png").string()));
+    for (const char* name : {"--direction", "--dir"}) {
+        const ProgramRun bad = Execute(ORB_RENDER, std::string(name) + " 0,0");
+        EXPECT_EQ(bad.Status, 2) << name;
+        EXPECT_EQ(bad.Err.rfind(std::string("orb-render: ") + name + ": needs a non-zero direction", 0), 0u) << bad.Err;
+    }
+    const ProgramRun help = Execute(ORB_RENDER, "--help");
+    EXPECT_NE(help.Out.find("--direction XANG,YANG"), std::string::npos) << help.Out;
+    EXPECT_EQ(help.Out.find("--dir "), std::string::npos) << help.Out;
+}
+
 // Standard output holds the tool's own output: the world loader's lines (the demo's console text) go
 // to standard error with --verbose, and nowhere without it.
 TEST_F(CommandLineTest, TheLoadersLinesShowOnlyWithVerboseOnStandardError) {
