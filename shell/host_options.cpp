@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "cp/command_line.h"
-#include "shell/readable_file.h"
+#include "cp/readable_file.h"
 
 namespace orb {
 

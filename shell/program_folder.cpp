@@ -5,7 +5,7 @@
 
 #include "cp/installed_data.h"
 #include "shell/demo_program.h"
-#include "shell/readable_file.h"
+#include "cp/readable_file.h"
 
 namespace orb {
 

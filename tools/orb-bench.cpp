@@ -34,6 +34,7 @@
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
 #include "cp/command_line.h"
+#include "cp/readable_file.h"
 #include "cp/installed_data.h"
 #include "render/render_frame.h"
 #include "render/threaded_renderer.h"
@@ -405,6 +406,10 @@ int main(int argc, char** argv) {
     int benchArgc = static_cast<int>(args.size());
     benchmark::Initialize(&benchArgc, args.data());
     if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return orb::kExitUsage;
+    if (const std::string why = orb::WhyUnreadable(WorldFile); !why.empty()) {
+        std::fprintf(stderr, "orb-bench: %s: cannot open the world file: %s\n", WorldFile.c_str(), why.c_str());
+        return orb::kExitFailure;
+    }
     try {
         if (timeOneLoad) return TimeOneLoad();
         ReloadWorld();

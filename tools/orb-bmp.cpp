@@ -13,6 +13,7 @@
 
 #include "bmp/bmp.h"
 #include "cp/command_line.h"
+#include "cp/readable_file.h"
 
 namespace {
 
@@ -71,6 +72,10 @@ int main(int argc, char** argv) {
     half->add_flag("--shift-y", shiftY, "Start the blocks one row early");
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
 
+    if (const std::string why = orb::WhyUnreadable(in); !why.empty()) {
+        std::cerr << "orb-bmp: " << in << ": cannot open the BMP file: " << why << '\n';
+        return orb::kExitFailure;
+    }
     BMP bmp;
     if (*info || *pixels) {
         bmp.ReadBMP(in.c_str(), keepRle ? kReadKeepRle8 : 0);

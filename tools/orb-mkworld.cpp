@@ -23,6 +23,7 @@
 #include <string>
 
 #include "cp/command_line.h"
+#include "cp/readable_file.h"
 #include "cp/dynvect/dvect_error.h"
 #include "cp/installed_data.h"
 #include "authoring/demo/demo_world.h"
@@ -158,6 +159,17 @@ int main(int argc, char** argv) {
     if (scale != 1 && vox.empty()) {
         std::fprintf(stderr, "orb-mkworld: --scale goes with --vox\n");
         return orb::kExitUsage;
+    }
+
+    // The readers of these files would take a folder for an empty file.
+    const std::pair<const std::string*, const char*> files[] = {
+        {&sceneFile, "the scene file"}, {&heightmap, "the height image"}, {&colormap, "the colour image"},
+        {&vox, "the model"}};
+    for (const auto& [path, what] : files) {
+        if (path->empty()) continue;
+        if (const std::string why = orb::WhyUnreadable(*path); !why.empty()) {
+            return Fail(*path + ": cannot open " + what + ": " + why);
+        }
     }
 
     const auto started = std::chrono::steady_clock::now();

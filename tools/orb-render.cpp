@@ -16,6 +16,7 @@
 
 #include "camera/orb.h"
 #include "cp/command_line.h"
+#include "cp/readable_file.h"
 #include "cp/dynvect/dvect.h"
 #include "tools/orb-render-options.h"
 #include "tools/loader_messages.h"
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
     app.add_flag("-v,--verbose", verbose, "Show the world loader's own lines, on standard error");
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
 
+    if (const std::string why = orb::WhyUnreadable(options.World); !why.empty()) {
+        return Fail(options.World, "cannot open the world file: " + why);
+    }
     int32_t width = 0, height = 0;
     try {
         auto orb = std::make_unique<Orb>();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cp/command_line.h"
+#include "cp/readable_file.h"
 #include "cp/dynvect/dvect_error.h"
 #include "authoring/demo/world_invariants.h"
 #include "tools/loader_messages.h"
@@ -167,6 +168,9 @@ int main(int argc, char** argv) {
     position->add_option("NK", args[3], "Cluster NK of row DC")->required();
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
 
+    if (const std::string why = orb::WhyUnreadable(file); !why.empty()) {
+        return Fail(file + ": cannot open the world file: " + why);
+    }
     try {
         r3D world;
         {

@@ -167,6 +167,46 @@ TEST_F(CommandLineTest, FailuresAreOneLineNamingTheFile) {
     }
 }
 
+// An input file that cannot be opened is named with the system's reason, by every program alike; a
+// folder is no file (the scene reader would read it as an empty scene and build a world of it).
+TEST_F(CommandLineTest, UnreadableInputsAreNamedWithTheReason) {
+    std::filesystem::create_directories(Dir / "folder");
+    const std::string missing = "'" + (Dir / "missing.in").string() + "'";
+    const std::string folder = "'" + (Dir / "folder").string() + "'";
+    struct Case {
+        const char* Path;
+        std::string Args;  // FILE stands for the input
+        std::string What;
+    };
+    const Case cases[] = {
+        {ORB_RENDER, "--world FILE -o x.png", "the world file"},
+        {ORB_WORLD, "info FILE", "the world file"},
+        {ORB_WORLD, "check FILE", "the world file"},
+        {ORB_MKWORLD, "FILE -o x.dat", "the scene file"},
+        {ORB_MKWORLD, "--heightmap FILE -o x.dat", "the height image"},
+        {ORB_MKWORLD, "--vox FILE -o x.dat", "the model"},
+        {ORB_BMP, "info FILE", "the BMP file"},
+        {ORB_BMP, "convert FILE x.bmp", "the BMP file"},
+#ifdef ORB_BENCH
+        {ORB_BENCH, "--summary-only --world FILE", "the world file"},
+#endif
+    };
+    for (const Case& c : cases) {
+        for (const auto& [input, why] : {std::pair{missing, "No such file or directory"}, {folder, "Is a directory"}}) {
+            std::string args = c.Args;
+            args.replace(args.find("FILE"), 4, input);
+            const ProgramRun run = Execute(c.Path, args);
+            const std::string name = std::filesystem::path(c.Path).filename().string();
+            EXPECT_EQ(run.Status, 1) << args << ": " << run.Err;
+            EXPECT_EQ(run.Out, "") << args;
+            EXPECT_EQ(run.Err, name + ": " + input.substr(1, input.size() - 2) + ": cannot open " + c.What + ": " + why + "\n");
+        }
+        EXPECT_FALSE(std::filesystem::exists(Dir / "x.dat"));
+        EXPECT_FALSE(std::filesystem::exists(Dir / "x.png"));
+        EXPECT_FALSE(std::filesystem::exists(Dir / "x.bmp"));
+    }
+}
+
 TEST_F(CommandLineTest, RenderNamesTheFileItWrote) {
     const std::string world = ORB_DEMO_WORLD;
     const ProgramRun named = Execute(ORB_RENDER, "--world '" + world + "' --view 2 -o named.png");

@@ -168,7 +168,7 @@ TEST_F(WorldToolsTest, WorldRefusesBadArgumentsAndFiles) {
     wrongTag[16] ^= 1;  // the first record's tag
     const std::string tag = Write("tag.dat", wrongTag);
     const Case cases[] = {
-        {"info " + Quote(missing), "missing.dat: world error 10: Cannot Open File", 1},
+        {"info " + Quote(missing), "missing.dat: cannot open the world file: No such file or directory\n", 1},
         {"info " + Quote(shortFile), "Cannot Read from File", 1},
         {"info " + Quote(magic), "File Corrupted or Wrong Type", 1},
         {"info " + Quote(tag),

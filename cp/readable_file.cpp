@@ -1,4 +1,4 @@
-#include "shell/readable_file.h"
+#include "cp/readable_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
