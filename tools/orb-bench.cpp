@@ -426,6 +426,9 @@ int main(int argc, char** argv) {
     } catch (const orb::DVectError& e) {
         std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), e.Message().c_str());
         return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), e.what());
+        return 1;
     }
     benchmark::Shutdown();
     return 0;

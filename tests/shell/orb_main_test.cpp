@@ -255,6 +255,13 @@ TEST_F(OrbHost, RecordingsThatCannotBeWrittenAreFailures) {
     EXPECT_EQ(frames.Status, 1);
     EXPECT_NE(frames.Stderr.find("cannot write rec/frame-00001.png"), std::string::npos) << frames.Stderr;
     EXPECT_NE(frames.Stdout.find(kExitBanner[2]), std::string::npos);
+    // A recording folder that cannot be made: named with the reason, before the demo starts.
+    fs::remove(kLogFileName);
+    std::ofstream("taken") << "a file";
+    const Result folder = Orb({"--keys", "N,Esc,Y", "--record", "taken/frames"});
+    EXPECT_EQ(folder.Status, 1);
+    EXPECT_EQ(folder.Stderr, "orb: taken/frames: cannot create the folder for --record: Not a directory\n");
+    EXPECT_FALSE(fs::exists(kLogFileName));
     // A key script into a folder that is not there: said before the demo starts.
     fs::remove(kLogFileName);
     const Result keys = Orb({"--keys", "N,Esc,Y", "--record-keys", "no/such/walk.keys"});
