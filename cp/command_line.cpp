@@ -65,6 +65,12 @@ void SetUpCommandLine(CLI::App& app, std::vector<std::string> synopsis) {
     app.footer("Exit status: 0 on success, 1 on a failure (named with its file), 2 on a bad command line.");
 }
 
+CLI::Validator NotEmpty(const std::string& what) {
+    // No description: the help names the value itself (FILE, DIR).
+    return CLI::Validator([what](const std::string& value) { return value.empty() ? "wants " + what : std::string(); },
+                          "");
+}
+
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out,
                                     std::ostream& err) {
     try {

@@ -27,6 +27,10 @@ const char* OrbVersion();
 // app with its description and name (CLI::App{"What it does.", "orb-render"}).
 void SetUpCommandLine(CLI::App& app, std::vector<std::string> synopsis = {});
 
+// A check for an option or argument that names a file or folder: refuses an empty value, saying
+// "wants " + what (e.g. "a file name", "a folder").
+CLI::Validator NotEmpty(const std::string& what);
+
 // Parses argv[1..argc-1] into `app`; an app with subcommands needs one of them. Returns nothing when the program should go on; otherwise the exit
 // status the program should return at once, after the help or version was written to `out` or the
 // refusal of the command line to `err`.

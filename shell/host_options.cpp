@@ -88,36 +88,25 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
         ->type_name("SCRIPT")
         ->excludes(keys)
         ->excludes("--fps");
-    const auto notEmpty = [](const char* what) {
-        return CLI::Validator(
-            [what](const std::string& value) {
-                return value.empty() ? std::string("wants ") + what : std::string();
-            },
-            "");
-    };
     app->add_option("--record-keys", o.RecordKeys,
                     "Write the keys of this run (live or scripted) to FILE as a key\n"
                     "script that --keys @FILE replays, frame for frame")
         ->option_text("FILE")
         ->type_name("FILE")
-        ->check(notEmpty("a file name"));
+        ->check(NotEmpty("a file name"));
     app->add_option("--world", o.World, "Present FILE to the demo as the SWORLD1.DAT of its folder")
         ->option_text("FILE")
         ->type_name("FILE")
-        ->check(notEmpty("a file name"));
+        ->check(NotEmpty("a file name"));
     app->add_option("--dir", o.Dir, "The demo's current folder (default: the current directory)")
         ->option_text("DIR")
         ->type_name("DIR")
-        ->check(notEmpty("a folder"));
+        ->check(NotEmpty("a folder"));
     app->add_option("--record", o.RecordDir,
                     "Write every presented frame as DIR/frame-NNNNN.png (indexed PNG)")
         ->option_text("DIR")
         ->type_name("DIR")
-        ->check(CLI::Validator(
-            [](const std::string& dir) {
-                return dir.empty() ? std::string("wants a directory") : std::string();
-            },
-            "DIR"));
+        ->check(NotEmpty("a folder"));
     return app;
 }
 

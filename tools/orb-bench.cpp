@@ -374,7 +374,9 @@ int main(int argc, char** argv) {
     // Arguments CLI11 does not know are kept, in order, for Google Benchmark, which refuses the ones it
     // does not know either.
     app.allow_extras();
-    app.add_option("--world", WorldFile, "The world file (default SWORLD1.DAT)")->type_name("FILE");
+    app.add_option("--world", WorldFile, "The world file (default SWORLD1.DAT)")
+        ->type_name("FILE")
+        ->check(orb::NotEmpty("a file name"));
     app.add_option("--view", OnlyView, "Print the summary lines of view N only")
         ->type_name("N")
         ->check(CLI::Range(0, kViewModeCount - 1));

@@ -57,15 +57,15 @@ int main(int argc, char** argv) {
                   "until at most N are in use, and write OUT");
     for (CLI::App* c : {info, pixels, convert, half, reduce}) c->group("Commands");
     for (CLI::App* c : {info, pixels}) {
-        c->add_option("FILE", in, "The BMP file")->required();
+        c->add_option("FILE", in, "The BMP file")->required()->check(orb::NotEmpty("a file name"));
         c->add_flag("--keep-rle", keepRle, "Keep an RLE8 file's codes as stored instead of decoding them");
     }
     for (CLI::App* c : {convert, half, reduce}) {
-        c->add_option("IN", in, "The BMP file to read")->required();
+        c->add_option("IN", in, "The BMP file to read")->required()->check(orb::NotEmpty("a file name"));
         if (c == reduce) {
             c->add_option("N", colours, "The number of colours to keep")->required()->check(CLI::Range(1, 256));
         }
-        c->add_option("OUT", out, "The BMP file to write")->required();
+        c->add_option("OUT", out, "The BMP file to write")->required()->check(orb::NotEmpty("a file name"));
         c->add_flag("--rle", rle, "Write OUT RLE8-encoded");
     }
     half->add_flag("--shift-x", shiftX, "Start the blocks one column early");

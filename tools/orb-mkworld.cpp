@@ -110,28 +110,34 @@ int main(int argc, char** argv) {
                                 "--heightmap H [--colormap C] [--height-scale S] [-o FILE]",
                                 "--vox MODEL.vox [--scale S] [-o FILE]"});
     app.add_option("-o,--output", output, "The file to write (default SWORLD1.DAT)")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(orb::NotEmpty("a file name"));
     app.add_option("--textures", textures,
                    "The folder of the demo world's 8-bit BMP textures (default:\n"
                    "share/orb/textures of the installation, or assets/textures of\n"
                    "the source tree when run from the build folder)")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(orb::NotEmpty("a folder"));
     app.add_option("--grid", grid,
                    "Build the test grid instead: floor and wall bands of period\n"
                    "G cells, a power of two from 1 to 128")
         ->type_name("G")
         ->check(GridPeriod());
-    app.add_option("SCENE", sceneFile, "A scene file (TOML) to build");
+    app.add_option("SCENE", sceneFile, "A scene file (TOML) to build")->check(orb::NotEmpty("a file name"));
     app.add_option("--heightmap", heightmap,
                    "Build a terrain from this height image (8- or 16-bit grey,\nPNG or BMP), centred on the world")
-        ->type_name("H");
+        ->type_name("H")
+        ->check(orb::NotEmpty("a file name"));
     app.add_option("--colormap", colormap, "The terrain's colour image, the size of the height image")
-        ->type_name("C");
+        ->type_name("C")
+        ->check(orb::NotEmpty("a file name"));
     app.add_option("--height-scale", heightScale,
                    "World units per grey step of an 8-bit image (a 16-bit image\ncounts in 1/256 steps; default 1)")
         ->type_name("S")
         ->check(CLI::Range(0.0, 32766.0));
-    app.add_option("--vox", vox, "Build a world of this MagicaVoxel model, east of the start")->type_name("MODEL.vox");
+    app.add_option("--vox", vox, "Build a world of this MagicaVoxel model, east of the start")
+        ->type_name("MODEL.vox")
+        ->check(orb::NotEmpty("a file name"));
     app.add_option("--scale", scale, "Cells and units per voxel of --vox (default 1)")
         ->type_name("S")
         ->check(CLI::Range(1, 256));

@@ -52,7 +52,7 @@ int32_t NumberIn(const std::string& option, const std::string& text, int32_t low
 }
 
 std::string NonEmpty(const std::string& option, const std::string& text) {
-    if (text.empty()) throw CLI::ValidationError(option, "needs a file name");
+    if (text.empty()) throw CLI::ValidationError(option, "wants a file name");
     return text;
 }
 

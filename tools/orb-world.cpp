@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     app.add_flag("-v,--verbose", verbose, "Show the world loader's own lines, on standard error");
     for (CLI::App* command : {info, cluster, position, check}) {
         command->group("Commands");
-        command->add_option("FILE", file, "The world file")->required();
+        command->add_option("FILE", file, "The world file")->required()->check(orb::NotEmpty("a file name"));
     }
     cluster->add_option("S", args[0], "Row slot")->required();
     cluster->add_option("K", args[1], "Cluster of the row")->required();

@@ -129,9 +129,17 @@ TEST_F(CommandLineTest, RefusedCommandLinesNameTheArgument) {
         {ORB_MKWORLD, "-o", "--output"},
         {ORB_BMP, "frobnicate", "frobnicate"},
         {ORB_BMP, "half in.bmp out.bmp --shift-z", "--shift-z"},
+        // An empty file or folder name is refused by every program alike, before anything is read.
+        {ORB_RENDER, "-o ''", "-o: wants a file name"},
+        {ORB_MKWORLD, "-o ''", "--output: wants a file name"},
+        {ORB_MKWORLD, "--textures ''", "--textures: wants a folder"},
+        {ORB_MKWORLD, "''", "SCENE: wants a file name"},
+        {ORB_WORLD, "info ''", "FILE: wants a file name"},
+        {ORB_BMP, "convert in.bmp ''", "OUT: wants a file name"},
 #ifdef ORB_BENCH
         {ORB_BENCH, "--view 7", "--view"},
         {ORB_BENCH, "--benchmark_nonsense=1", "--benchmark_nonsense"},
+        {ORB_BENCH, "--world ''", "--world: wants a file name"},
 #endif
     };
     for (const Case& c : cases) {
