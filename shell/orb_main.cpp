@@ -47,7 +47,7 @@ int OrbMain(int argc, const char* const* argv) {
     HostOptions settings;
     std::string warning;
     const std::string config = DefaultConfigPath();
-    if (!ReadHostConfig(config, settings, warning)) std::cerr << "orb: " << warning << " (file ignored)\n";
+    const bool configRead = ReadHostConfig(config, settings, warning);
 
     std::string error;
     std::optional<HostOptions> options = ParseHostOptions(argc, argv, error, settings);
@@ -63,6 +63,8 @@ int OrbMain(int argc, const char* const* argv) {
         std::cout << HostVersionLine() << "\n";
         return 0;
     }
+    // Said when the demo is to run, not in the answer to --help or --version.
+    if (!configRead) std::cerr << "orb: " << warning << " (file ignored)\n";
 
     if (!ReadKeysFile(*options, error)) {
         std::cerr << "orb: " << error << "\n";

@@ -284,6 +284,12 @@ TEST_F(OrbHost, TheConfigFileSetsDefaultsAndABadOneIsNamedAndIgnored) {
     EXPECT_EQ(r.Status, 0) << "a bad config file is never fatal";
     EXPECT_NE(r.Stderr.find(config.string() + ":2: "), std::string::npos) << r.Stderr;
     EXPECT_NE(r.Stdout.find(kExitBanner[2]), std::string::npos);
+    // --help and --version answer without it.
+    for (const char* option : {"--help", "--version"}) {
+        r = Orb({option});
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Stderr, "") << option;
+    }
     // A timedemo runs unpaced whatever refresh rate the file sets (at 2 a second its eight frames
     // would take four seconds).
     std::ofstream(config) << "fps = 2\n";
