@@ -31,6 +31,14 @@ void SetUpCommandLine(CLI::App& app, std::vector<std::string> synopsis = {});
 // "wants " + what (e.g. "a file name", "a folder").
 CLI::Validator NotEmpty(const std::string& what);
 
+// CLI::Range(low, high) without its description, so that neither the help nor CLI11's own refusals
+// ("--scale: 1 required N missing") show "INT in [low - high]" beside the value's name; the option's
+// description says the range in words.
+template <typename T>
+CLI::Validator InRange(T low, T high) {
+    return CLI::Range(low, high).description("");
+}
+
 // Parses argv[1..argc-1] into `app`; an app with subcommands needs one of them. Returns nothing when the program should go on; otherwise the exit
 // status the program should return at once, after the help or version was written to `out` or the
 // refusal of the command line to `err`.

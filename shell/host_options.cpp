@@ -47,17 +47,18 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
     SetUpCommandLine(*app);
     app->footer(std::string(kKeysText) + "\n\n" + app->get_footer());
     app->add_flag("--fullscreen", o.Fullscreen, "Start in fullscreen");
-    app->add_option("--scale", o.Scale, "Window size N x 640x480 (default: the largest that fits)")
+    app->add_option("--scale", o.Scale, "Window size N x 640x480, N from 1 to 8 (default: the largest\n"
+                    "that fits)")
         ->option_text("N")
         ->type_name("N")
-        ->check(CLI::Range(1, 8));
+        ->check(InRange(1, 8));
     app->add_option("--fps", fps,
-                    "Display refreshes per second, which paces the demo (default\n"
-                    "30; 0 runs as fast as possible; headless runs are unpaced\n"
-                    "unless given)")
+                    "Display refreshes per second, 0 to 1000, which paces the demo\n"
+                    "(default 30; 0 runs as fast as possible; headless runs are\n"
+                    "unpaced unless given)")
         ->option_text("N")
         ->type_name("N")
-        ->check(CLI::Range(0, 1000));
+        ->check(InRange(0, 1000));
     app->add_option("--threads", o.Threads,
                     "Draw each frame on N threads (default 1: the demo as it is,\n"
                     "one thread; the pictures are the same on any number)")

@@ -377,9 +377,9 @@ int main(int argc, char** argv) {
     app.add_option("--world", WorldFile, "The world file (default SWORLD1.DAT)")
         ->type_name("FILE")
         ->check(orb::NotEmpty("a file name"));
-    app.add_option("--view", OnlyView, "Print the summary lines of view N only")
+    app.add_option("--view", OnlyView, "Print the summary lines of view N (0..3) only")
         ->type_name("N")
-        ->check(CLI::Range(0, kViewModeCount - 1));
+        ->check(orb::InRange(0, kViewModeCount - 1));
     app.add_option("--threads", Threads,
                    "Draw the summary's frames on 1, 2, 4, 8, ... up to N threads\n"
                    "(default: the machine's threads)")

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     for (CLI::App* c : {convert, half, reduce}) {
         c->add_option("IN", in, "The BMP file to read")->required()->check(orb::NotEmpty("a file name"));
         if (c == reduce) {
-            c->add_option("N", colours, "The number of colours to keep")->required()->check(CLI::Range(1, 256));
+            c->add_option("N", colours, "The number of colours to keep, 1 to 256")->required()->check(orb::InRange(1, 256));
         }
         c->add_option("OUT", out, "The BMP file to write")->required()->check(orb::NotEmpty("a file name"));
         c->add_flag("--rle", rle, "Write OUT RLE8-encoded");

@@ -132,15 +132,15 @@ int main(int argc, char** argv) {
         ->type_name("C")
         ->check(orb::NotEmpty("a file name"));
     app.add_option("--height-scale", heightScale,
-                   "World units per grey step of an 8-bit image (a 16-bit image\ncounts in 1/256 steps; default 1)")
+                   "World units per grey step of an 8-bit image, 0 to 32766 (a\n16-bit image counts in 1/256 steps; default 1)")
         ->type_name("S")
-        ->check(CLI::Range(0.0, 32766.0));
+        ->check(orb::InRange(0.0, 32766.0));
     app.add_option("--vox", vox, "Build a world of this MagicaVoxel model, east of the start")
         ->type_name("MODEL.vox")
         ->check(orb::NotEmpty("a file name"));
-    app.add_option("--scale", scale, "Cells and units per voxel of --vox (default 1)")
+    app.add_option("--scale", scale, "Cells and units per voxel of --vox, 1 to 256 (default 1)")
         ->type_name("S")
-        ->check(CLI::Range(1, 256));
+        ->check(orb::InRange(1, 256));
     app.add_option_function<std::string>(
            "--prefix",
            [&](const std::string& text) {
@@ -155,15 +155,18 @@ int main(int argc, char** argv) {
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
     const int inputs = (grid > 0) + !sceneFile.empty() + !heightmap.empty() + !vox.empty();
     if (inputs > 1) {
-        std::fprintf(stderr, "orb-mkworld: give one of --grid, a scene file, --heightmap and --vox\n");
+        std::fprintf(stderr, "orb-mkworld: give one of --grid, a scene file, --heightmap and --vox"
+                             " (see orb-mkworld --help)\n");
         return orb::kExitUsage;
     }
     if ((!colormap.empty() || heightScale != 1.0) && heightmap.empty()) {
-        std::fprintf(stderr, "orb-mkworld: --colormap and --height-scale go with --heightmap\n");
+        std::fprintf(stderr, "orb-mkworld: --colormap and --height-scale go with --heightmap"
+                             " (see orb-mkworld --help)\n");
         return orb::kExitUsage;
     }
     if (scale != 1 && vox.empty()) {
-        std::fprintf(stderr, "orb-mkworld: --scale goes with --vox\n");
+        std::fprintf(stderr, "orb-mkworld: --scale goes with --vox"
+                             " (see orb-mkworld --help)\n");
         return orb::kExitUsage;
     }
 

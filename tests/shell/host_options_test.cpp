@@ -108,6 +108,7 @@ TEST(HostOptions, BadOptionsNameTheArgument) {
         EXPECT_FALSE(Parse(args, error)) << args[0];
         EXPECT_NE(error.find(named), std::string::npos) << "'" << error << "' does not name " << named;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(error.find("INT in ["), std::string::npos) << error;
     }
 }
 

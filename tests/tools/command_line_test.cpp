@@ -127,6 +127,9 @@ TEST_F(CommandLineTest, RefusedCommandLinesNameTheArgument) {
         {ORB_WORLD, "", "command"},
         {ORB_MKWORLD, "--grid 0", "--grid"},
         {ORB_MKWORLD, "-o", "--output"},
+        {ORB_MKWORLD, "--vox m.vox --scale", "--scale"},
+        {ORB_MKWORLD, "--vox m.vox --scale 0", "--scale"},
+        {ORB_BMP, "colors in.bmp 0 out.bmp", "N"},
         {ORB_BMP, "frobnicate", "frobnicate"},
         {ORB_BMP, "half in.bmp out.bmp --shift-z", "--shift-z"},
         // An empty file or folder name is refused by every program alike, before anything is read.
@@ -147,6 +150,8 @@ TEST_F(CommandLineTest, RefusedCommandLinesNameTheArgument) {
         EXPECT_EQ(run.Status, 2) << c.Path << " " << c.Args << ": " << run.Err;
         EXPECT_EQ(Lines(run.Err), 1u) << c.Args << ": " << run.Err;
         EXPECT_NE(run.Err.find(c.Names), std::string::npos) << c.Args << ": " << run.Err;
+        // CLI11's type and range hints stay out of the refusals as out of the help.
+        for (const char* hint : {"INT", "TEXT", " in ["}) EXPECT_EQ(run.Err.find(hint), std::string::npos) << run.Err;
         EXPECT_FALSE(std::filesystem::exists(Dir / "out.bmp"));
     }
 }
