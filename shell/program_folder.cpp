@@ -32,7 +32,9 @@ std::optional<ProgramFolder> ProgramFolderFor(const HostOptions& options, const 
     std::error_code ec;
     if (!options.Dir.empty()) {
         if (!fs::is_directory(options.Dir, ec)) {
-            error = "--dir " + options.Dir + ": no such folder";
+            const std::errc why = fs::exists(options.Dir, ec) ? std::errc::not_a_directory
+                                                             : std::errc::no_such_file_or_directory;
+            error = options.Dir + ": cannot use the --dir folder: " + std::make_error_code(why).message();
             return std::nullopt;
         }
         folder.Folder = fs::absolute(options.Dir, ec).string();

@@ -88,7 +88,11 @@ TEST_F(ProgramFolders, FailuresSayWhatIsMissing) {
     o.Dir = "absent";
     std::string error;
     EXPECT_FALSE(ProgramFolderFor(o, Places, error));
-    EXPECT_NE(error.find("--dir absent"), std::string::npos) << error;
+    EXPECT_EQ(error, "absent: cannot use the --dir folder: No such file or directory");
+    std::ofstream("a-file") << "not a folder";
+    o.Dir = "a-file";
+    EXPECT_FALSE(ProgramFolderFor(o, Places, error));
+    EXPECT_EQ(error, "a-file: cannot use the --dir folder: Not a directory");
     // A world the host cannot read is named with the system's reason, before the demo starts.
     o.Dir.clear();
     fs::create_directory("folder.dat");
