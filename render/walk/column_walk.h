@@ -77,6 +77,12 @@ class ColumnWalk {
     // Steps walked after a failed try to skip before the next try.
     static constexpr int32_t kSkipRetrySteps = 15;
 
+    // The boxes of tiles a try to skip tests, in turn: level (kSkipTileShifts) and tiles per axis.
+    struct SkipTry {
+        int32_t Level, Extent;
+    };
+    static constexpr SkipTry kSkipTries[] = {{1, 2}, {0, 2}, {0, 1}};
+
     enum class Skipped {
         None,      // the next step may paint: it is drawn as usual
         Stretch,   // steps were skipped, up to and with the row crossing of the last one
@@ -113,19 +119,29 @@ class ColumnWalk {
         }
         const uint64_t bandsNow = HeightBands(g, lo, hi);
 
-        // The large tile first, for the longer stretch.
-        for (int32_t level = kSkipLevels - 1; level >= 0; --level) {
-            const SkipLevel& t = g.Levels[level];
+        // The large tiles first, for the longer stretch; a box of tiles reaches past the edge of the
+        // ray's own tile, so that a ray standing near that edge still skips.
+        const int64_t pos = cs.DomPos - IntToFixed(cs.DomBase);  // DomPos in scale coordinates, 32.32
+        for (const SkipTry& attempt : kSkipTries) {
+            const SkipLevel& t = g.Levels[attempt.Level];
             const int32_t domTile = dom >> t.TileShift, ndoTile = ndo >> t.TileShift;
-            const uint64_t mask = domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile);
+            // The box: `Extent` tiles along each axis in the ray's direction, within the scale.
+            const int32_t domLast = std::clamp(domTile + SD * (attempt.Extent - 1), 0, t.Tiles - 1);
+            const int32_t ndoLast = std::clamp(ndoTile + SN * (attempt.Extent - 1), 0, t.Tiles - 1);
+            if (attempt.Extent > 1 && domLast == domTile && ndoLast == ndoTile) continue;  // no larger
+            uint64_t mask = 0;
+            for (int32_t a = std::min(domTile, domLast); a <= std::max(domTile, domLast); ++a) {
+                for (int32_t b = std::min(ndoTile, ndoLast); b <= std::max(ndoTile, ndoLast); ++b) {
+                    mask |= domIsX ? t.Mask(a, b) : t.Mask(b, a);
+                }
+            }
             if (mask & bandsNow) continue;
             const int32_t side = 1 << t.TileShift;
-            // Steps whose crossed rows stay in the tile.
-            int64_t k = SN < 0 ? ndo - (ndoTile << t.TileShift) + 1 : (ndoTile << t.TileShift) + side - ndo;
-            // ... whose end cells stay in the tile (DomPos in scale coordinates, 32.32).
-            const int64_t pos = cs.DomPos - IntToFixed(cs.DomBase);
-            const int64_t room = SD < 0 ? pos - IntToFixed(domTile << t.TileShift)
-                                        : IntToFixed((domTile << t.TileShift) + side) - 1 - pos;
+            // Steps whose crossed rows stay in the box.
+            int64_t k = SN < 0 ? ndo - (ndoLast << t.TileShift) + 1 : (ndoLast << t.TileShift) + side - ndo;
+            // ... whose end cells stay in the box.
+            const int64_t room = SD < 0 ? pos - IntToFixed(domLast << t.TileShift)
+                                        : IntToFixed((domLast << t.TileShift) + side) - 1 - pos;
             if (room < 0) continue;
             k = std::min(k, room / cs.DomStep);
             // ... that are near steps: AccLong stays below one unit.
