@@ -77,7 +77,7 @@ class ColumnWalk {
     // Steps walked after a failed try to skip before the next try.
     static constexpr int32_t kSkipRetrySteps = 15;
 
-    // The boxes of tiles a try to skip tests, in turn: level (kSkipTileShifts) and tiles per axis.
+    // The boxes of tiles a try to skip tests, in turn: level (kSkipTileShifts) and tiles per axis (1 or 2).
     struct SkipTry {
         int32_t Level, Extent;
     };
@@ -90,8 +90,9 @@ class ColumnWalk {
     };
 
     // Skips the stretch of steps ahead when the skip bounds prove that none of them paints or switches
-    // the scale: at least two near steps, within the ray's current tile, whose cells keep AccShort below
-    // one unit, and over which every height of every span end stays in bands the tile leaves clear. All
+    // the scale: at least two near steps, within a box of tiles from the ray's own (kSkipTries), whose
+    // cells keep AccShort below one unit, and over which every height of every span end stays in bands
+    // the box leaves clear. All
     // state then moves as the single steps would move it, by the same sums (k steps: k times the per-row
     // crossing amounts; C cells: C times the per-cell ones): the heights of every span, AccLong, AccShort,
     // DomPos. The walk then stands where the last step's row crossing begins, with DomRow at the ray's
@@ -125,15 +126,19 @@ class ColumnWalk {
         for (const SkipTry& attempt : kSkipTries) {
             const SkipLevel& t = g.Levels[attempt.Level];
             const int32_t domTile = dom >> t.TileShift, ndoTile = ndo >> t.TileShift;
-            // The box: `Extent` tiles along each axis in the ray's direction, within the scale.
-            const int32_t domLast = std::clamp(domTile + SD * (attempt.Extent - 1), 0, t.Tiles - 1);
-            const int32_t ndoLast = std::clamp(ndoTile + SN * (attempt.Extent - 1), 0, t.Tiles - 1);
-            if (attempt.Extent > 1 && domLast == domTile && ndoLast == ndoTile) continue;  // no larger
-            uint64_t mask = 0;
-            for (int32_t a = std::min(domTile, domLast); a <= std::max(domTile, domLast); ++a) {
-                for (int32_t b = std::min(ndoTile, ndoLast); b <= std::max(ndoTile, ndoLast); ++b) {
-                    mask |= domIsX ? t.Mask(a, b) : t.Mask(b, a);
-                }
+            // The box: the ray's tile, or 2 x 2 tiles reaching one tile on in the ray's direction along
+            // each axis (within the scale; the pair's union may hold a tile behind the ray at the
+            // scale's edge, which only makes it stricter).
+            int32_t domLast = domTile, ndoLast = ndoTile;
+            uint64_t mask;
+            if (attempt.Extent == 1) {
+                mask = domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile);
+            } else {
+                domLast = std::clamp(domTile + SD, 0, t.Tiles - 1);
+                ndoLast = std::clamp(ndoTile + SN, 0, t.Tiles - 1);
+                if (domLast == domTile && ndoLast == ndoTile) continue;  // no larger than the tile
+                const int32_t a = std::min(domTile, domLast), b = std::min(ndoTile, ndoLast);
+                mask = domIsX ? t.Pair(a, b) : t.Pair(b, a);
             }
             if (mask & bandsNow) continue;
             const int32_t side = 1 << t.TileShift;

@@ -182,13 +182,25 @@ SkipBounds::SkipBounds(const r3D& world)
                 }
             }
         }
+        // The unions of 2 x 2 tiles, for a try whose box reaches into the next tiles.
+        for (SkipLevel& t : g.Levels) {
+            t.Pairs.resize(t.Masks.size());
+            for (int32_t x = 0; x < t.Tiles; ++x) {
+                const int32_t x1 = std::min(x + 1, t.Tiles - 1);
+                for (int32_t y = 0; y < t.Tiles; ++y) {
+                    const int32_t y1 = std::min(y + 1, t.Tiles - 1);
+                    t.Pairs[static_cast<size_t>(x) * t.Tiles + y] =
+                        t.Mask(x, y) | t.Mask(x, y1) | t.Mask(x1, y) | t.Mask(x1, y1);
+                }
+            }
+        }
     }
 }
 
 size_t SkipBounds::Bytes() const {
     size_t bytes = 0;
     for (int32_t s = 0; s <= MaxScale_; ++s) {
-        for (const SkipLevel& t : Scales_[s].Levels) bytes += t.Masks.size() * sizeof(uint64_t);
+        for (const SkipLevel& t : Scales_[s].Levels) bytes += (t.Masks.size() + t.Pairs.size()) * sizeof(uint64_t);
     }
     return bytes + LastClusters_.size() * sizeof(uint16_t);
 }
