@@ -81,6 +81,12 @@ class ListBandsCache {
         return bands;
     }
 
+    // Starts loading the entry of a list (pats 0: a flat profile) and the list itself.
+    void Prefetch(uint32_t zs, uint32_t pats) const {
+        __builtin_prefetch(&entries_[Index(zs, pats)]);
+        __builtin_prefetch(ZList(zs).Data());
+    }
+
   private:
     static constexpr size_t kEntries = 1 << 16;
     struct Entry {
@@ -106,15 +112,22 @@ void GatherRow(const SkipScale& g, int32_t o, int32_t s, int32_t r, ListBandsCac
     const uint32_t* wallZs = RowRefs(VerZStarts[slot]);
     const uint32_t* wallPats = RowRefs(VerPatterns[slot]);
     const uint32_t* flatZs = RowRefs(FlatZStarts[slot]);
-    for (int32_t k = 0;; ++k) {
+    int32_t n = 0;  // the row's last cluster: the one starting at the row's last position
+    while (starts[n] != last) ++n;
+    lastCluster = static_cast<uint16_t>(n);
+    // Clusters 0 .. n have walls, 0 .. n - 1 flat profiles. The lists of the cluster kPrefetchAhead on
+    // are asked for while this one is marked: the cache entries and lists lie all over memory.
+    constexpr int32_t kPrefetchAhead = 8;
+    for (int32_t k = 0; k <= n; ++k) {
+        if (k + kPrefetchAhead <= n) {
+            lists.Prefetch(wallZs[k + kPrefetchAhead], wallPats[k + kPrefetchAhead]);
+            if (k + kPrefetchAhead < n) lists.Prefetch(flatZs[k + kPrefetchAhead], 0);
+        }
         const int32_t start = static_cast<int32_t>(starts[k]) - base;
         // The wall stands between cells start - 1 and start: its solid runs.
         const uint64_t wallBands = lists.WallBands(g, wallZs[k], wallPats[k]);
         if (wallBands != 0) MarkAlongRow(rowTiles, shift, lastCell, start - 1, start, wallBands);
-        if (starts[k] == last) {
-            lastCluster = static_cast<uint16_t>(k);
-            return;
-        }
+        if (k == n) break;
         // The flat surfaces over the cluster's cells.
         const int32_t end = static_cast<int32_t>(starts[k + 1]) - base;
         const uint64_t flatBands = lists.FlatBands(g, flatZs[k]);
