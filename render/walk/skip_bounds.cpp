@@ -50,12 +50,17 @@ inline void MarkAlongRow(uint64_t* rowTiles, int32_t tileShift, int32_t lastCell
 
 // The bands of z lists, remembered by their references: the world stores each distinct list once, so
 // the clusters of a scale share a few thousand lists, and most clusters find theirs here instead of
-// reading it again. Direct-mapped; a miss only costs the list's reading. Cleared for every scale (the
-// bands of a height differ between scales).
+// reading it again. Direct-mapped; a miss only costs the list's reading. Started afresh for every scale
+// (the bands of a height differ between scales), with fewer entries for the coarser scales, which have
+// fewer lists.
 class ListBandsCache {
   public:
-    ListBandsCache() : entries_(kEntries) {}
-    void Clear() { std::fill(entries_.begin(), entries_.end(), Entry{}); }
+    ListBandsCache() : entries_(size_t{1} << kBits) {}
+    // Empties the first 2^bits entries (bits <= kBits) and uses only those from now on.
+    void Start(int32_t bits) {
+        bits_ = bits;
+        std::fill_n(entries_.begin(), size_t{1} << bits, Entry{});
+    }
 
     // The bands of the solid runs of the wall with z list `zs` and pattern list `pats`.
     uint64_t WallBands(const SkipScale& g, uint32_t zs, uint32_t pats) {
@@ -87,16 +92,18 @@ class ListBandsCache {
         __builtin_prefetch(ZList(zs).Data());
     }
 
+    static constexpr int32_t kBits = 16;  // entries of the finest scale: 2^16 (1 MB)
+
   private:
-    static constexpr size_t kEntries = 1 << 16;
     struct Entry {
         uint32_t Zs = 0, Pats = 0;  // the key (a z list is never at reference 0)
         uint64_t Bands = 0;
     };
-    static size_t Index(uint32_t zs, uint32_t pats) {
-        return ((zs * 0x9E3779B1u) ^ (pats * 0x85EBCA77u)) >> (32 - 16);
+    size_t Index(uint32_t zs, uint32_t pats) const {
+        return ((zs * 0x9E3779B1u) ^ (pats * 0x85EBCA77u)) >> (32 - bits_);
     }
     std::vector<Entry> entries_;
+    int32_t bits_ = kBits;
 };
 
 // Gathers the bands of row r of orientation o at scale s into rowTiles (one mask per small tile along
@@ -183,7 +190,8 @@ SkipBounds::SkipBounds(const r3D& world)
     for (int32_t s = 0; s <= MaxScale_; ++s) {
         SkipScale& g = Scales_[s];
         SkipLevel& small = g.Levels[0];
-        if (s > 0) lists.Clear();
+        // The lists of a scale number about half those of the scale before.
+        if (s > 0) lists.Start(std::max(10, ListBandsCache::kBits - s));
         for (int32_t o = XRows; o <= YRows; ++o) GatherOrientation(g, s, o, lists, rowTiles.data(), LastClusters_.data());
         // A large tile's mask: the union of the small tiles it covers.
         for (int32_t l = 1; l < kSkipLevels; ++l) {
