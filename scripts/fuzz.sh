@@ -14,8 +14,9 @@
 # (orb_fuzz_<target> -minimize_crash=1 -runs=100000 <input>) and commit it under
 # tests/fuzz/regressions/<target>/, which orb_fuzz_regression_tests replays in every build.
 #
-# Environment: FUZZ_BUILD (build directory, default build-fuzz), FUZZ_JOBS (build jobs, default 8),
-# FUZZ_FORKS (parallel fuzzing processes per target, default 1), FUZZ_ARGS (more libFuzzer options).
+# Environment: FUZZ_BUILD (build directory, default build-fuzz), FUZZ_JOBS (build jobs, default 8; make
+# fuzz passes its JOBS), FUZZ_FORKS (parallel fuzzing processes per target, default 1), FUZZ_ARGS (more
+# libFuzzer options).
 # Exits non-zero when a target found a crash.
 set -euo pipefail
 seconds=${1:-60}
@@ -32,7 +33,16 @@ for tool in clang-14 clang++-14; do
 done
 
 flags="-fsanitize=fuzzer-no-link"
-cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+# Ninja, as every other build folder of the Makefile uses when it is installed. A folder that an
+# earlier run configured for make is configured afresh (CMake keeps a folder's first generator).
+generator=()
+if command -v ninja >/dev/null; then
+    generator=(-G Ninja)
+    if [ -f "$build/CMakeCache.txt" ] && [ ! -f "$build/build.ninja" ]; then
+        rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+    fi
+fi
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORB_SANITIZE=ON -DORB_FUZZ=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$build" --target orb_fuzz_world orb_fuzz_bmp orb_fuzz_vox orb_fuzz_scene -j "$jobs"

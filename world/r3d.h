@@ -224,6 +224,8 @@ class r3D : private WorldClaim {
                       std::ostream& os) const;
 
   private:
+    // Load's steps, the large records read through `file` when it has a descriptor.
+    void LoadFrom(std::istream& in, const orb::ParallelReads& file);
     void ClearTopArrays();
     // Points the builder cursor at `scale` of an orientation (0: x-rows): number, base, rows, bases.
     void SetScaleCursor(int32_t orientation, int32_t scale);

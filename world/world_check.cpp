@@ -25,28 +25,38 @@
 // references hold whole entries. Words are read with unaligned-safe loads.
 // A world file is outside input, and a small one can name long lists from every cluster and one row
 // from every slot, so no list is walked more than once: the two list blocks are first judged once,
-// entry by entry in their own order, into tables small enough to stay in cache: for every byte of the
-// z-list block the entry count of the sound z list that starts there (0: none; long lists in a side
-// table), and for the pattern-list block one bit per entry unfit for a wall run (neither open nor a
-// sound pattern) and one per entry unfit for a surface (not a sound pattern), with the count of set
-// bits before each word. A cluster profile is then judged in constant time whatever the length of its
-// lists, and a row whose profiles the tables accept passes without reading its lists; a row they
-// refuse is walked by the plain checks, which describe its defect (the tables decide exactly what the
-// plain checks decide, so this happens once, for the defect reported). A row shared by several slots
-// is judged once for each distinct way the slots use it. The check's time is thus linear in the
-// file's size, plus at most one constant-time step per cluster of every slot (some 11 million for rows
-// of one cluster per cell), however long the lists.
+// entry by entry in their own order, into tables: for every byte of the z-list block the entry count
+// of the sound z list that starts there (0: none), and for every entry of the pattern-list block the
+// number of entries from it on that are fit for a wall run (open or a sound pattern), and that are fit
+// for a surface (a sound pattern). A cluster profile is then judged in constant time whatever the
+// length of its lists, and a row whose profiles the tables accept passes without reading its lists.
+// A row shared by several slots is judged once for each distinct way the slots use it. The check's
+// time is thus linear in the file's size, plus at most one constant-time step per cluster of every
+// slot (some 11 million for rows of one cluster per cell), however long the lists.
+// The check runs twice over: an accepting pass judges every slot by the tables without a word, its
+// slots spread over threads (OpenMP) for a large world, and says only whether the world is sound;
+// when it is not, the plain passes walk the slots in order, one thread, and describe the first defect
+// (the tables decide exactly what the plain checks decide, so the defect named is the same however
+// the slots were spread).
 // The first defect found is described as "<table>/<view>, slot <s> (<orientation> <row> at scale
 // <d>), cluster <k>[, run or surface <i>]: <what is wrong>".
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <barrier>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory_resource>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "cp/assert.h"
+#include "cp/dynvect/arena.h"
 #include "cp/unaligned.h"
 #include "world/r3d.h"
 
@@ -72,6 +82,12 @@ struct Block {
         return ref != 0 && ref >= Begin && ref + bytes <= End && ((ref - Begin) & (align - 1)) == 0;
     }
 };
+
+// Most threads the check of a large world uses: its passes read the tables once, at the rate the
+// memory gives, which a few cores reach. A thread takes slots kChunk at a time.
+constexpr uint64_t kMaxCheckThreads = 8;
+constexpr uint64_t kClustersPerThread = 100000;
+constexpr int32_t kChunk = 32;
 
 // printf into a std::string (messages are short).
 template <typename... Args>
@@ -99,30 +115,58 @@ bool MaskIsPowerOfTwoLess1(uint8_t mask) {
     return (mask & (mask + 1u)) == 0;
 }
 
-// One bit per entry of a block, with the number of set bits before each 64-bit word, so that whether
-// any entry of a range has its bit set is known in constant time: the range's partial first and last
-// words are looked at, the whole words between counted by the difference of their counts.
-class CountedBits {
-  public:
-    explicit CountedBits(uint64_t count) : Words(count / 64 + 1, 0), Before(count / 64 + 2, 0) {}
-    void Set(uint64_t i) { Words[i / 64] |= uint64_t{1} << (i % 64); }
-    // Counts the words' bits; called once, after the last Set.
-    void Count() {
-        for (size_t w = 0; w < Words.size(); ++w) Before[w + 1] = Before[w] + std::popcount(Words[w]);
+// The check's tables live in the stores' arena, whose memory comes in large pages where the system
+// offers them: ordinary heap memory costs a fresh process a page fault per 4 KiB, which for the tables
+// of a large world (megabytes, sized by its list blocks) takes longer than judging them.
+class ArenaTables final : public std::pmr::memory_resource {
+    void* do_allocate(size_t bytes, size_t alignment) override {
+        ORB_ASSERT_TEXT("3d_coord", alignment <= 8, "arena blocks are aligned to 8 bytes");
+        return orb::ArenaPtr(orb::ArenaAlloc(bytes));
     }
-    // Some entry a .. b - 1 (b up to the entry count) has its bit set.
-    bool AnySet(uint64_t a, uint64_t b) const {
-        if (a >= b) return false;
-        const uint64_t wa = a / 64, wb = b / 64;
-        if (wa == wb) return ((Words[wa] >> (a % 64)) & ((uint64_t{1} << (b - a)) - 1)) != 0;
-        const uint64_t head = Words[wa] >> (a % 64);
+    void do_deallocate(void* p, size_t, size_t) override { orb::ArenaFree(orb::ArenaRef(p)); }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+ArenaTables TableMemory;
+
+// For every entry of the pattern-list block, how many entries from it on, itself included, are fit
+// (for a wall run, or for a surface), up to kMany; and one bit per entry, set for the unfit ones, with
+// the number of set bits before each 64-bit word. A list of e < kMany entries starting at entry i is
+// fit throughout, and ends inside the block, exactly when Run(i) >= e: one load per profile. A longer
+// list is answered in constant time by the counts of its range's whole words.
+class FitRuns {
+  public:
+    static constexpr uint32_t kMany = 255;  // runs and lists of kMany entries or more
+
+    explicit FitRuns(uint64_t count)
+        : Count(count), Runs(count + 1, 0, &TableMemory), Words(count / 64 + 2, 0, &TableMemory),
+          Before(count / 64 + 3, 0, &TableMemory) {}
+    // Entry i is fit or not. Called for every entry from the last to the first, then CountUnfit.
+    void Judge(uint64_t i, bool fit) {
+        const uint32_t run = fit ? std::min(Runs[i + 1] + 1u, kMany) : 0;
+        Runs[i] = static_cast<uint8_t>(run);
+        if (!fit) Words[i / 64] |= uint64_t{1} << (i % 64);
+    }
+    void CountUnfit() {
+        for (size_t w = 0; w + 1 < Before.size(); ++w) Before[w + 1] = Before[w] + std::popcount(Words[w]);
+    }
+    // Per entry, and 0 for the end (the entry count): the run of fit entries from it, at most kMany.
+    const uint8_t* RunsFrom() const { return Runs.data(); }
+    // Entries i .. i + e - 1 are all fit (and inside the block), for any i and e.
+    bool Fit(uint64_t i, uint64_t e) const {
+        if (i > Count || e > Count - i) return false;
+        if (e < kMany) return Runs[i] >= e;
+        const uint64_t b = i + e;
+        const uint64_t wa = i / 64, wb = b / 64;
+        const uint64_t head = Words[wa] >> (i % 64);
         const uint64_t tail = Words[wb] & ((uint64_t{1} << (b % 64)) - 1);
-        return (head | tail) != 0 || Before[wb] != Before[wa + 1];
+        return (head | tail) == 0 && Before[wb] == Before[wa + 1];
     }
 
   private:
-    std::vector<uint64_t> Words;
-    std::vector<uint64_t> Before;
+    uint64_t Count;                     // entries of the block
+    std::pmr::vector<uint8_t> Runs;     // one more than the entries: the end, which counts 0
+    std::pmr::vector<uint64_t> Words;   // the unfit entries
+    std::pmr::vector<uint64_t> Before;  // Before[w]: set bits in the words before w
 };
 
 // Row verdicts already reached: the identities (references, counts) of row checks that found nothing
@@ -163,6 +207,14 @@ class SoundRows {
     std::array<bool, kEntries> Used{};
 };
 
+// Row verdicts of the accepting pass, kept by each thread for itself: rows shared by many slots are
+// judged once per thread.
+struct RowVerdicts {
+    SoundRows<3> Starts;    // HStarts {row, first, last}, with the row's cluster count
+    SoundRows<5> Profiles;  // {VerZ, VerP, FlatZ, FlatP rows, n}
+    SoundRows<5> Refs;      // {row, own starts, neighbour's starts, n, m}
+};
+
 class WorldChecker {
   public:
     explicit WorldChecker(const r3D& world)
@@ -176,9 +228,9 @@ class WorldChecker {
           RefRows(world.HRefs.Last),
           Clusters(kRowSlots, 0),
           ListEntries(PatternLists.Size() / 4),
-          ZListRuns(ZLists.Size(), 0),
-          WallUnfit(ListEntries),
-          FlatUnfit(ListEntries) {
+          ZListEntries(ZLists.Size() + 1, 0, &TableMemory),
+          WallFit(ListEntries),
+          FlatFit(ListEntries) {
         JudgeZLists();
         JudgePatternLists();
     }
@@ -187,6 +239,9 @@ class WorldChecker {
         if (World.MaxScale < 0 || World.MaxScale > kWorldMaxScale) {
             return Format("world header: MaxScale %d outside 0..%d", World.MaxScale, kWorldMaxScale);
         }
+        if (AllSound()) return "";
+        // Something is wrong: the plain passes find the first defect in their order and describe it.
+        std::fill(Clusters.begin(), Clusters.end(), 0);
         for (int32_t pass = 0; pass < 3 && Defect.empty(); ++pass) {
             for (int32_t o = XRows; o <= YRows && Defect.empty(); ++o) {
                 for (int32_t d = 0; d <= World.MaxScale && Defect.empty(); ++d) {
@@ -199,10 +254,160 @@ class WorldChecker {
                 }
             }
         }
+        ORB_ASSERT_TEXT("3d_coord", !Defect.empty(), "the accepting pass refused a world that the plain checks accept");
         return Defect;
     }
 
   private:
+    // ------------------------------------------------------------ the accepting pass
+    // The same three passes without a word: each slot's rows are judged by what the plain checks
+    // accept, and only the verdict is kept. They read the tables and their own slot's entries of
+    // Clusters, so the slots are spread over threads; a refused slot only makes the verdict false.
+    bool AllSound() {
+        const int32_t perOrientation = ScaleBaseOf(World.MaxScale + 1);  // slots of scales 0..MaxScale
+        const int32_t count = 2 * perOrientation;
+        const auto slotOf = [perOrientation](int32_t i) {
+            return i < perOrientation ? i : kOrientationSlots + i - perOrientation;
+        };
+        const int threads = CheckThreads();
+        std::atomic<int32_t> nextStarts{0};
+        std::atomic<int32_t> nextRows{0};
+        std::atomic<bool> sound{true};
+        std::barrier startsCounted(threads);
+        const auto judge = [&] {
+            RowVerdicts known;
+            for (int32_t first; sound && (first = nextStarts.fetch_add(kChunk)) < count;) {
+                for (int32_t i = first; i < std::min(first + kChunk, count); ++i) {
+                    const int32_t s = slotOf(i);
+                    const SlotRow where = RowOfSlot(s);
+                    Clusters[s] = SoundStartCount(where.Orientation, where.Scale, where.Row, known.Starts);
+                    if (Clusters[s] == 0) sound = false;
+                }
+            }
+            // The profiles and HRefs read the counts of other slots.
+            startsCounted.arrive_and_wait();
+            for (int32_t first; sound && (first = nextRows.fetch_add(kChunk)) < count;) {
+                for (int32_t i = first; i < std::min(first + kChunk, count); ++i) {
+                    const int32_t s = slotOf(i);
+                    const SlotRow where = RowOfSlot(s);
+                    const bool hasUp = where.Row + 1 < ScaleRowsOf(where.Scale);
+                    const bool hasDown = where.Row > 0;
+                    if (!ProfilesSoundOnce(s, known.Profiles) ||
+                        !RefRowSound(s, hasUp ? s + 1 : -1, HRefsUp[s], known.Refs) ||
+                        !RefRowSound(s, hasDown ? s - 1 : -1, HRefsDown[s], known.Refs)) {
+                        sound = false;
+                    }
+                }
+            }
+        };
+        std::vector<std::thread> team;
+        try {
+            for (int t = 1; t < threads; ++t) team.emplace_back(judge);
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for: the ones missing leave the barrier's count.
+            for (int t = static_cast<int>(team.size()) + 1; t < threads; ++t) startsCounted.arrive_and_drop();
+        }
+        judge();
+        for (std::thread& t : team) t.join();
+        return sound;
+    }
+
+    // Threads for the accepting pass: about one per kClustersPerThread entries of the start rows (a
+    // cluster each), at most kMaxCheckThreads and the machine's threads. A small world takes one:
+    // starting a thread costs a tenth of a millisecond or more.
+    int CheckThreads() const {
+        const uint64_t clusters = StartRows.Size() / 4;
+        const uint64_t wanted = std::min<uint64_t>(1 + clusters / kClustersPerThread, kMaxCheckThreads);
+        return static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(wanted, std::thread::hardware_concurrency())));
+    }
+
+    // The cluster count of slot s's HStarts row (row r of orientation o at scale d) when the row is
+    // sound (CheckStarts accepts it), else 0.
+    int32_t SoundStartCount(int32_t o, int32_t d, int32_t r, SoundRows<3>& known) const {
+        const int32_t s = RowSlot(o, d, r);
+        const uint32_t row = ::HStarts[s];
+        const uint32_t first = PositionValue(o, d, 0);
+        const uint32_t last = PositionValue(o, d, (kWorldSize >> d) - 1);
+        if (!StartRows.Holds(row, 4, 1)) return 0;
+        // The verdict depends on the row and on the two positions only.
+        const std::array<uint32_t, 3> key{row, first, last};
+        if (uint32_t n = 0; known.Find(key, n)) return static_cast<int32_t>(n);
+        const StartValues starts = StartRow(row);
+        if (starts[0] != first) return 0;
+        // Entries starts[0 .. room - 1] lie inside the block. The values rise strictly from `first`,
+        // so the walk ends at `last` within the row's length, or at a value that does not rise or
+        // passes `last`.
+        const uint64_t room = (StartRows.End - row) / 4;
+        const uint64_t length = std::min<uint64_t>(room, static_cast<uint64_t>(last - first) + 1);
+        uint32_t previous = first;
+        for (uint64_t n = 1; n < length; ++n) {
+            const uint32_t v = starts[n];
+            if (v <= previous || v > last) return 0;
+            if (v == last) {
+                known.Insert(key, static_cast<uint32_t>(n + 1));
+                return static_cast<int32_t>(n + 1);
+            }
+            previous = v;
+        }
+        // A row of one cluster (first == last) never occurs: every row is at least 2 positions long.
+        return 0;
+    }
+
+    // The profiles of slot s, judged once per distinct set of rows and cluster count.
+    bool ProfilesSoundOnce(int32_t s, SoundRows<5>& known) const {
+        const std::array<uint32_t, 5> key{VerZStarts[s], VerPatterns[s], FlatZStarts[s], FlatPatterns[s],
+                                          static_cast<uint32_t>(Clusters[s])};
+        if (known.Contains(key)) return true;
+        if (!ProfilesSound(s)) return false;
+        known.Insert(key);
+        return true;
+    }
+
+    // One HRefs row of slot s towards neighbour slot t (t < 0: no neighbour) is what CheckRefRow
+    // accepts.
+    bool RefRowSound(int32_t s, int32_t t, uint32_t row, SoundRows<5>& known) const {
+        const int32_t n = Clusters[s];
+        if (t < 0) return row == 0 || RefRows.Holds(row, 2ull * n, 1);
+        if (!RefRows.Holds(row, 2ull * n, 1)) return false;
+        const int32_t m = Clusters[t];
+        // The verdict depends on the three rows and the two counts only.
+        const std::array<uint32_t, 5> key{row, ::HStarts[s], ::HStarts[t], static_cast<uint32_t>(n),
+                                          static_cast<uint32_t>(m)};
+        if (known.Contains(key)) return true;
+        if (FirstWrongRef(StartRow(::HStarts[s]), n, StartRow(::HStarts[t]), m, HRefRow(row)) < n) return false;
+        known.Insert(key);
+        return true;
+    }
+
+    // The first of the n references `refs` of a row with starts `starts` that does not name the
+    // cluster of the neighbour row (m clusters, starts `other`) holding its start, or n when all do.
+    // Both rows rise strictly from the same first position to the same last one, so the cluster j of
+    // the neighbour holding starts[k] is the one with other[j] <= starts[k] < other[j + 1] (or the
+    // last). A reference r is right when it is that j, or j - 1 when cluster j starts exactly at
+    // starts[k]: either way r < m and other[r] <= starts[k] <= other[min(r + 1, m - 1)], the last
+    // start being the row's last position, which no start passes. Start values stay below 8192.
+    static int32_t FirstWrongRef(StartValues starts, int32_t n, StartValues other, int32_t m, ClusterRefs refs) {
+        // Whole rows are judged without a branch; only a refused one is walked again for its entry.
+        const uint32_t last = static_cast<uint32_t>(m - 1);
+        bool right = true;
+        for (int32_t k = 0; k < n; ++k) {
+            const uint32_t r = refs[k];
+            const uint32_t v = starts[k];
+            const uint32_t below = std::min(r, last);
+            const uint32_t above = below + (below < last);
+            right &= (r <= last) & (other[below] <= v) & (v <= other[above]);
+        }
+        if (right) return n;
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t r = refs[k];
+            const uint32_t v = starts[k];
+            if (r < m && other[r] <= v && v <= other[std::min(r + 1, m - 1)]) continue;
+            return k;
+        }
+        return n;
+    }
+
+    // ------------------------------------------------------------ the plain passes
     // Records the defect of view `view`, slot s, cluster k (< 0: the row as a whole), run or surface i
     // (< 0: none).
     void Fail(const View& view, int32_t s, int32_t k, int32_t i, const std::string& what) {
@@ -225,12 +430,8 @@ class WorldChecker {
         const uint32_t last = PositionValue(o, d, (kWorldSize >> d) - 1);
         if (row == 0) return Fail(view, s, -1, "row missing");
         if (!StartRows.Holds(row, 4, 1)) return Fail(view, s, -1, "row outside its block");
-        // The verdict depends on the row and on the two positions only.
-        const std::array<uint32_t, 3> key{row, first, last};
-        if (uint32_t known = 0; SoundStarts.Find(key, known)) {
-            Clusters[s] = static_cast<int32_t>(known);
-            return;
-        }
+        Clusters[s] = SoundStartCount(o, d, r, SoundStarts);
+        if (Clusters[s] > 0) return;
         const StartValues starts = StartRow(row);
         if (starts[0] != first) {
             return Fail(view, s, 0,
@@ -253,8 +454,7 @@ class WorldChecker {
             }
             ++n;
         }
-        Clusters[s] = n;
-        SoundStarts.Insert(key, static_cast<uint32_t>(n));
+        ORB_ASSERT_TEXT("3d_coord", false, "the starts judged unsound are sound");
     }
 
     // A row of `entries` 4-byte references of view `view`.
@@ -359,46 +559,80 @@ class WorldChecker {
                 tailRises[parity] = tailRises[parity] && v <= kMaxHeight && v < after[parity];
                 if (tailRises[parity] && v == 0) {
                     const uint64_t entries = (end[parity] - i) / 2;
-                    ZListRuns[i] = static_cast<uint8_t>(std::min<uint64_t>(entries, kLongList));
-                    if (entries >= kLongList) LongZListRuns[i] = static_cast<uint32_t>(entries);
+                    ZListEntries[i] = static_cast<uint8_t>(std::min<uint64_t>(entries, kLongList));
+                    if (entries >= kLongList) LongZListEntries[i] = static_cast<uint32_t>(entries);
                 }
             }
             after[parity] = v;
         }
     }
 
-    // One pass over the pattern-list block: the entries a wall run may not hold (neither open nor a
-    // sound pattern) and those a surface may not hold (not a sound pattern).
+    // One pass over the pattern-list block, from its end: the entries a wall run may hold (open or a
+    // sound pattern) and those a surface may hold (a sound pattern).
     void JudgePatternLists() {
         const uint32_t* entry = PatternList(static_cast<uint32_t>(PatternLists.Begin));
-        for (uint64_t i = 0; i < ListEntries; ++i) {
+        for (uint64_t i = ListEntries; i-- > 0;) {
             const uint32_t pattern = entry[i];
             const bool sound = pattern != 0 && PatternSound(pattern);
-            if (pattern != 0 && !sound) WallUnfit.Set(i);
-            if (!sound) FlatUnfit.Set(i);
+            WallFit.Judge(i, pattern == 0 || sound);
+            FlatFit.Judge(i, sound);
         }
-        WallUnfit.Count();
-        FlatUnfit.Count();
+        WallFit.CountUnfit();
+        FlatFit.CountUnfit();
     }
 
-    // The judged tables accept a cluster profile: its z list (at zList) is sound, with `entries`
-    // entries before its terminator, and its pattern list (at patternList) holds that many entries
-    // inside its block, each fit by `unfitBefore`. Exactly what the plain checks accept.
-    bool ProfileListsSound(uint32_t zList, uint32_t patternList, const CountedBits& unfit,
-                           uint32_t& entries) const {
+    // The judged tables accept the profiles of `count` clusters whose z lists are zRow[k] and whose
+    // pattern lists are pRow[k]: each z list is sound, with e entries before its terminator, and its
+    // pattern list holds e entries inside its block, on a whole entry, each fit by `fit`. Exactly what
+    // the plain checks accept. `entries` gets the last cluster's e.
+    // A reference outside its block is clamped to the tables' extra last entry, which refuses it, so
+    // that every cluster of lists shorter than FitRuns::kMany entries takes the same few loads and
+    // compares without a branch; a row with a longer list is judged again cluster by cluster.
+    bool ProfileRowSound(const uint32_t* zRow, const uint32_t* pRow, int32_t count, const FitRuns& fit,
+                         uint32_t& entries) const {
+        const uint64_t zBegin = ZLists.Begin;
+        const uint64_t zSize = ZLists.Size();
+        const uint8_t* zEntries = ZListEntries.data();  // [zSize] = 0: no sound list
+        const uint64_t pBegin = PatternLists.Begin;
+        const uint64_t pEntries = ListEntries;
+        const uint8_t* runs = fit.RunsFrom();  // [pEntries] = 0: nothing fits
+        uint32_t misaligned = 0;
+        bool sound = true;
+        bool longLists = false;
+        uint32_t e = 0;
+        for (int32_t k = 0; k < count; ++k) {
+            const uint64_t z = std::min<uint64_t>(uint64_t{zRow[k]} - zBegin, zSize);
+            const uint64_t p = uint64_t{pRow[k]} - pBegin;
+            misaligned |= static_cast<uint32_t>(p) & 3;
+            e = zEntries[z];
+            // e = 0 (no sound list) wraps to the largest value, which no run reaches; a long list
+            // (kMany) passes only a run of kMany, and is judged again below.
+            sound &= e - 1u < runs[std::min(p / 4, pEntries)];
+            longLists |= e == kLongList;
+        }
+        entries = e;
+        if (!sound || misaligned != 0) return false;
+        if (!longLists) return true;
+        for (int32_t k = 0; k < count; ++k) {
+            if (!ProfileListsSound(zRow[k], pRow[k], fit, entries)) return false;
+        }
+        return true;
+    }
+
+    // The same for one cluster, with lists of any length.
+    bool ProfileListsSound(uint32_t zList, uint32_t patternList, const FitRuns& fit, uint32_t& entries) const {
         const uint64_t z = ZLists.At(zList);
         if (z >= ZLists.Size()) return false;
-        entries = ZListRuns[z];
+        entries = ZListEntries[z];
         if (entries == 0) return false;
-        if (entries == kLongList) entries = LongZListRuns.at(z);
-        // Inside the block on a whole entry, with all its entries.
+        if (entries == kLongList) entries = LongZListEntries.at(z);
+        // Inside the block on a whole entry, with all its entries fit.
         const uint64_t p = PatternLists.At(patternList);
-        if ((p & 3) != 0 || p / 4 + entries > ListEntries) return false;
-        return !unfit.AnySet(p / 4, p / 4 + entries);
+        return (p & 3) == 0 && fit.Fit(p / 4, entries);
     }
 
     // The judged tables accept every profile of slot s (whose HStarts row holds n clusters): all four
-    // rows inside their blocks, every cluster's lists by ProfileListsSound, both border clusters
+    // rows inside their blocks, every cluster's lists by ProfileRowSound, both border clusters
     // walled by one solid run.
     bool ProfilesSound(int32_t s) const {
         const int32_t n = Clusters[s];
@@ -415,15 +649,13 @@ class WorldChecker {
         const uint32_t* flatZRow = RowRefs(flatZ);
         const uint32_t* flatPRow = RowRefs(flatP);
         uint32_t runs = 0;
-        for (int32_t k = 0; k < n - 1; ++k) {
-            if (!ProfileListsSound(verZRow[k], verPRow[k], WallUnfit, runs) ||
-                !ProfileListsSound(flatZRow[k], flatPRow[k], FlatUnfit, runs)) {
-                return false;
-            }
+        if (!ProfileRowSound(verZRow, verPRow, n, WallFit, runs) ||
+            !ProfileRowSound(flatZRow, flatPRow, n - 1, FlatFit, runs)) {
+            return false;
         }
-        // The border clusters: one run, solid (the pattern's soundness is judged above and below).
+        // The border clusters: one run, solid (the pattern's soundness is judged above).
         for (const int32_t k : {0, n - 1}) {
-            if (!ProfileListsSound(verZRow[k], verPRow[k], WallUnfit, runs) || runs != 1 ||
+            if (!ProfileListsSound(verZRow[k], verPRow[k], WallFit, runs) || runs != 1 ||
                 PatternList(verPRow[k])[0] == 0) {
                 return false;
             }
@@ -521,18 +753,11 @@ class WorldChecker {
         const StartValues starts = StartRow(::HStarts[s]);
         const StartValues other = StartRow(::HStarts[t]);
         const ClusterRefs refs = HRefRow(row);
-        // Both rows rise strictly from the same first position, so the cluster j of row t holding
-        // starts[k] is the one with other[j] <= starts[k] < other[j + 1] (or the last). A reference r
-        // is right when it is that j, or j - 1 when cluster j starts exactly at starts[k]: either way
-        // other[r] <= starts[k] <= other[r + 1] (or r is the last). Start values stay below 8192.
-        for (int32_t k = 0; k < n; ++k) {
-            const int32_t r = refs[k];
-            const uint32_t v = starts[k];
-            const uint32_t next = r + 1 < m ? other[r + 1] : UINT32_MAX;
-            if (r < m && other[r] <= v && v <= next) continue;
+        const int32_t k = FirstWrongRef(starts, n, other, m, refs);
+        if (k < n) {
             return Fail(view, s, k,
                         Format("names cluster %d of slot %d (of %d clusters), not %d, which holds start %u",
-                               r, t, m, ClusterHolding(other, m, v), v));
+                               refs[k], t, m, ClusterHolding(other, m, starts[k]), starts[k]));
         }
         SoundRefs.Insert(key);
     }
@@ -554,12 +779,12 @@ class WorldChecker {
     std::vector<int32_t> Clusters;  // clusters per slot, from the HStarts pass
     uint64_t ListEntries;           // 32-bit entries in the pattern-list block
     // Per byte of the z-list block: the entries before the terminator of the sound z list that starts
-    // there, kLongList for kLongList or more (their count in LongZListRuns), 0 for no sound list.
-    static constexpr uint8_t kLongList = 255;
-    std::vector<uint8_t> ZListRuns;
-    std::unordered_map<uint64_t, uint32_t> LongZListRuns;
-    CountedBits WallUnfit;  // pattern-list entries unfit for a wall run
-    CountedBits FlatUnfit;  // pattern-list entries unfit for a surface
+    // there, 0 for no sound list; one more entry (0) stands for every reference outside the block.
+    static constexpr uint8_t kLongList = FitRuns::kMany;  // or more: the count is in LongZListEntries
+    std::pmr::vector<uint8_t> ZListEntries;
+    std::unordered_map<uint64_t, uint32_t> LongZListEntries;
+    FitRuns WallFit;  // pattern-list entries fit for wall runs (open, or sound patterns)
+    FitRuns FlatFit;  // pattern-list entries fit for surfaces (sound patterns)
     // Rows found sound: HStarts {row, first, last} with the row's cluster count, profiles {VerZ, VerP,
     // FlatZ, FlatP rows, n}, HRefs {row, own starts, neighbour's starts, n, m}.
     SoundRows<3> SoundStarts;

@@ -6,6 +6,11 @@
 // every pattern is its mask. The other deepest levels carry prefixes of the widths the caller asks for
 // (none by default, which keeps every z list, start row and HRefs row on a word of its block); their
 // elements may therefore lie at any byte offset, which the readers and the check take.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdio>
@@ -13,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "cp/atomic_file.h"
@@ -43,18 +49,49 @@ void ClearUnstoredSlots(int32_t maxScale) {
     }
 }
 
+// The file a world is read from, opened once more for reading its large records on several threads:
+// about one thread per kBytesPerThread bytes, at most kMaxReadThreads and the machine's threads.
+class ReadAgain {
+  public:
+    explicit ReadAgain(const std::string& path) : Descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat about;
+        if (Descriptor < 0 || fstat(Descriptor, &about) != 0) return;
+        const uint64_t wanted = 1 + static_cast<uint64_t>(about.st_size) / kBytesPerThread;
+        const uint64_t most = std::min<uint64_t>(kMaxReadThreads, std::max(1u, std::thread::hardware_concurrency()));
+        Reads = orb::ParallelReads{Descriptor, static_cast<int>(std::min(wanted, most))};
+    }
+    ~ReadAgain() {
+        if (Descriptor >= 0) close(Descriptor);
+    }
+    ReadAgain(const ReadAgain&) = delete;
+    ReadAgain& operator=(const ReadAgain&) = delete;
+    const orb::ParallelReads& File() const { return Reads; }
+
+  private:
+    static constexpr uint64_t kBytesPerThread = uint64_t{16} << 20;
+    static constexpr uint64_t kMaxReadThreads = 8;
+    int Descriptor;
+    orb::ParallelReads Reads;
+};
+
 }  // namespace
 
 void r3D::Load(const char* name) {
     // The name is a program file name: the emulated PC that runs the demo may present it elsewhere.
-    std::ifstream in(orb::ProgramFilePath(name), std::ios::binary);
+    const std::string path = orb::ProgramFilePath(name);
+    std::ifstream in(path, std::ios::binary);
     // The message comes before the result of opening is looked at.
     std::cout << "### Restoring 3D structure from: " << name << std::endl;
     if (!in.is_open()) throw WorldError(WorldError_CannotOpenFile);
-    Load(in);
+    const ReadAgain file(path);
+    LoadFrom(in, file.File());
 }
 
 void r3D::Load(std::istream& in) {
+    LoadFrom(in, orb::ParallelReads{});
+}
+
+void r3D::LoadFrom(std::istream& in, const orb::ParallelReads& file) {
     uint8_t header[sizeof(WorldFileHeader)];
     in.read(reinterpret_cast<char*>(header), sizeof header);
     if (in.gcount() != static_cast<std::streamsize>(sizeof header)) throw WorldError(WorldError_CannotRead);
@@ -74,9 +111,9 @@ void r3D::Load(std::istream& in) {
     // levels read so far keep their blocks until the world is destroyed.
     // A store's refusal says the level, the record's position and what is wrong; the table's name goes
     // in front.
-    const auto read = [&in](orb::DVect& table, const char* name) {
+    const auto read = [&in, &file](orb::DVect& table, const char* name) {
         try {
-            table.Read(in);
+            table.Read(in, file);
         } catch (const orb::DVectError& e) {
             throw e.Within(name);
         }

@@ -30,16 +30,20 @@ struct Material {
 };
 
 struct Shape {
-    enum Kind : uint8_t { Box, Cylinder, Stairs };
+    enum Kind : uint8_t { Box, Cylinder, Stairs, Ramp };
     Kind Type = Box;
     bool Carve = false;     // empties its volume instead of filling it
     int32_t Material = -1;  // filling shapes
-    int32_t Min[3] = {};    // Box, Stairs: the first corner (x0, y0, z0)
-    int32_t Max[3] = {};    // Box, Stairs: the far corner (x1, y1, z1), exclusive
+    int32_t Min[3] = {};    // Box, Stairs, Ramp: the first corner (x0, y0, z0)
+    int32_t Max[3] = {};    // Box, Stairs, Ramp: the far corner (x1, y1, z1), exclusive
     // Cylinder: cells whose centres lie within Radius of (CentreX, CentreY), heights Min[2]..Max[2].
     int32_t CentreX = 0, CentreY = 0, Radius = 0;
     // Stairs: Steps steps rising towards Direction (0 +x, 1 +y, 2 -x, 3 -y); step i of n reaches
     // z0 + (i + 1) (z1 - z0) / n.
+    // Ramp: a slope rising towards Direction from z0 at its low edge to z1 at its high edge, built as
+    // a terrain is: every line of cells across the slope is a column from z0 up to the slope's height
+    // at the line's centre, rounded: line i of n reaches z0 + round((i + 1/2) (z1 - z0) / n) (a line
+    // that stays at z0 is left out).
     int32_t Direction = 0;
     int32_t Steps = 1;
     std::string Label;  // how messages name it: "shape 2 (box, line 14)"

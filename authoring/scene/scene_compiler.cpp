@@ -187,7 +187,8 @@ class Compiler {
         }
         std::string error;
         int64_t z0 = shape.Min[2], z1 = shape.Max[2];
-        if (shape.Type != Shape::Stairs && !Heights(z0, z1, shape.Label, error)) return error;
+        const bool sloped = shape.Type == Shape::Stairs || shape.Type == Shape::Ramp;
+        if (!sloped && !Heights(z0, z1, shape.Label, error)) return error;
         bool clipped = false;
         switch (shape.Type) {
             case Shape::Box:
@@ -203,17 +204,23 @@ class Compiler {
                 }
                 break;
             }
-            case Shape::Stairs: {
+            case Shape::Stairs:
+            case Shape::Ramp: {
                 const int axis = shape.Direction % 2;
                 const bool rising = shape.Direction < 2;
                 const int64_t length = shape.Max[axis] - shape.Min[axis];
-                const int64_t n = shape.Steps;
+                const int64_t rise = shape.Max[2] - shape.Min[2];
+                // A ramp is a stair of one step per line of cells, each as high as the slope at its
+                // centre.
+                const bool ramp = shape.Type == Shape::Ramp;
+                const int64_t n = ramp ? length : shape.Steps;
                 for (int64_t i = 0; i < n; ++i) {
                     // Step i (counted from the low end) and its cells along the axis.
                     const int64_t a0 = length * i / n, a1 = length * (i + 1) / n;
                     int64_t lo = rising ? shape.Min[axis] + a0 : shape.Max[axis] - a1;
                     int64_t hi = rising ? shape.Min[axis] + a1 : shape.Max[axis] - a0;
-                    int64_t sz0 = shape.Min[2], sz1 = shape.Min[2] + (shape.Max[2] - shape.Min[2]) * (i + 1) / n;
+                    int64_t sz0 = shape.Min[2];
+                    int64_t sz1 = ramp ? sz0 + (rise * (2 * i + 1) + n) / (2 * n) : sz0 + rise * (i + 1) / n;
                     if (sz1 <= sz0) continue;
                     if (!Heights(sz0, sz1, shape.Label, error)) {
                         if (!error.empty()) return error;

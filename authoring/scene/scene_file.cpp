@@ -204,8 +204,10 @@ void ParseShape(const toml::table& table, size_t index, Scene& scene) {
         shape.Type = Shape::Cylinder;
     } else if (type == "stairs") {
         shape.Type = Shape::Stairs;
+    } else if (type == "ramp") {
+        shape.Type = Shape::Ramp;
     } else {
-        Fail(typeNode, "unknown shape type '" + type + "' (box, cylinder or stairs)");
+        Fail(typeNode, "unknown shape type '" + type + "' (box, cylinder, stairs or ramp)");
     }
     shape.Label = "shape " + std::to_string(index + 1) + " (" + type + ", line " +
                   std::to_string(table.source().begin.line) + ")";
@@ -226,7 +228,7 @@ void ParseShape(const toml::table& table, size_t index, Scene& scene) {
             if (shape.Max[k] <= shape.Min[k]) Fail(table, shape.Label + " is empty: its far corner must lie beyond its first");
         }
     }
-    if (shape.Type == Shape::Stairs) {
+    if (shape.Type == Shape::Stairs || shape.Type == Shape::Ramp) {
         if (const toml::node* d = keys.Find("direction")) {
             const std::string dir = Text(*d, "direction");
             const char* names[] = {"+x", "+y", "-x", "-y"};
@@ -236,6 +238,8 @@ void ParseShape(const toml::table& table, size_t index, Scene& scene) {
             }
             if (shape.Direction < 0) Fail(*d, "'direction' must be \"+x\", \"+y\", \"-x\" or \"-y\"");
         }
+    }
+    if (shape.Type == Shape::Stairs) {
         const int32_t along = shape.Direction % 2 == 0 ? shape.Max[0] - shape.Min[0] : shape.Max[1] - shape.Min[1];
         // One step per cell by default; more steps than cells of the world could never show.
         const int32_t most = std::min(along, 2048);

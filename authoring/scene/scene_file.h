@@ -12,15 +12,17 @@
 //   bottom  = "OTHER"               # optional: the same for bottom faces
 //
 //   [[shape]]                       # in order of application
-//   type = "box"                    # "box", "cylinder" or "stairs"
-//   min = [x0, y0, z0]              # box, stairs: first corner
-//   max = [x1, y1, z1]              # box, stairs: far corner (exclusive)
+//   type = "box"                    # "box", "cylinder", "stairs" or "ramp"
+//   min = [x0, y0, z0]              # box, stairs, ramp: first corner
+//   max = [x1, y1, z1]              # box, stairs, ramp: far corner (exclusive)
 //   centre = [x, y]                 # cylinder: centre cell,
 //   radius = r                      #   radius in cells,
 //   bottom = z0                     #   heights z0 <= z < z1
 //   top = z1
 //   steps = n                       # stairs: number of steps (default: the length)
-//   direction = "+x"                # stairs: rising towards "+x", "+y", "-x" or "-y"
+//   direction = "+x"                # stairs, ramp: rising towards "+x", "+y", "-x" or "-y"
+//                                   # (a ramp: each line of cells as high as the slope from z0 to
+//                                   # z1 at the line's centre, rounded)
 //   material = "brick"              # the filling material, or
 //   carve = true                    # empty the shape's volume (windows, arches, tunnels)
 //

@@ -85,7 +85,7 @@ void DVect::Write(std::ostream& os) {
     for (DVectLevel* p = Last; p != nullptr; p = p->Prev) p->WriteLevel(tag++, os);
 }
 
-void DVect::Read(std::istream& is) {
+void DVect::Read(std::istream& is, const ParallelReads& file) {
     ORB_ASSERT_TEXT("adynv", First != Last, "Levels>=2");
     uint32_t tag = ID;
     int32_t level = LevelCount() - 1;
@@ -98,7 +98,7 @@ void DVect::Read(std::istream& is) {
             if (at < 0) is.clear(is.rdstate() & ~std::ios::failbit);
         }
         try {
-            p->ReadLevel(tag, is);
+            p->ReadLevel(tag, is, file);
         } catch (const DVectError& e) {
             char where[96];
             if (at >= 0) {

@@ -40,6 +40,15 @@
 
 namespace orb {
 
+// The file a stream reads, opened once more for positional reads (pread): a payload of some
+// megabytes is then read and settled in parts on up to Threads threads, each part while it is still
+// in its core's cache, which a fresh process reading into fresh memory needs (each thread faults in
+// and fills its own pages). Descriptor -1 or Threads 1: read through the stream alone.
+struct ParallelReads {
+    int Descriptor = -1;  // open for reading, at the stream's byte 0
+    int Threads = 1;
+};
+
 // The length code that turns a power of two L into the mask L-1 (256 -> 255, 1 -> 0); any other
 // length, 0 included, throws DVectError 17.
 int32_t LenToMask(int32_t length);
@@ -78,7 +87,9 @@ class DVect {
     // Writes the editable store. Errors 14, 15, 2. Overwrites every Ref_Count with packed offsets.
     void Write(std::ostream& os);
     // Reads into a freshly constructed store of the writer's ID and level count. Errors 13, 16, 6, 1.
-    void Read(std::istream& is);
+    // With `file`, a large record's payload is read from the stream's file on several threads (the
+    // stream then skips it); the result and the errors are the same.
+    void Read(std::istream& is, const ParallelReads& file = {});
 
     // --- Cursor operations (on Current) ---
     void Reset();     // Current := First

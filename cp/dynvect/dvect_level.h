@@ -17,6 +17,8 @@
 
 namespace orb {
 
+struct ParallelReads;  // cp/dynvect/dvect.h
+
 // Option bits of DVectLevel::Flags (only the low byte is used).
 inline constexpr uint32_t Align_2 = 0x01;       // element data blocks rounded up to an even length
 inline constexpr uint32_t Align_4 = 0x02;       // ... to a multiple of 4; wins over Align_2
@@ -125,8 +127,9 @@ class DVectLevel {
     uint32_t DBRomOffset(uint32_t ref) const;
     // Writes this level's record with the given tag. Errors 14, 15, 2.
     void WriteLevel(uint32_t tag, std::ostream& os);
-    // Reads this level's record, expecting the given tag. Errors 13, 16, 6, 1.
-    void ReadLevel(uint32_t expectedTag, std::istream& is);
+    // Reads this level's record, expecting the given tag (a large payload through `file`, if it has
+    // a descriptor). Errors 13, 16, 6, 1.
+    void ReadLevel(uint32_t expectedTag, std::istream& is, const ParallelReads& file);
     // Turns the offsets of a just-read block into references into Next's packed block; refuses
     // (error 16) an offset outside Next's payload or, for a reference level below, not a multiple of 4,
     // saying which entry: payloadAt is the payload position of block[0] (the record is read in pieces).

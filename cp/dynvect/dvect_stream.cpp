@@ -5,17 +5,26 @@
 // the next level's payload, or 0xFFFFFFFF for null. Reading turns the offsets back into references.
 // A stream is outside input: a record is checked before anything is allocated for it, and no
 // offset outside the next level's payload ever becomes a reference.
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <istream>
+#include <mutex>
 #include <new>
 #include <ostream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cp/assert.h"
 #include "cp/dynvect/arena.h"
+#include "cp/dynvect/dvect.h"
 #include "cp/dynvect/dvect_error.h"
 #include "cp/dynvect/dvect_level.h"
 #include "cp/dynvect/dvect_private.h"
@@ -124,13 +133,79 @@ std::vector<uint8_t> ReadUnbounded(std::istream& is, int64_t p) {
     return bytes;
 }
 
+// Pieces a payload is read and settled in: well inside a core's own cache.
+constexpr int64_t kPiece = int64_t{256} << 10;
+// Payloads from this size on are read in parts on several threads when a file is given.
+constexpr int64_t kParallelBytes = int64_t{4} << 20;
+
+// Reads the n bytes at file offset `at` into dest with positional reads; false on a failure or the
+// file's end.
+bool ReadAt(int descriptor, int64_t at, uint8_t* dest, int64_t n) {
+    while (n > 0) {
+        const ssize_t got = pread(descriptor, dest, static_cast<size_t>(std::min<int64_t>(n, int64_t{1} << 30)), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        dest += got;
+        at += got;
+        n -= got;
+    }
+    return true;
+}
+
+// Reads the p payload bytes at file offset `at` into dest in parts, one or more for each of up to
+// file.Threads threads (the caller's among them); each part is read and settled piece by piece, as
+// the stream would do it. settle must be safe to call at once for different pieces. Of several
+// failures the one the stream would have met first is raised: the first piece's in payload order.
+template <typename Settle>
+void ReadInParts(const ParallelReads& file, int64_t at, uint8_t* dest, int64_t p, Settle& settle) {
+    const int64_t pieces = (p + kPiece - 1) / kPiece;
+    const int64_t parts = std::min<int64_t>(pieces, 4 * static_cast<int64_t>(file.Threads));
+    std::atomic<int64_t> nextPart{0};
+    std::mutex failed;
+    int64_t firstFailure = INT64_MAX;  // the piece where it happened
+    std::exception_ptr failure;
+    const auto work = [&] {
+        for (int64_t part; (part = nextPart.fetch_add(1)) < parts;) {
+            for (int64_t piece = pieces * part / parts; piece < pieces * (part + 1) / parts; ++piece) {
+                const int64_t done = piece * kPiece;
+                const int64_t n = std::min(kPiece, p - done);
+                try {
+                    if (!ReadAt(file.Descriptor, at + done, dest + done, n)) {
+                        throw DVectError(DVE_Read_Error, Format("the stream fails inside the payload of %lld bytes",
+                                                                static_cast<long long>(p)));
+                    }
+                    settle(dest + done, n);
+                } catch (...) {
+                    const std::lock_guard<std::mutex> lock(failed);
+                    if (piece < firstFailure) {
+                        firstFailure = piece;
+                        failure = std::current_exception();
+                    }
+                    break;  // the rest of this part cannot matter: an earlier piece failed
+                }
+            }
+        }
+    };
+    std::vector<std::thread> team;
+    try {
+        for (int t = 1; t < file.Threads && t < parts; ++t) team.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads: the parts are shared among those that started.
+    }
+    work();
+    for (std::thread& t : team) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
 // Reads the p payload bytes of a record into the memory that place() provides, and hands them to
 // settle(bytes, n) in order, in pieces of a multiple of 4 bytes (but the last), each while it is
 // still in cache. A stream that can tell its size is checked first, so that a length larger than
 // what it still holds is error 13 before anything is allocated or settled, and is read in large
 // steps; one that cannot is read in bounded steps before place() is called and settled whole.
+// A payload of kParallelBytes or more, with a file to read it from, is read in parts on several
+// threads (ReadInParts).
 template <typename Place, typename Settle>
-void ReadPayload(std::istream& is, int64_t p, Place place, Settle settle) {
+void ReadPayload(std::istream& is, int64_t p, const ParallelReads& file, Place place, Settle settle) {
     int64_t remaining = RemainingBytes(is);
     if (remaining >= 0) {
         if (p > remaining) {
@@ -138,9 +213,18 @@ void ReadPayload(std::istream& is, int64_t p, Place place, Settle settle) {
                                                     static_cast<long long>(p), static_cast<long long>(remaining)));
         }
         uint8_t* dest = place();
-        constexpr int64_t Piece = int64_t{256} << 10;  // well inside the core's own cache
-        for (int64_t done = 0; done < p; done += Piece) {
-            int64_t n = std::min(Piece, p - done);
+        if (file.Descriptor >= 0 && file.Threads > 1 && p >= kParallelBytes) {
+            const std::streamoff at = is.tellg();
+            ReadInParts(file, static_cast<int64_t>(at), dest, p, settle);
+            is.seekg(at + static_cast<std::streamoff>(p));
+            if (is.rdstate() != std::ios::goodbit) {
+                throw DVectError(DVE_Read_Error, Format("the stream fails inside the payload of %lld bytes",
+                                                        static_cast<long long>(p)));
+            }
+            return;
+        }
+        for (int64_t done = 0; done < p; done += kPiece) {
+            int64_t n = std::min(kPiece, p - done);
             if (!ReadBytes(is, dest + done, n)) {
                 throw DVectError(DVE_Read_Error, Format("the stream fails inside the payload of %lld bytes",
                                                         static_cast<long long>(p)));
@@ -273,7 +357,7 @@ void DVectLevel::RelocateRefs(uint8_t* block, int32_t length, int64_t payloadAt)
     throw DVectError(DVE_Corrupted, "a reference names an offset outside the level below");
 }
 
-void DVectLevel::ReadLevel(uint32_t expectedTag, std::istream& is) {
+void DVectLevel::ReadLevel(uint32_t expectedTag, std::istream& is, const ParallelReads& file) {
     ORB_ASSERT_TEXT("adynv", ROM_Data == nullptr && DBase_Len == 0, "ROM_Data==NULL && DBase_Len==0");
     Flags |= ROM_Layout;
     uint8_t head[8];
@@ -298,7 +382,7 @@ void DVectLevel::ReadLevel(uint32_t expectedTag, std::istream& is) {
         bool placed = false;
         try {
             ReadPayload(
-                is, p,
+                is, p, file,
                 [&] {
                     if (p > New_Alloc) GrowNew(p);
                     placed = true;
@@ -318,7 +402,7 @@ void DVectLevel::ReadLevel(uint32_t expectedTag, std::istream& is) {
     uint32_t block = 0;
     try {
         ReadPayload(
-            is, p,
+            is, p, file,
             [&] {
                 try {
                     if (p > 0) block = ArenaAlloc(static_cast<size_t>(p));

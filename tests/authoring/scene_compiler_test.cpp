@@ -155,6 +155,60 @@ TEST_F(SceneCompilerTest, VoxModelLandsScaledAndTurned) {
     EXPECT_EQ(ColumnAt(1200, 1300).Flats, std::vector<int>{0});
 }
 
+TEST_F(SceneCompilerTest, RampsRiseCellByCellToTheSlopeAtEachCellsCentre) {
+    // Three ramps from scene text: 20 units over 10 cells towards +x (the slope at the cells' centres
+    // 1, 3, ..., 19: whole numbers), 7 units over 4 cells towards -y (0.875, 2.625, 4.375, 6.125:
+    // rounded), and a carving one under a block, towards +y.
+    Scene scene;
+    ASSERT_EQ(ParseScene(R"(
+[materials.stone]
+colour = [150, 150, 140]
+[[shape]]
+type = "ramp"
+min = [1000, 1000, 10]
+max = [1010, 1003, 30]
+material = "stone"
+[[shape]]
+type = "ramp"
+min = [1100, 1000, 0]
+max = [1102, 1004, 7]
+direction = "-y"
+material = "stone"
+[[shape]]
+type = "box"
+min = [1200, 1000, 0]
+max = [1201, 1005, 10]
+material = "stone"
+[[shape]]
+type = "ramp"
+min = [1200, 1000, 0]
+max = [1201, 1005, 10]
+direction = "+y"
+carve = true
+)",
+                         "ramps.toml", scene),
+              "");
+    Build(scene, dir.File("ramps.dat"));
+    Load(dir.File("ramps.dat"));
+    for (int i = 0; i < 10; ++i) {
+        for (int y = 1000; y < 1003; ++y) {
+            EXPECT_EQ(ColumnAt(1000 + i, y).Flats, (std::vector<int>{0, 10, 11 + 2 * i})) << "cell " << i << ", " << y;
+        }
+    }
+    EXPECT_EQ(ColumnAt(1010, 1001).Flats, std::vector<int>{0});
+    EXPECT_EQ(ColumnAt(999, 1001).Flats, std::vector<int>{0});
+    // Towards -y the low edge is the north one (y 1003).
+    const int tops[4] = {1, 3, 4, 6};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ColumnAt(1101, 1003 - i).Flats, (std::vector<int>{0, tops[i]})) << "line " << i;
+    }
+    // The carving ramp empties its own volume, the wedge under the slope: the block is left from the
+    // slope's height 1, 3, 5, 7, 9 up to 10, over open ground.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(ColumnAt(1200, 1000 + i).Flats, (std::vector<int>{0, 2 * i + 1, 10})) << "line " << i;
+    }
+}
+
 TEST_F(SceneCompilerTest, SliceStackFillsItsCutsThroughTheClusterVolume) {
     // Two 4 x 4 slices: the first (two heights) solid red but for index 0 (air) at u = 0; the second
     // (three heights) blue only at (3, 3). Raw values are cube indices (the test palette).
