@@ -36,10 +36,10 @@ inline constexpr int32_t kStripColumns = 4;
 // The number of threads the machine runs at once (at least 1).
 int MachineThreads();
 
-// The tools' default thread count: the threads this process may run on, at most kDefaultThreadsCap.
-// A frame is done only when its slowest thread is, so on a shared machine every thread beyond the
-// cores that are free risks a frame that waits for a thread without a core; and past eight threads a
-// frame of the largest view gains little, its chunks being too few to share out evenly.
+// The tools' default thread count: the threads this process may run on, at most kDefaultThreadsCap. On
+// a machine shared with other work a tool should not take every core by default (its idle threads spin
+// between frames that follow closely); eight threads already draw the largest view in about half a
+// millisecond, and --threads takes more where the cores are free.
 inline constexpr int kDefaultThreadsCap = 8;
 int DefaultThreads();
 
