@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstring>
 
-
 #include "cp/assert.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
@@ -54,7 +53,8 @@ int DefaultThreads() {
 ThreadedRenderer::ThreadedRenderer(int threads)
     : threads_(std::max(threads, 1)),
       workers_(std::make_unique<RenderContext[]>(threads_)),
-      stripMemory_(std::make_unique<uint8_t[]>(static_cast<size_t>(kMaxChunks) * kMaxStripBytes + kCacheLine)),
+      stripMemory_(
+          std::make_unique<uint8_t[]>(static_cast<size_t>(kMaxChunks) * kMaxStripBytes + kCacheLine)),
       bandPending_(std::make_unique<std::atomic<int32_t>[]>(kMaxBands)),
       ranges_(std::make_unique<WorkerRange[]>(threads_)) {
     for (int t = 0; t < threads_; ++t) workers_[t].LinkPool();
@@ -146,9 +146,9 @@ void ThreadedRenderer::DrawShare(int worker, uint32_t frame) {
         if (victim < 0) return;
         const int32_t vBegin = static_cast<int32_t>((most >> 16) & 0xFFFF);
         const int32_t vEnd = static_cast<int32_t>(most & 0xFFFF);
-        const int32_t split = vEnd - mostLeft / 2 - (mostLeft == 1 ? 1 : 0);
+        const int32_t split = vEnd - std::max(1, mostLeft / 2);
         if (!ranges_[victim].Chunks.compare_exchange_strong(most, Range(frame, vBegin, split),
-                                                             std::memory_order_acq_rel))
+                                                            std::memory_order_acq_rel))
             continue;
         // The chunks split .. vEnd - 1 are this worker's now; others may take from them in turn.
         own.store(Range(frame, split, vEnd), std::memory_order_release);
@@ -194,15 +194,17 @@ void ThreadedRenderer::CopyBand(int32_t band) const {
     for (int32_t i = 0; i < rows; ++i, row += pitch, stripRow += kStripColumns) {
         if (head > 0) {
             const int32_t k = c0 / kStripColumns;
-            std::memcpy(row + c0, stripRow + k * stride + (c0 - k * kStripColumns), static_cast<size_t>(head));
+            std::memcpy(row + c0, stripRow + k * stride + (c0 - k * kStripColumns),
+                        static_cast<size_t>(head));
         }
         // Every whole chunk gives the row kStripColumns bytes from its own strip.
         const uint8_t* from = stripRow + static_cast<ptrdiff_t>(full0 / kStripColumns) * stride;
         uint8_t* to = row + full0;
         for (int32_t k = 0; k < wholeChunks; ++k, from += stride, to += kStripColumns)
             std::memcpy(to, from, kStripColumns);
-        if (tail > 0) std::memcpy(row + full1, stripRow + static_cast<ptrdiff_t>(full1 / kStripColumns) * stride,
-                                  static_cast<size_t>(tail));
+        if (tail > 0)
+            std::memcpy(row + full1, stripRow + static_cast<ptrdiff_t>(full1 / kStripColumns) * stride,
+                        static_cast<size_t>(tail));
     }
 }
 
@@ -218,7 +220,8 @@ void ThreadedRenderer::WorkerLoop(int worker) {
         while ((frame = frame_.load(std::memory_order_acquire)) == seen && Clock::now() < until &&
                !rest_.load(std::memory_order_relaxed))
             CpuRelax();
-        while ((frame = frame_.load(std::memory_order_acquire)) == seen) frame_.wait(seen, std::memory_order_acquire);
+        while ((frame = frame_.load(std::memory_order_acquire)) == seen)
+            frame_.wait(seen, std::memory_order_acquire);
         if (stop_.load(std::memory_order_relaxed)) return;
         closeFrames = Clock::now() - idle < kLongSpin;
         seen = frame;
@@ -245,8 +248,10 @@ void ThreadedRenderer::RenderFrame(const Orb& orb) {
     // The others finish their last chunks: a short wait, spinning, then asleep.
     const auto until = std::chrono::steady_clock::now() + kShortSpin;
     int32_t left;
-    while ((left = bandsLeft_.load(std::memory_order_acquire)) > 0 && std::chrono::steady_clock::now() < until)
+    while ((left = bandsLeft_.load(std::memory_order_acquire)) > 0 &&
+           std::chrono::steady_clock::now() < until)
         CpuRelax();
-    while ((left = bandsLeft_.load(std::memory_order_acquire)) > 0) bandsLeft_.wait(left, std::memory_order_acquire);
+    while ((left = bandsLeft_.load(std::memory_order_acquire)) > 0)
+        bandsLeft_.wait(left, std::memory_order_acquire);
     BindRenderContext(own);
 }

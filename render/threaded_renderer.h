@@ -7,18 +7,20 @@
 // a row length of kStripColumns, so that no two threads ever write the same cache line while the columns
 // are drawn.
 //
-// The chunks go out one at a time, from one counter, to whichever thread asks next: columns differ
-// greatly in cost, and narrow chunks handed out on demand keep the threads evenly loaded, and let the
-// others take over the columns of a thread that has lost its core. The frame's columns fall into bands
-// that each cover one cache line of every frame row; the thread that finishes the last chunk of a band
-// copies the band's strips into the frame at once, so there is no pause of the whole team between the
-// drawing and the copying, and every frame line is written by one thread.
+// Each thread starts on a run of neighbouring chunks of its own, the same columns from frame to frame,
+// so that what its columns read of the world stays in its caches; a thread that has drawn its run takes
+// the back half of the longest run still left, while that run's owner goes on from its front. Columns
+// differ greatly in cost, so the runs even out the load as they go, and the others take over the run
+// of a thread that has lost its core. The frame's columns fall into bands that each cover one cache
+// line of every frame row; the thread that finishes the last chunk of a band copies the band's strips
+// into the frame at once, so there is no pause of the whole team between the drawing and the copying,
+// and every frame line is written by one thread.
 //
 // The team is a pool of threads made with the renderer: the calling thread draws chunks too, the others
-// wait between frames, spinning briefly and then asleep. A thread that is late for a frame (it has not
-// woken yet, or it lost its core) never holds the frame back unless it holds a chunk: the frame is done
-// when its last band is copied. Nothing is allocated per frame. The picture is the one RenderFrame draws
-// on one thread, byte for byte.
+// wait between frames, spinning (longer while frames follow closely), then asleep. A thread late for a
+// frame (not woken yet, or without a core) never holds the frame back unless it holds a chunk: the
+// frame is done when its last band is copied. Nothing is allocated per frame. The picture is the one
+// RenderFrame draws on one thread, byte for byte.
 #pragma once
 
 #include <atomic>
@@ -99,7 +101,7 @@ class ThreadedRenderer {
     int32_t lead_ = 0;  // the columns of the first frame line left of the window's column 0
     std::unique_ptr<std::atomic<int32_t>[]> bandPending_;  // chunks of each band not yet drawn
 
-    std::unique_ptr<WorkerRange[]> ranges_;  // one per worker, each in a cache line of its own
+    std::unique_ptr<WorkerRange[]> ranges_;          // one per worker, each in a cache line of its own
     alignas(64) std::atomic<int32_t> bandsLeft_{0};  // bands of the current frame not yet copied
     alignas(64) std::atomic<uint32_t> frame_{0};     // the current frame's number; waited on by the pool
     std::atomic<bool> stop_{false};

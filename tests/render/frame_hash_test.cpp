@@ -166,8 +166,8 @@ TEST(ThreadedFrameTest, EveryWindowMatchesTheOneThreadFrame) {
                     renderer.RenderFrame(*orb);
                 }
             }
-            EXPECT_TRUE(frame == expected) << threads << " threads, window columns " << w.hStart << ".." << w.hEnd
-                                           << ", rows " << w.vStart << ".." << w.vEnd;
+            EXPECT_TRUE(frame == expected) << threads << " threads, window columns " << w.hStart << ".."
+                                           << w.hEnd << ", rows " << w.vStart << ".." << w.vEnd;
         }
     }
 }
