@@ -1,7 +1,10 @@
 #include "cp/command_line.h"
 
 #include <iostream>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "orb_version.h"
 
@@ -11,10 +14,61 @@ const char* OrbVersion() {
     return ORB_VERSION;
 }
 
-void SetUpCommandLine(CLI::App& app) {
+namespace {
+
+// The help of every program: the usage line first, then what the program does, its arguments,
+// options and commands, and the closing lines. An option shows the name of its value as the program
+// gave it (FILE, N, X,Y,Z), without CLI11's type and range hints, which the description says in words.
+class HelpFormatter final : public CLI::Formatter {
+  public:
+    explicit HelpFormatter(std::vector<std::string> synopsis) : Synopsis_(std::move(synopsis)) {
+        column_width(26);
+        label("SUBCOMMAND", "COMMAND");
+        label("SUBCOMMANDS", "COMMANDS");
+        label("Positionals", "Arguments");
+    }
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+        if (mode == CLI::AppFormatMode::Sub) return make_expanded(app);
+        return make_usage(app, name) + "\n" + make_description(app) + make_positionals(app) +
+               make_groups(app, mode) + make_subcommands(app, mode) + "\n" + make_footer(app);
+    }
+    // The program's forms, when it gave them, as GNU programs list theirs (and help2man reads them):
+    // "Usage: NAME FORM" and "  or:  NAME FORM" lines. Its commands, which share this formatter,
+    // have the usage line CLI11 makes.
+    std::string make_usage(const CLI::App* app, std::string name) const override {
+        if (Synopsis_.empty() || app->get_parent() != nullptr) return CLI::Formatter::make_usage(app, name);
+        std::string out;
+        for (const std::string& form : Synopsis_) {
+            out += (out.empty() ? "Usage: " : "  or:  ") + name + " " + form + "\n";
+        }
+        return out;
+    }
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        if (!opt->get_option_text().empty()) return " " + opt->get_option_text();
+        if (opt->get_type_size() == 0 || opt->get_positional()) return "";
+        // The type name runs on with the validators' descriptions after a colon.
+        const std::string type = opt->get_type_name();
+        const std::string value = type.substr(0, type.find(':'));
+        return value.empty() ? "" : " " + value;
+    }
+
+  private:
+    std::vector<std::string> Synopsis_;
+};
+
+}  // namespace
+
+void SetUpCommandLine(CLI::App& app, std::vector<std::string> synopsis) {
+    app.formatter(std::make_shared<HelpFormatter>(std::move(synopsis)));
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.set_version_flag("--version", app.get_name() + " " + ORB_VERSION, "Print the version and exit");
     app.footer("Exit status: 0 on success, 1 on a failure (named with its file), 2 on a bad command line.");
+}
+
+CLI::Validator NotEmpty(const std::string& what) {
+    // No description: the help names the value itself (FILE, DIR).
+    return CLI::Validator([what](const std::string& value) { return value.empty() ? "wants " + what : std::string(); },
+                          "");
 }
 
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out,

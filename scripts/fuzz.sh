@@ -32,7 +32,16 @@ for tool in clang-14 clang++-14; do
 done
 
 flags="-fsanitize=fuzzer-no-link"
-cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+# Ninja, as every other build folder of the Makefile uses when it is installed. A folder that an
+# earlier run configured for make is configured afresh (CMake keeps a folder's first generator).
+generator=()
+if command -v ninja >/dev/null; then
+    generator=(-G Ninja)
+    if [ -f "$build/CMakeCache.txt" ] && [ ! -f "$build/build.ninja" ]; then
+        rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+    fi
+fi
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORB_SANITIZE=ON -DORB_FUZZ=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$build" --target orb_fuzz_world orb_fuzz_bmp orb_fuzz_vox orb_fuzz_scene -j "$jobs"

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cp/command_line.h"
+#include "cp/readable_file.h"
 
 namespace orb {
 
@@ -23,38 +24,44 @@ constexpr const char* kKeysText =
     "the help, Esc then Y leaves. Host keys (never seen by the demo): Alt+Enter fullscreen,\n"
     "F12 or PrintScreen a screenshot (orb-shot-NNNN.png).";
 
-// Usage line first, then what the program does, the options and the keys.
-class HostFormatter final : public CLI::Formatter {
-  public:
-    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
-        return make_usage(app, name) + "\n" + make_description(app) + make_groups(app, mode) + "\n" +
-               make_footer(app);
+// A key script of the command line: the text itself, or @FILE, which ReadKeysFile reads after the
+// command line was accepted (an unreadable file is a failure, not a bad command line).
+void TakeKeyScript(const char* option, const std::string& text, HostOptions& o) {
+    o.Headless = true;
+    if (text.starts_with('@')) {
+        if (text.size() == 1) throw CLI::ValidationError(option, "@ wants a file name");
+        o.KeysFile = text.substr(1);
+        o.Keys.reset();
+        return;
     }
-};
+    std::string why;
+    o.Keys = platform::KeyScript::Parse(text, why);
+    if (!o.Keys) throw CLI::ValidationError(option, why);
+    o.KeysFile.clear();
+}
 
 // The command line of orb, writing into `o`. Options whose value needs more than a range check
 // parse it in their callback and throw a ValidationError that names the option.
 std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
     auto app = std::make_unique<CLI::App>(kDescription, "orb");
-    auto formatter = std::make_shared<HostFormatter>();
-    formatter->column_width(18);
-    app->formatter(formatter);
     SetUpCommandLine(*app);
     app->footer(std::string(kKeysText) + "\n\n" + app->get_footer());
     app->add_flag("--fullscreen", o.Fullscreen, "Start in fullscreen");
-    app->add_option("--scale", o.Scale, "Window size N x 640x480 (default: the largest that fits)")
+    app->add_option("--scale", o.Scale, "Window size N x 640x480, N from 1 to 8 (default: the largest\n"
+                    "that fits)")
         ->option_text("N")
         ->type_name("N")
-        ->check(CLI::Range(1, 8));
+        ->check(InRange(1, 8));
     app->add_option("--fps", fps,
-                    "Display refreshes per second, which paces the demo (default 30;\n"
-                    "0 runs as fast as possible; headless runs are unpaced unless given)")
+                    "Display refreshes per second, 0 to 1000, which paces the demo\n"
+                    "(default 30; 0 runs as fast as possible; headless runs are\n"
+                    "unpaced unless given)")
         ->option_text("N")
         ->type_name("N")
-        ->check(CLI::Range(0, 1000));
+        ->check(InRange(0, 1000));
     app->add_option("--threads", o.Threads,
-                    "Draw each frame on N threads (default 1: the demo as it is, one thread;\n"
-                    "the pictures are the same on any number)")
+                    "Draw each frame on N threads (default 1: the demo as it is,\n"
+                    "one thread; the pictures are the same on any number)")
         ->option_text("N")
         ->type_name("N")
         ->check(CLI::Range(1, 1024));
@@ -62,67 +69,61 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
     CLI::Option* keys =
         app->add_option_function<std::string>(
                "--keys",
-               [&o](const std::string& text) {
-                   std::string why;
-                   o.Keys = platform::KeyScript::FromArgument(text, why);
-                   if (!o.Keys) throw CLI::ValidationError("--keys", why);
-                   o.Headless = true;
-               },
-               "Comma-separated presses NAME[:N]: press, hold for N reads of the key latch\n"
-               "(default 1), release; NAME is Up Down Left Right PgUp PgDn S B F1 Esc Y N\n"
-               "or a decimal set-1 scan code; @FILE reads the script from FILE. Implies\n"
-               "--headless; when the script runs out, the demo ends as if its window were closed")
+               [&o](const std::string& text) { TakeKeyScript("--keys", text, o); },
+               "Comma-separated presses NAME[:N]: press, hold for N reads of\n"
+               "the key latch (default 1), release; NAME is Up Down Left Right\n"
+               "PgUp PgDn S B F1 Esc Y N or a decimal set-1 scan code; @FILE\n"
+               "reads the script from FILE. Implies --headless; when the\n"
+               "script runs out, the demo ends as if its window were closed")
             ->option_text("SCRIPT")
             ->type_name("SCRIPT");
     app->add_option_function<std::string>(
            "--timedemo",
            [&o](const std::string& text) {
-               std::string why;
-               o.Keys = platform::KeyScript::FromArgument(text, why);
-               if (!o.Keys) throw CLI::ValidationError("--timedemo", why);
-               o.Headless = true;
+               TakeKeyScript("--timedemo", text, o);
                o.Timedemo = true;
            },
-           "Plays SCRIPT (as --keys) headless and unpaced, then prints the frames drawn,\n"
-           "the seconds they took and the frames per second")
+           "Plays SCRIPT (as --keys) headless and unpaced, then prints the\n"
+           "frames drawn, the seconds they took and the frames per second")
         ->option_text("SCRIPT")
         ->type_name("SCRIPT")
         ->excludes(keys)
         ->excludes("--fps");
-    const auto notEmpty = [](const char* what) {
-        return CLI::Validator(
-            [what](const std::string& value) {
-                return value.empty() ? std::string("wants ") + what : std::string();
-            },
-            "");
-    };
     app->add_option("--record-keys", o.RecordKeys,
-                    "Write the keys of this run (live or scripted) to FILE as a key script that\n"
-                    "--keys @FILE replays, frame for frame")
+                    "Write the keys of this run (live or scripted) to FILE as a key\n"
+                    "script that --keys @FILE replays, frame for frame")
         ->option_text("FILE")
         ->type_name("FILE")
-        ->check(notEmpty("a file name"));
+        ->check(NotEmpty("a file name"));
     app->add_option("--world", o.World, "Present FILE to the demo as the SWORLD1.DAT of its folder")
         ->option_text("FILE")
         ->type_name("FILE")
-        ->check(notEmpty("a file name"));
+        ->check(NotEmpty("a file name"));
     app->add_option("--dir", o.Dir, "The demo's current folder (default: the current directory)")
         ->option_text("DIR")
         ->type_name("DIR")
-        ->check(notEmpty("a folder"));
+        ->check(NotEmpty("a folder"));
     app->add_option("--record", o.RecordDir,
                     "Write every presented frame as DIR/frame-NNNNN.png (indexed PNG)")
         ->option_text("DIR")
         ->type_name("DIR")
-        ->check(CLI::Validator(
-            [](const std::string& dir) {
-                return dir.empty() ? std::string("wants a directory") : std::string();
-            },
-            "DIR"));
+        ->check(NotEmpty("a folder"));
     return app;
 }
 
 }  // namespace
+
+bool ReadKeysFile(HostOptions& options, std::string& error) {
+    if (options.KeysFile.empty()) return true;
+    const std::string why = WhyUnreadable(options.KeysFile);
+    if (!why.empty()) {
+        error = options.KeysFile + ": cannot read the key script: " + why;
+        return false;
+    }
+    // FromArgument names the file in front of the line and reason of a bad script.
+    options.Keys = platform::KeyScript::FromArgument("@" + options.KeysFile, error);
+    return options.Keys.has_value();
+}
 
 std::string HostVersionLine() {
     return std::string("orb ") + OrbVersion();

@@ -17,6 +17,7 @@ struct HostOptions {
     std::optional<int> Fps;  // refreshes per second; default 30 in a window, unpaced headless
     bool Headless = false;
     std::optional<platform::KeyScript> Keys;  // --keys or --timedemo; implies Headless
+    std::string KeysFile;                     // --keys @FILE or --timedemo @FILE: read by ReadKeysFile
     bool Timedemo = false;                    // --timedemo: Keys unpaced, then the frame rate
     std::string RecordDir;                    // --record: every presented frame as a PNG
     std::string RecordKeys;                   // --record-keys: the run's key reads as a key script
@@ -30,6 +31,11 @@ struct HostOptions {
 // offending argument; --help and --version are results (Help, Version), not errors.
 std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string& error,
                                             const HostOptions& defaults = {});
+
+// Reads the key script of --keys @FILE or --timedemo @FILE into Keys; without one, does nothing. A file
+// that cannot be read or holds a bad script is a failure, not a bad command line: returns false and
+// sets `error` to a one-line reason that starts with the file's name.
+bool ReadKeysFile(HostOptions& options, std::string& error);
 
 // The text of --help, and the line of --version.
 std::string HostUsage();

@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "platform/sdl_presenter.h"
 #include "shell/demo_program.h"
+#include "shell/display_check.h"
 #include "shell/host_config.h"
 #include "shell/host_options.h"
 #include "shell/program_folder.h"
@@ -46,10 +47,10 @@ int OrbMain(int argc, const char* const* argv) {
     HostOptions settings;
     std::string warning;
     const std::string config = DefaultConfigPath();
-    if (!ReadHostConfig(config, settings, warning)) std::cerr << "orb: " << warning << " (file ignored)\n";
+    const bool configRead = ReadHostConfig(config, settings, warning);
 
     std::string error;
-    const std::optional<HostOptions> options = ParseHostOptions(argc, argv, error, settings);
+    std::optional<HostOptions> options = ParseHostOptions(argc, argv, error, settings);
     if (!options) {
         std::cerr << "orb: " << error << " (see orb --help)\n";
         return 2;
@@ -61,6 +62,23 @@ int OrbMain(int argc, const char* const* argv) {
     if (options->Version) {
         std::cout << HostVersionLine() << "\n";
         return 0;
+    }
+    // Said when the demo is to run, not in the answer to --help or --version.
+    if (!configRead) std::cerr << "orb: " << warning << " (file ignored)\n";
+
+    if (!ReadKeysFile(*options, error)) {
+        std::cerr << "orb: " << error << "\n";
+        return 1;
+    }
+
+    // Found out before SDL starts, which would print the lines of its drivers' probes first, and before
+    // any file or folder is made.
+    if (!options->Headless) {
+        const std::string noDisplay = NoDisplayReason(DisplayEnvironment::Current());
+        if (!noDisplay.empty()) {
+            std::cerr << "orb: " << noDisplay << "; orb --headless runs without a window\n";
+            return 1;
+        }
     }
 
     platform::MachineOptions machine;
@@ -74,7 +92,9 @@ int OrbMain(int argc, const char* const* argv) {
         std::error_code ec;
         std::filesystem::create_directories(options->RecordDir, ec);
         if (!std::filesystem::is_directory(options->RecordDir)) {
-            std::cerr << "orb: cannot create the directory " << options->RecordDir << "\n";
+            if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+            std::cerr << "orb: " << options->RecordDir << ": cannot create the folder for --record: " << ec.message()
+                      << "\n";
             return 1;
         }
         machine.RecordDir = options->RecordDir;

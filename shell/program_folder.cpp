@@ -5,6 +5,7 @@
 
 #include "cp/installed_data.h"
 #include "shell/demo_program.h"
+#include "cp/readable_file.h"
 
 namespace orb {
 
@@ -31,12 +32,20 @@ std::optional<ProgramFolder> ProgramFolderFor(const HostOptions& options, const 
     std::error_code ec;
     if (!options.Dir.empty()) {
         if (!fs::is_directory(options.Dir, ec)) {
-            error = "--dir " + options.Dir + ": no such folder";
+            const std::errc why = fs::exists(options.Dir, ec) ? std::errc::not_a_directory
+                                                             : std::errc::no_such_file_or_directory;
+            error = options.Dir + ": cannot use the --dir folder: " + std::make_error_code(why).message();
             return std::nullopt;
         }
         folder.Folder = fs::absolute(options.Dir, ec).string();
     }
     if (!options.World.empty()) {
+        // The demo would only say that it cannot open SWORLD1.DAT; the host knows the file and why.
+        const std::string why = WhyUnreadable(options.World);
+        if (!why.empty()) {
+            error = options.World + ": cannot open the world file: " + why;
+            return std::nullopt;
+        }
         folder.Presented.emplace_back(kWorldFileName, fs::absolute(options.World, ec).string());
     }
     if (options.Dir.empty() && options.World.empty() && !fs::exists(kWorldFileName, ec) &&

@@ -4,7 +4,8 @@
 // beside two baselines on the same frame and window: memset of the window rows, and a column-order
 // fill that writes every window pixel once from a 256-byte texel table, bottom to top, the least any
 // column renderer must do. It also times UpdateRays, loading (repeated in this process, and once in a
-// fresh process as the demo does at start-up), checking and building the demo world.
+// fresh process as the demo does at start-up, also with the skip bounds built after it), checking and
+// building the demo world, and building the skip bounds.
 // At the end it prints summary lines for scripts, per view one for each thread count T (1, 2, 4, 8, ...
 // up to --threads):
 //   view=N threads=T median_ms=... fps=... ns_per_pixel=... fill_ratio=... worst_ratio=... speedup=...
@@ -13,7 +14,8 @@
 //
 // Options: --world FILE (default SWORLD1.DAT), --summary-only, --view N (the summary lines of view N
 // only, for quick comparisons), --threads N (default: the machine's threads), --time-one-load (loads
-// the world once and prints the nanoseconds it took: the child of LoadWorldFreshProcess), and every
+// the world once, then builds its skip bounds, and prints the nanoseconds of each: the child of the
+// fresh-process loads), and every
 // Google Benchmark option (--benchmark_*=...), which is passed through to Google Benchmark.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -34,11 +36,13 @@
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
 #include "cp/command_line.h"
+#include "cp/readable_file.h"
 #include "cp/installed_data.h"
 #include "render/render_frame.h"
 #include "render/threaded_renderer.h"
 #include "render/walk/skip_bounds.h"
 #include "tools/bench_path.h"
+#include "tools/loader_messages.h"
 #include "authoring/demo/demo_world.h"
 
 namespace {
@@ -137,19 +141,8 @@ void BM_UpdateRays(benchmark::State& state) {
     }
 }
 
-// Silences the loader's progress line on standard output while it lives, so that loads inside the
-// benchmarks neither flood the console nor break the JSON report.
-class QuietLoad {
-  public:
-    QuietLoad() : Saved(std::cout.rdbuf(nullptr)) {}
-    ~QuietLoad() { std::cout.rdbuf(Saved); }  // rdbuf() also clears the failed state
-
-  private:
-    std::streambuf* Saved;
-};
-
 void ReloadWorld() {
-    QuietLoad quiet;
+    const LoaderMessages quiet(false);  // loads in the benchmarks would flood the report
     MainRenderContext.Skip = nullptr;
     Bounds.reset();
     World.reset();
@@ -167,16 +160,21 @@ void BM_LoadWorld(benchmark::State& state) {
         World.reset();
         World.emplace();
         state.ResumeTiming();
-        QuietLoad quiet;
+        const LoaderMessages quiet(false);  // loads in the benchmarks would flood the report
         World->Load(WorldFile.c_str());
     }
 }
 
 // The load a fresh process makes (the demo's case: nothing of the arena mapped yet), timed inside a
-// child `orb-bench --time-one-load` that prints its load time in nanoseconds. Returns -1 on failure.
-double FreshProcessLoadSeconds() {
+// child `orb-bench --time-one-load` that prints its load time and then the time of building the skip
+// bounds right after it, in nanoseconds. Returns false on failure.
+struct FreshLoad {
+    double LoadSeconds = 0;
+    double BoundsSeconds = 0;
+};
+bool TimeFreshProcessLoad(FreshLoad& times) {
     int out[2];
-    if (pipe(out) != 0) return -1;
+    if (pipe(out) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -196,33 +194,45 @@ double FreshProcessLoadSeconds() {
     close(out[0]);
     int status = 0;
     if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::strtod(text.c_str(), nullptr) * 1e-9;
+        return false;
+    char* rest = nullptr;
+    times.LoadSeconds = std::strtod(text.c_str(), &rest) * 1e-9;
+    times.BoundsSeconds = std::strtod(rest, nullptr) * 1e-9;
+    return true;
 }
 
+// The fresh process's load alone (Bounds: with the skip bounds built after it).
+template <bool Bounds>
 void BM_LoadWorldFreshProcess(benchmark::State& state) {
+    double bounds = 0;
     for (auto _ : state) {
-        const double seconds = FreshProcessLoadSeconds();
-        if (seconds < 0) {
+        FreshLoad times;
+        if (!TimeFreshProcessLoad(times)) {
             state.SkipWithError("the child process could not load the world");
             break;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(times.LoadSeconds + (Bounds ? times.BoundsSeconds : 0));
+        bounds += times.BoundsSeconds;
     }
+    if (Bounds) state.counters["bounds_ms"] = bounds * 1e3 / static_cast<double>(state.iterations());
 }
 
-// --time-one-load: loads the world once, as the demo starts (without skip bounds, which the demo does not
-// build; BuildSkipBounds times those), and prints the time that took, in nanoseconds.
+// --time-one-load: loads the world once, as the demo starts, then builds its skip bounds, and prints
+// the nanoseconds each took.
 int TimeOneLoad() {
     std::optional<r3D> world;
     world.emplace();
     const auto t0 = std::chrono::steady_clock::now();
     {
-        QuietLoad quiet;
+        const LoaderMessages quiet(false);  // loads in the benchmarks would flood the report
         world->Load(WorldFile.c_str());
     }
     const auto t1 = std::chrono::steady_clock::now();
-    std::printf("%lld\n", static_cast<long long>(std::chrono::nanoseconds(t1 - t0).count()));
+    const SkipBounds bounds(*world);
+    const auto t2 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(bounds.Bytes());
+    std::printf("%lld %lld\n", static_cast<long long>(std::chrono::nanoseconds(t1 - t0).count()),
+                static_cast<long long>(std::chrono::nanoseconds(t2 - t1).count()));
     return 0;
 }
 
@@ -358,7 +368,11 @@ void RegisterBenchmarks() {
     benchmark::RegisterBenchmark("BuildSkipBounds", BM_BuildSkipBounds)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("CheckWorld", BM_CheckWorld)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LoadWorld", BM_LoadWorld)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LoadWorldFreshProcess", BM_LoadWorldFreshProcess)
+    benchmark::RegisterBenchmark("LoadWorldFreshProcess", BM_LoadWorldFreshProcess<false>)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(7);
+    benchmark::RegisterBenchmark("LoadWorldAndSkipBoundsFreshProcess", BM_LoadWorldFreshProcess<true>)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(7);
@@ -378,15 +392,17 @@ int main(int argc, char** argv) {
                  "orb-bench"};
     orb::SetUpCommandLine(app);
     app.footer("Every Google Benchmark option (--benchmark_filter=..., --benchmark_format=json, ...) is passed\n"
-               "through; see --benchmark_list_tests for the cases.\n"
+               "through; see --benchmark_list_tests for the cases.\n\n"
                "Exit status: 0 on success, 1 on a failure (named with its file), 2 on a bad command line.");
     // Arguments CLI11 does not know are kept, in order, for Google Benchmark, which refuses the ones it
     // does not know either.
     app.allow_extras();
-    app.add_option("--world", WorldFile, "The world file (default SWORLD1.DAT)")->type_name("FILE");
-    app.add_option("--view", OnlyView, "Print the summary lines of view N only")
+    app.add_option("--world", WorldFile, "The world file (default SWORLD1.DAT)")
+        ->type_name("FILE")
+        ->check(orb::NotEmpty("a file name"));
+    app.add_option("--view", OnlyView, "Print the summary lines of view N (0..3) only")
         ->type_name("N")
-        ->check(CLI::Range(0, kViewModeCount - 1));
+        ->check(orb::InRange(0, kViewModeCount - 1));
     app.add_option("--threads", Threads,
                    "Draw the summary's frames on 1, 2, 4, 8, ... up to N threads\n"
                    "(default: the machine's threads)")
@@ -395,8 +411,8 @@ int main(int argc, char** argv) {
     app.add_flag("--no-skip", NoSkip, "Draw every walk step: no skip bounds (for comparisons)");
     app.add_flag("--summary-only", summaryOnly, "Print the summary lines only, without the benchmark cases");
     app.add_flag("--time-one-load", timeOneLoad,
-                 "Load the world once and print the nanoseconds it took\n"
-                 "(the child of the fresh-process load)");
+                 "Load the world once, then build its skip bounds, and print the\n"
+                 "nanoseconds of each (the child of the fresh-process loads)");
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
     std::vector<std::string> passed = app.remaining();
     for (const std::string& arg : passed) {
@@ -415,6 +431,10 @@ int main(int argc, char** argv) {
     int benchArgc = static_cast<int>(args.size());
     benchmark::Initialize(&benchArgc, args.data());
     if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return orb::kExitUsage;
+    if (const std::string why = orb::WhyUnreadable(WorldFile); !why.empty()) {
+        std::fprintf(stderr, "orb-bench: %s: cannot open the world file: %s\n", WorldFile.c_str(), why.c_str());
+        return orb::kExitFailure;
+    }
     try {
         if (timeOneLoad) return TimeOneLoad();
         ReloadWorld();
@@ -430,6 +450,9 @@ int main(int argc, char** argv) {
         return 1;
     } catch (const orb::DVectError& e) {
         std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), e.Message().c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), e.what());
         return 1;
     }
     benchmark::Shutdown();

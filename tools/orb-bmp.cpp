@@ -13,6 +13,7 @@
 
 #include "bmp/bmp.h"
 #include "cp/command_line.h"
+#include "cp/readable_file.h"
 
 namespace {
 
@@ -30,14 +31,11 @@ int Write(BMP& bmp, const std::string& file, bool rle) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Inspects and prepares 8-bit BMP textures for world building:\n"
-                 "  orb-bmp info FILE [--keep-rle]\n"
-                 "  orb-bmp pixels FILE [--keep-rle]\n"
-                 "  orb-bmp convert IN OUT [--rle]\n"
-                 "  orb-bmp half IN OUT [--shift-x] [--shift-y] [--rle]\n"
-                 "  orb-bmp colors IN N OUT [--rle]",
+    CLI::App app{"Inspects and prepares 8-bit BMP textures for world building (orb-bmp COMMAND --help\n"
+                 "describes each command).",
                  "orb-bmp"};
-    orb::SetUpCommandLine(app);
+    orb::SetUpCommandLine(app, {"info FILE [--keep-rle]", "pixels FILE [--keep-rle]", "convert IN OUT [--rle]",
+                                "half IN OUT [--shift-x] [--shift-y] [--rle]", "colors IN N OUT [--rle]"});
 
     std::string in, out;
     unsigned colours = 0;
@@ -57,22 +55,27 @@ int main(int argc, char** argv) {
     CLI::App* reduce = app.add_subcommand(
         "colors", "Merge the least used colours of an 8-bit IN into their nearest\n"
                   "until at most N are in use, and write OUT");
+    for (CLI::App* c : {info, pixels, convert, half, reduce}) c->group("Commands");
     for (CLI::App* c : {info, pixels}) {
-        c->add_option("FILE", in, "The BMP file")->required();
+        c->add_option("FILE", in, "The BMP file")->required()->check(orb::NotEmpty("a file name"));
         c->add_flag("--keep-rle", keepRle, "Keep an RLE8 file's codes as stored instead of decoding them");
     }
     for (CLI::App* c : {convert, half, reduce}) {
-        c->add_option("IN", in, "The BMP file to read")->required();
+        c->add_option("IN", in, "The BMP file to read")->required()->check(orb::NotEmpty("a file name"));
         if (c == reduce) {
-            c->add_option("N", colours, "The number of colours to keep")->required()->check(CLI::Range(1, 256));
+            c->add_option("N", colours, "The number of colours to keep, 1 to 256")->required()->check(orb::InRange(1, 256));
         }
-        c->add_option("OUT", out, "The BMP file to write")->required();
+        c->add_option("OUT", out, "The BMP file to write")->required()->check(orb::NotEmpty("a file name"));
         c->add_flag("--rle", rle, "Write OUT RLE8-encoded");
     }
     half->add_flag("--shift-x", shiftX, "Start the blocks one column early");
     half->add_flag("--shift-y", shiftY, "Start the blocks one row early");
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
 
+    if (const std::string why = orb::WhyUnreadable(in); !why.empty()) {
+        std::cerr << "orb-bmp: " << in << ": cannot open the BMP file: " << why << '\n';
+        return orb::kExitFailure;
+    }
     BMP bmp;
     if (*info || *pixels) {
         bmp.ReadBMP(in.c_str(), keepRle ? kReadKeepRle8 : 0);

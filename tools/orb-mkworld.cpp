@@ -1,7 +1,7 @@
 // orb-mkworld: builds world files.
 //
 //   orb-mkworld [-o FILE] [--textures DIR]   the demo world (default FILE: SWORLD1.DAT)
-//   orb-mkworld --grid G [-o FILE]           the test grid of period G (1..128), both orientations
+//   orb-mkworld --grid G [-o FILE]           the test grid of period G (1, 2, 4, ... 128), both orientations
 //   orb-mkworld SCENE.toml [-o FILE]         a scene file (authoring/scene/scene_file.h)
 //   orb-mkworld --heightmap H [--colormap C] [--height-scale S] [-o FILE]
 //   orb-mkworld --vox MODEL.vox [--scale S] [-o FILE]
@@ -23,6 +23,7 @@
 #include <string>
 
 #include "cp/command_line.h"
+#include "cp/readable_file.h"
 #include "cp/dynvect/dvect_error.h"
 #include "cp/installed_data.h"
 #include "authoring/demo/demo_world.h"
@@ -66,6 +67,24 @@ class Progress {
     bool Active;
 };
 
+// The periods of the test grid: a band's pattern is G cells long, and a world file holds patterns of
+// power-of-two lengths only.
+CLI::Validator GridPeriod() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            int g = 0;
+            size_t end = 0;
+            try {
+                g = std::stoi(text, &end);
+            } catch (const std::exception&) {
+                end = 0;
+            }
+            if (end == text.size() && end > 0 && g >= 1 && g <= 128 && (g & (g - 1)) == 0) return std::string();
+            return "takes a power of two from 1 to 128 (1, 2, 4, 8, 16, 32, 64 or 128), not '" + text + "'";
+        },
+        "");
+}
+
 int Fail(const std::string& text) {
     std::fprintf(stderr, "orb-mkworld: %s\n", text.c_str());
     return orb::kExitFailure;
@@ -83,37 +102,45 @@ int main(int argc, char** argv) {
     double heightScale = 1.0;
     int scale = 1;
     WorldPrefixes prefixes;
-    CLI::App app{"Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): without\n"
-                 "--grid the demo world, a walled town in a ring of mountains.",
+    CLI::App app{"Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): the demo\n"
+                 "world, a walled town in a ring of mountains; the test grid; or a world of a scene file, a\n"
+                 "height image or a voxel model. --prefix goes with any of them.",
                  "orb-mkworld"};
-    orb::SetUpCommandLine(app);
+    orb::SetUpCommandLine(app, {"[-o FILE] [--textures DIR]", "--grid G [-o FILE]", "SCENE [-o FILE]",
+                                "--heightmap H [--colormap C] [--height-scale S] [-o FILE]",
+                                "--vox MODEL.vox [--scale S] [-o FILE]"});
     app.add_option("-o,--output", output, "The file to write (default SWORLD1.DAT)")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(orb::NotEmpty("a file name"));
     app.add_option("--textures", textures,
                    "The folder of the demo world's 8-bit BMP textures (default:\n"
                    "share/orb/textures of the installation, or assets/textures of\n"
                    "the source tree when run from the build folder)")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(orb::NotEmpty("a folder"));
     app.add_option("--grid", grid,
                    "Build the test grid instead: floor and wall bands of period\n"
-                   "G cells (a G that is not a power of two gives patterns that\n"
-                   "cannot be written)")
+                   "G cells, a power of two from 1 to 128")
         ->type_name("G")
-        ->check(CLI::Range(1, 128));
-    app.add_option("scene", sceneFile, "A scene file (TOML) to build")->type_name("SCENE.toml");
+        ->check(GridPeriod());
+    app.add_option("SCENE", sceneFile, "A scene file (TOML) to build")->check(orb::NotEmpty("a file name"));
     app.add_option("--heightmap", heightmap,
                    "Build a terrain from this height image (8- or 16-bit grey,\nPNG or BMP), centred on the world")
-        ->type_name("H");
+        ->type_name("H")
+        ->check(orb::NotEmpty("a file name"));
     app.add_option("--colormap", colormap, "The terrain's colour image, the size of the height image")
-        ->type_name("C");
+        ->type_name("C")
+        ->check(orb::NotEmpty("a file name"));
     app.add_option("--height-scale", heightScale,
-                   "World units per grey step of an 8-bit image (a 16-bit image\ncounts in 1/256 steps; default 1)")
+                   "World units per grey step of an 8-bit image, 0 to 32766 (a\n16-bit image counts in 1/256 steps; default 1)")
         ->type_name("S")
-        ->check(CLI::Range(0.0, 32766.0));
-    app.add_option("--vox", vox, "Build a world of this MagicaVoxel model, east of the start")->type_name("MODEL.vox");
-    app.add_option("--scale", scale, "Cells and units per voxel of --vox (default 1)")
+        ->check(orb::InRange(0.0, 32766.0));
+    app.add_option("--vox", vox, "Build a world of this MagicaVoxel model, east of the start")
+        ->type_name("MODEL.vox")
+        ->check(orb::NotEmpty("a file name"));
+    app.add_option("--scale", scale, "Cells and units per voxel of --vox, 1 to 256 (default 1)")
         ->type_name("S")
-        ->check(CLI::Range(1, 256));
+        ->check(orb::InRange(1, 256));
     app.add_option_function<std::string>(
            "--prefix",
            [&](const std::string& text) {
@@ -128,16 +155,30 @@ int main(int argc, char** argv) {
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
     const int inputs = (grid > 0) + !sceneFile.empty() + !heightmap.empty() + !vox.empty();
     if (inputs > 1) {
-        std::fprintf(stderr, "orb-mkworld: give one of --grid, a scene file, --heightmap and --vox\n");
+        std::fprintf(stderr, "orb-mkworld: give one of --grid, a scene file, --heightmap and --vox"
+                             " (see orb-mkworld --help)\n");
         return orb::kExitUsage;
     }
     if ((!colormap.empty() || heightScale != 1.0) && heightmap.empty()) {
-        std::fprintf(stderr, "orb-mkworld: --colormap and --height-scale go with --heightmap\n");
+        std::fprintf(stderr, "orb-mkworld: --colormap and --height-scale go with --heightmap"
+                             " (see orb-mkworld --help)\n");
         return orb::kExitUsage;
     }
     if (scale != 1 && vox.empty()) {
-        std::fprintf(stderr, "orb-mkworld: --scale goes with --vox\n");
+        std::fprintf(stderr, "orb-mkworld: --scale goes with --vox"
+                             " (see orb-mkworld --help)\n");
         return orb::kExitUsage;
+    }
+
+    // The readers of these files would take a folder for an empty file.
+    const std::pair<const std::string*, const char*> files[] = {
+        {&sceneFile, "the scene file"}, {&heightmap, "the height image"}, {&colormap, "the colour image"},
+        {&vox, "the model"}};
+    for (const auto& [path, what] : files) {
+        if (path->empty()) continue;
+        if (const std::string why = orb::WhyUnreadable(*path); !why.empty()) {
+            return Fail(*path + ": cannot open " + what + ": " + why);
+        }
     }
 
     const auto started = std::chrono::steady_clock::now();

@@ -52,7 +52,7 @@ int32_t NumberIn(const std::string& option, const std::string& text, int32_t low
 }
 
 std::string NonEmpty(const std::string& option, const std::string& text) {
-    if (text.empty()) throw CLI::ValidationError(option, "needs a file name");
+    if (text.empty()) throw CLI::ValidationError(option, "wants a file name");
     return text;
 }
 
@@ -90,24 +90,28 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
            },
            "Camera position in whole units, each -4194304..4194303\n(default 1259,1229,340)")
         ->type_name("X,Y,Z");
-    app.add_option_function<std::string>(
-           "--dir",
-           [&options](const std::string& v) {
-               int32_t d[2];
-               if (!ParseList(v, d, 2)) {
-                   throw CLI::ValidationError("--dir", "takes two whole numbers XANG,YANG, not '" + v + "'");
-               }
-               if ((d[0] == 0 && d[1] == 0) || d[0] < -kFullDirection || d[0] > kFullDirection ||
-                   d[1] < -kFullDirection || d[1] > kFullDirection) {
-                   throw CLI::ValidationError(
-                       "--dir", "needs a non-zero direction with components from -1048576 to 1048576, not '" +
-                                    v + "'");
-               }
-               options.XAng = d[0];
-               options.YAng = d[1];
-           },
-           "Direction of sight (default 1048576,186244)")
-        ->type_name("XANG,YANG");
+    // --direction was --dir, which orb uses for the demo's folder: the old name stays, out of the help.
+    for (const char* name : {"--direction", "--dir"}) {
+        CLI::Option* direction = app.add_option_function<std::string>(
+               name,
+               [&options, name](const std::string& v) {
+                   int32_t d[2];
+                   if (!ParseList(v, d, 2)) {
+                       throw CLI::ValidationError(name, "takes two whole numbers XANG,YANG, not '" + v + "'");
+                   }
+                   if ((d[0] == 0 && d[1] == 0) || d[0] < -kFullDirection || d[0] > kFullDirection ||
+                       d[1] < -kFullDirection || d[1] > kFullDirection) {
+                       throw CLI::ValidationError(
+                           name, "needs a non-zero direction with components from -1048576 to 1048576, not '" +
+                                     v + "'");
+                   }
+                   options.XAng = d[0];
+                   options.YAng = d[1];
+               },
+               "Direction of sight (default 1048576,186244)")
+            ->type_name("XANG,YANG");
+        if (std::string(name) == "--dir") direction->group("");
+    }
     app.add_option_function<std::vector<std::string>>(
            "--turn",
            [&options](const std::vector<std::string>& values) {

@@ -1,6 +1,6 @@
 // The command line of orb-render, and the one frame it draws.
 //
-//   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--dir XANG,YANG] [--turn A]... [--fill N]
+//   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--direction XANG,YANG] [--turn A]... [--fill N]
 //              [--crop X,Y,W,H] [--threads N] [--skip] [-o OUT.png]
 #pragma once
 

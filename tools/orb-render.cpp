@@ -1,13 +1,14 @@
 // orb-render: renders one frame of a world headless and writes it as an 8-bit indexed PNG whose pixel
 // values are the palette indices and whose palette is the demo's.
 //
-//   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--dir XANG,YANG] [--turn A]... [--fill N]
+//   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--direction XANG,YANG] [--turn A]... [--fill N]
 //              [--crop X,Y,W,H] [-o OUT.png]
 //
 // Defaults: SWORLD1.DAT, view 0, the demo's start camera (Place(1259, 1229, 340, 4), then
 // SetDirection(1048576, 186244, 0)), fill 0, frame.png. The file written is named on standard output,
-// so a run without -o never leaves a frame.png unannounced. A failure prints one line on standard
-// error and exits 1; a bad command line exits 2.
+// so a run without -o never leaves a frame.png unannounced; that line is all standard output gets
+// (the world loader's own lines go to standard error with --verbose, else nowhere). A failure prints
+// one line on standard error and exits 1; a bad command line exits 2.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -15,8 +16,10 @@
 
 #include "camera/orb.h"
 #include "cp/command_line.h"
+#include "cp/readable_file.h"
 #include "cp/dynvect/dvect.h"
 #include "tools/orb-render-options.h"
+#include "tools/loader_messages.h"
 #include "tools/orb-render-png.h"
 #include "world/world_error.h"
 
@@ -39,12 +42,20 @@ int main(int argc, char** argv) {
                  "orb-render"};
     orb::SetUpCommandLine(app);
     AddRenderOptions(app, options);
+    bool verbose = false;
+    app.add_flag("-v,--verbose", verbose, "Show the world loader's own lines, on standard error");
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
 
+    if (const std::string why = orb::WhyUnreadable(options.World); !why.empty()) {
+        return Fail(options.World, "cannot open the world file: " + why);
+    }
     int32_t width = 0, height = 0;
     try {
         auto orb = std::make_unique<Orb>();
-        orb->Load(options.World.c_str());
+        {
+            const LoaderMessages loader(verbose);
+            orb->Load(options.World.c_str());
+        }
         RenderOptionsFrame(*orb, options, FrameBuffer, width, height);
     } catch (const WorldError& e) {
         return Fail(options.World, e.Message());

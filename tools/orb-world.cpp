@@ -7,7 +7,8 @@
 //
 // A file that cannot be loaded gives one line with the file and the error's text and exit status 1;
 // bad slot or cluster numbers likewise; `check` exits 1 when it finds defects. A bad command line
-// exits 2.
+// exits 2. Standard output holds the command's output alone: the world loader's own lines go to
+// standard error with --verbose, else nowhere.
 #include <array>
 #include <cstdio>
 #include <exception>
@@ -17,8 +18,10 @@
 #include <vector>
 
 #include "cp/command_line.h"
+#include "cp/readable_file.h"
 #include "cp/dynvect/dvect_error.h"
 #include "authoring/demo/world_invariants.h"
+#include "tools/loader_messages.h"
 #include "world/r3d.h"
 
 namespace {
@@ -136,13 +139,9 @@ void Info(const r3D& world) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Inspects world files:\n"
-                 "  orb-world info FILE\n"
-                 "  orb-world cluster FILE S K\n"
-                 "  orb-world position FILE DC DK NC NK\n"
-                 "  orb-world check FILE",
-                 "orb-world"};
-    orb::SetUpCommandLine(app);
+    CLI::App app{"Inspects world files (orb-world COMMAND --help describes each command).", "orb-world"};
+    orb::SetUpCommandLine(app, {"info FILE", "cluster FILE S K", "position FILE DC DK NC NK", "check FILE"});
+    app.fallthrough();  // the commands inherit it: --verbose before or after the command
     std::string file;
     std::vector<int32_t> args(4, 0);
     CLI::App* info = app.add_subcommand(
@@ -155,8 +154,11 @@ int main(int argc, char** argv) {
     CLI::App* check = app.add_subcommand(
         "check", "The world against every invariant the renderer relies on\n"
                  "(exit status 1 when it finds defects)");
+    bool verbose = false;
+    app.add_flag("-v,--verbose", verbose, "Show the world loader's own lines, on standard error");
     for (CLI::App* command : {info, cluster, position, check}) {
-        command->add_option("FILE", file, "The world file")->required();
+        command->group("Commands");
+        command->add_option("FILE", file, "The world file")->required()->check(orb::NotEmpty("a file name"));
     }
     cluster->add_option("S", args[0], "Row slot")->required();
     cluster->add_option("K", args[1], "Cluster of the row")->required();
@@ -166,9 +168,15 @@ int main(int argc, char** argv) {
     position->add_option("NK", args[3], "Cluster NK of row DC")->required();
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
 
+    if (const std::string why = orb::WhyUnreadable(file); !why.empty()) {
+        return Fail(file + ": cannot open the world file: " + why);
+    }
     try {
         r3D world;
-        world.Load(file.c_str());
+        {
+            const LoaderMessages loader(verbose);
+            world.Load(file.c_str());
+        }
         if (*info) {
             Info(world);
         } else if (*cluster) {

@@ -77,6 +77,12 @@ class ColumnWalk {
     // Steps walked after a failed try to skip before the next try.
     static constexpr int32_t kSkipRetrySteps = 15;
 
+    // The boxes of tiles a try to skip tests, in turn: level (kSkipTileShifts) and tiles per axis (1 or 2).
+    struct SkipTry {
+        int32_t Level, Extent;
+    };
+    static constexpr SkipTry kSkipTries[] = {{1, 2}, {0, 2}, {0, 1}};
+
     enum class Skipped {
         None,      // the next step may paint: it is drawn as usual
         Stretch,   // steps were skipped, up to and with the row crossing of the last one
@@ -84,8 +90,9 @@ class ColumnWalk {
     };
 
     // Skips the stretch of steps ahead when the skip bounds prove that none of them paints or switches
-    // the scale: at least two near steps, within the ray's current tile, whose cells keep AccShort below
-    // one unit, and over which every height of every span end stays in bands the tile leaves clear. All
+    // the scale: at least two near steps, within a box of tiles from the ray's own (kSkipTries), whose
+    // cells keep AccShort below one unit, and over which every height of every span end stays in bands
+    // the box leaves clear. All
     // state then moves as the single steps would move it, by the same sums (k steps: k times the per-row
     // crossing amounts; C cells: C times the per-cell ones): the heights of every span, AccLong, AccShort,
     // DomPos. The walk then stands where the last step's row crossing begins, with DomRow at the ray's
@@ -113,19 +120,33 @@ class ColumnWalk {
         }
         const uint64_t bandsNow = HeightBands(g, lo, hi);
 
-        // The large tile first, for the longer stretch.
-        for (int32_t level = kSkipLevels - 1; level >= 0; --level) {
-            const SkipLevel& t = g.Levels[level];
+        // The large tiles first, for the longer stretch; a box of tiles reaches past the edge of the
+        // ray's own tile, so that a ray standing near that edge still skips.
+        const int64_t pos = cs.DomPos - IntToFixed(cs.DomBase);  // DomPos in scale coordinates, 32.32
+        for (const SkipTry& attempt : kSkipTries) {
+            const SkipLevel& t = g.Levels[attempt.Level];
             const int32_t domTile = dom >> t.TileShift, ndoTile = ndo >> t.TileShift;
-            const uint64_t mask = domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile);
+            // The box: the ray's tile, or 2 x 2 tiles reaching one tile on in the ray's direction along
+            // each axis (within the scale; the pair's union may hold a tile behind the ray at the
+            // scale's edge, which only makes it stricter).
+            int32_t domLast = domTile, ndoLast = ndoTile;
+            uint64_t mask;
+            if (attempt.Extent == 1) {
+                mask = domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile);
+            } else {
+                domLast = std::clamp(domTile + SD, 0, t.Tiles - 1);
+                ndoLast = std::clamp(ndoTile + SN, 0, t.Tiles - 1);
+                if (domLast == domTile && ndoLast == ndoTile) continue;  // no larger than the tile
+                const int32_t a = std::min(domTile, domLast), b = std::min(ndoTile, ndoLast);
+                mask = domIsX ? t.Pair(a, b) : t.Pair(b, a);
+            }
             if (mask & bandsNow) continue;
             const int32_t side = 1 << t.TileShift;
-            // Steps whose crossed rows stay in the tile.
-            int64_t k = SN < 0 ? ndo - (ndoTile << t.TileShift) + 1 : (ndoTile << t.TileShift) + side - ndo;
-            // ... whose end cells stay in the tile (DomPos in scale coordinates, 32.32).
-            const int64_t pos = cs.DomPos - IntToFixed(cs.DomBase);
-            const int64_t room = SD < 0 ? pos - IntToFixed(domTile << t.TileShift)
-                                        : IntToFixed((domTile << t.TileShift) + side) - 1 - pos;
+            // Steps whose crossed rows stay in the box.
+            int64_t k = SN < 0 ? ndo - (ndoLast << t.TileShift) + 1 : (ndoLast << t.TileShift) + side - ndo;
+            // ... whose end cells stay in the box.
+            const int64_t room = SD < 0 ? pos - IntToFixed(domLast << t.TileShift)
+                                        : IntToFixed((domLast << t.TileShift) + side) - 1 - pos;
             if (room < 0) continue;
             k = std::min(k, room / cs.DomStep);
             // ... that are near steps: AccLong stays below one unit.

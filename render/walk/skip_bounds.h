@@ -8,10 +8,12 @@
 // cluster whose cells, or whose wall, lie within two cells of the tile. When every height of every open
 // span end over a stretch of steps falls in bands the tile leaves clear, no step of the stretch can
 // paint: the walk then moves all its state over the stretch at once, by the same integer sums the
-// single steps would add (the walk's SkipEmptySteps).
+// single steps would add (the walk's SkipEmptySteps). Beside each tile's mask the bounds keep the union
+// of the 2 x 2 tiles from it, so that a stretch may also run on into the next tiles along either axis.
 //
-// Built once for the world as it stands (after loading it, or building it); a changed world needs new
-// bounds. The bounds are only read while frames are drawn.
+// Built once for the world as it stands (after loading it, or building it), in one pass over the
+// clusters of every scale (about 10 ms for the demo world); a changed world needs new bounds. The
+// bounds are only read while frames are drawn.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +37,10 @@ struct SkipLevel {
     int32_t TileShift = 0;        // log2 of a tile's side (or of the whole scale, when that is smaller)
     int32_t Tiles = 0;            // tiles along each axis
     std::vector<uint64_t> Masks;  // tile (tx, ty) at tx * Tiles + ty: the bands something may be painted in
+    std::vector<uint64_t> Pairs;  // the same index: the union of the tiles tx..tx+1 by ty..ty+1 (within the scale)
 
     uint64_t Mask(int32_t tx, int32_t ty) const { return Masks[static_cast<size_t>(tx) * Tiles + ty]; }
+    uint64_t Pair(int32_t tx, int32_t ty) const { return Pairs[static_cast<size_t>(tx) * Tiles + ty]; }
 };
 
 struct SkipScale {

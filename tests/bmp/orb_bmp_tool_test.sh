@@ -42,7 +42,7 @@ distinct=$("$tool" pixels "$work/four.bmp" | tr -s ' \t' '\n\n' | grep -v '^$' |
 [ "$distinct" -le 5 ] || fail "colors 4 left $distinct distinct pixel values"
 
 expect 1 "orb-bmp: .*rgb_5x3.ppm: This is not BMP File$" info "$fixtures/rgb_5x3.ppm"
-expect 1 "orb-bmp: .*missing.bmp: Cannot Open File$" pixels "$work/missing.bmp"
+expect 1 "orb-bmp: .*missing.bmp: cannot open the BMP file: No such file or directory$" pixels "$work/missing.bmp"
 expect 1 "Unimplemented Bitmap Case$" half "$fixtures/bit8_9x7_topdown.bmp" "$work/x.bmp"
 expect 1 "8 Bits Per Pixel Required$" convert "$fixtures/bit4_7x6.bmp" "$work/x.bmp" --rle
 expect 1 "Cannot Open File$" convert "$fixtures/bit8_9x7.bmp" "$work/no/dir/x.bmp"

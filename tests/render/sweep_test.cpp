@@ -1,6 +1,8 @@
-// Every pixel, every frame: a sweep of cameras over the demo world and the grid world in all four
-// views. Each frame is drawn into a frame filled with a value no pattern of the world uses; afterwards
-// no such value is left in the window and no byte outside the window (guard bytes included) changed.
+// Every pixel, every frame: a sweep of cameras over the demo world, the grid world and a stress world in
+// all four views. Each frame is drawn into a frame filled with a value no pattern of the world uses;
+// afterwards no such value is left in the window and no byte outside the window (guard bytes included)
+// changed. Each frame is then drawn again with the walk skipping what the world's skip bounds prove
+// empty, and must come out byte for byte the same.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "render/render_context.h"
 #include "render/render_frame.h"
+#include "render/walk/skip_bounds.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_world.h"
 #include "tests/scratch_dir.h"
@@ -58,6 +62,7 @@ std::vector<Camera> Cameras(uint32_t seed, int count) {
 class SweepTest : public ::testing::TestWithParam<int> {
   protected:
     void Sweep(uint32_t seed, int count) {
+        const SkipBounds bounds(*orb);
         const std::array<bool, 256> used = rtest::UsedTexels(*orb);
         int canary = -1;
         for (int v = 255; v > 0 && canary < 0; --v) {
@@ -93,6 +98,16 @@ class SweepTest : public ::testing::TestWithParam<int> {
             for (RenderSpan* p = FreeList; p != RenderSpanPoolEnd && free <= kRenderSpanPoolSize; p = p->Next)
                 ++free;
             ASSERT_EQ(free, kRenderSpanPoolSize - 1);
+            // The same frame with skipping.
+            const std::vector<uint8_t> walked(frame.All().begin(), frame.All().end());
+            frame.Fill(static_cast<uint8_t>(canary));
+            MainRenderContext.Skip = &bounds;
+            RenderFrame(*orb);
+            MainRenderContext.Skip = nullptr;
+            size_t differing = 0;
+            for (size_t i = 0; i < walked.size(); ++i) differing += walked[i] != frame.All()[i];
+            EXPECT_EQ(differing, 0u) << "bytes differing with skipping: camera " << c.X << "," << c.Y << ","
+                                     << c.Z << " dir " << c.XAng << "," << c.YAng << " view " << view;
             if (unpainted + outside > 0) {
                 const std::filesystem::path png = testing_scratch::ScratchDir("orb-sweep-test") /
                                                   (std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");

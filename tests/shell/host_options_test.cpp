@@ -50,6 +50,25 @@ TEST(HostOptions, DefaultsAndValues) {
     EXPECT_EQ(timedemo->Keys->Steps().size(), 4u);
 }
 
+TEST(HostOptions, AKeyScriptFileIsReadAfterTheCommandLine) {
+    // The command line only names the file; whether it can be read is found out afterwards, as a
+    // failure of its own (orb_main_test).
+    std::string error;
+    auto o = Parse({"--keys", "@/no/such/script"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->Headless);
+    EXPECT_FALSE(o->Keys);
+    EXPECT_EQ(o->KeysFile, "/no/such/script");
+    EXPECT_FALSE(ReadKeysFile(*o, error));
+    EXPECT_EQ(error, "/no/such/script: cannot read the key script: No such file or directory");
+    // A script given as text needs no file.
+    o = Parse({"--keys", "Up:3"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->KeysFile.empty());
+    EXPECT_TRUE(ReadKeysFile(*o, error)) << error;
+    EXPECT_EQ(o->Keys->Steps().size(), 4u);
+}
+
 TEST(HostOptions, TheCommandLineWinsOverTheConfigFile) {
     HostOptions config;
     config.Scale = 3;
@@ -83,12 +102,13 @@ TEST(HostOptions, BadOptionsNameTheArgument) {
         {{"--record-keys"}, "--record-keys"},
         {{"--timedemo", "Up", "--keys", "Up"}, "--timedemo"},
         {{"--timedemo", "Up", "--fps", "5"}, "--fps"},
-        {{"--keys", "@/no/such/script"}, "/no/such/script"}};
+        {{"--keys", "@"}, "--keys"}};
     for (const auto& [args, named] : bad) {
         std::string error;
         EXPECT_FALSE(Parse(args, error)) << args[0];
         EXPECT_NE(error.find(named), std::string::npos) << "'" << error << "' does not name " << named;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(error.find("INT in ["), std::string::npos) << error;
     }
 }
 
@@ -102,6 +122,10 @@ TEST(HostOptions, HelpAndVersionGoToStandardOutput) {
           "--record DIR", "--record-keys FILE", "--timedemo SCRIPT", "--world FILE", "--dir DIR",
           "--threads N", "@FILE", "orb.toml", "Alt+Enter"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+    // The values are named as above, without CLI11's type and range hints.
+    for (const char* hint : {"TEXT", "INT", "REQUIRED", "Excludes", " in ["}) {
+        EXPECT_EQ(usage.find(hint), std::string::npos) << hint << " in\n" << usage;
     }
     for (const char* flag : {"--help", "-h"}) {
         testing::internal::CaptureStdout();

@@ -7,6 +7,7 @@
 
 #include "cp/fnv1a.h"
 #include "cp/program_files.h"
+#include "shell/display_check.h"
 #include "shell/orb_main.h"
 #include "tests/shell/demo_fixture.h"
 
@@ -64,10 +65,99 @@ TEST_F(OrbHost, EveryFailureOfTheDemoExitsOne) {
         const Result r = Orb(c.Args);
         EXPECT_EQ(r.Status, c.Status) << c.Case << "\n" << r.Stdout;
     }
-    // The texts stay what they were.
-    const Result missing = Orb({"--keys", "Esc,Y", "--world", "absent.dat"});
+    // A --world the host cannot open is named, with the reason, before the demo starts: the demo
+    // itself could only say that it cannot open its SWORLD1.DAT.
+    for (const auto& e : fs::directory_iterator(Dir)) fs::remove_all(e.path());
+    WriteWorld(GridWorld);
+    const Result absent = Orb({"--keys", "Esc,Y", "--world", "absent.dat"});
+    EXPECT_EQ(absent.Status, 1);
+    EXPECT_EQ(absent.Stdout, "");
+    EXPECT_EQ(absent.Stderr, "orb: absent.dat: cannot open the world file: No such file or directory\n");
+    EXPECT_FALSE(fs::exists(kLogFileName));
+    // Without --world the demo looks for its own file, and its own texts stay what they were.
+    fs::remove(kWorldFileName);
+    const Result missing = Orb({"--keys", "Esc,Y"});
+    EXPECT_EQ(missing.Status, 1);
     EXPECT_NE(missing.Stdout.find("### Initializing r3D from: SWORLD1.DAT\n"), std::string::npos);
     EXPECT_NE(missing.Stdout.find("* Orb ERROR: Cannot Open File\n"), std::string::npos);
+}
+
+TEST_F(OrbHost, AKeyScriptFileThatCannotBeReadIsAFailureNamingIt) {
+    WriteWorld(GridWorld);
+    std::ofstream("bad.keys") << "Up:3,\nHome\n";
+    fs::create_directory("folder.keys");
+    const struct {
+        std::vector<const char*> Args;
+        std::string Says;  // the start of the one line on standard error
+    } cases[] = {
+        {{"--keys", "@missing.keys"}, "orb: missing.keys: cannot read the key script: No such file or directory\n"},
+        {{"--timedemo", "@missing.keys"}, "orb: missing.keys: cannot read the key script: No such file or directory\n"},
+        {{"--keys", "@folder.keys"}, "orb: folder.keys: cannot read the key script: Is a directory\n"},
+        {{"--keys", "@bad.keys"}, "orb: bad.keys: "},
+    };
+    for (const auto& c : cases) {
+        const Result r = Orb(c.Args);
+        EXPECT_EQ(r.Status, 1) << c.Args[1] << ": " << r.Stderr;
+        EXPECT_EQ(r.Stderr.rfind(c.Says, 0), 0u) << r.Stderr;
+        EXPECT_EQ(std::count(r.Stderr.begin(), r.Stderr.end(), '\n'), 1) << r.Stderr;
+        EXPECT_EQ(r.Stdout, "") << "the demo did not start";
+        EXPECT_FALSE(fs::exists(kLogFileName));
+    }
+}
+
+// The environment of a display, set for a test and given back after it.
+class DisplayVariables {
+  public:
+    DisplayVariables() {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            Saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    ~DisplayVariables() {
+        for (const auto& [name, value] : Saved_) {
+            if (value) setenv(name, value->c_str(), 1); else unsetenv(name);
+        }
+    }
+
+  private:
+    static constexpr const char* kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
+    std::vector<std::pair<const char*, std::optional<std::string>>> Saved_;
+};
+
+TEST_F(OrbHost, WithoutADisplayOrbSaysSoInOneLineBeforeSdlStarts) {
+    const DisplayVariables none;
+    WriteWorld(GridWorld);
+    const Result r = Orb({"--record-keys", "walk.keys"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Stderr,
+              "orb: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); orb --headless runs "
+              "without a window\n");
+    EXPECT_EQ(r.Stdout, "");
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_FALSE(fs::exists("walk.keys"));
+    EXPECT_FALSE(fs::exists(kLogFileName));
+    // Headless, no display is needed.
+    EXPECT_EQ(Orb({"--headless", "--keys", "N,Esc,Y"}).Status, 0);
+
+    // Each way the environment may offer a display lets SDL try it.
+    fs::create_directory("runtime");
+    const std::string runtime = (Dir / "runtime").string();
+    const struct {
+        DisplayEnvironment Environment;
+        bool Offers;
+    } cases[] = {
+        {{}, false},
+        {{.RuntimeDir = runtime.c_str()}, false},
+        {{.Display = "", .WaylandDisplay = ""}, false},
+        {{.Display = ":0"}, true},
+        {{.WaylandDisplay = "wayland-1"}, true},
+        {{.VideoDriver = "kmsdrm"}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NoDisplayReason(c.Environment).empty(), c.Offers);
+    std::ofstream("runtime/wayland-0") << "";  // the default socket, as a client finds it
+    EXPECT_EQ(NoDisplayReason({.RuntimeDir = runtime.c_str()}), "");
 }
 
 TEST_F(OrbHost, ALogThatCannotBeWrittenInFullIsAFailure) {
@@ -165,6 +255,13 @@ TEST_F(OrbHost, RecordingsThatCannotBeWrittenAreFailures) {
     EXPECT_EQ(frames.Status, 1);
     EXPECT_NE(frames.Stderr.find("cannot write rec/frame-00001.png"), std::string::npos) << frames.Stderr;
     EXPECT_NE(frames.Stdout.find(kExitBanner[2]), std::string::npos);
+    // A recording folder that cannot be made: named with the reason, before the demo starts.
+    fs::remove(kLogFileName);
+    std::ofstream("taken") << "a file";
+    const Result folder = Orb({"--keys", "N,Esc,Y", "--record", "taken/frames"});
+    EXPECT_EQ(folder.Status, 1);
+    EXPECT_EQ(folder.Stderr, "orb: taken/frames: cannot create the folder for --record: Not a directory\n");
+    EXPECT_FALSE(fs::exists(kLogFileName));
     // A key script into a folder that is not there: said before the demo starts.
     fs::remove(kLogFileName);
     const Result keys = Orb({"--keys", "N,Esc,Y", "--record-keys", "no/such/walk.keys"});
@@ -187,6 +284,12 @@ TEST_F(OrbHost, TheConfigFileSetsDefaultsAndABadOneIsNamedAndIgnored) {
     EXPECT_EQ(r.Status, 0) << "a bad config file is never fatal";
     EXPECT_NE(r.Stderr.find(config.string() + ":2: "), std::string::npos) << r.Stderr;
     EXPECT_NE(r.Stdout.find(kExitBanner[2]), std::string::npos);
+    // --help and --version answer without it.
+    for (const char* option : {"--help", "--version"}) {
+        r = Orb({option});
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Stderr, "") << option;
+    }
     // A timedemo runs unpaced whatever refresh rate the file sets (at 2 a second its eight frames
     // would take four seconds).
     std::ofstream(config) << "fps = 2\n";

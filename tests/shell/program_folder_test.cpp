@@ -73,7 +73,8 @@ TEST_F(ProgramFolders, DirAndWorldAreTakenAsGivenRelativeToTheCurrentDirectory) 
     ProgramFolder f = For(o);
     EXPECT_EQ(f.Folder, (Root / "work" / "logs").string());
     EXPECT_TRUE(f.Presented.empty());  // the world is the folder's own
-    o.World = "../other.dat";          // need not exist: the demo then says it cannot open it
+    o.World = "../other.dat";
+    std::ofstream(o.World) << "world";
     f = For(o);
     EXPECT_EQ(f.Presented, (Presented{{"SWORLD1.DAT", (Root / "work" / "../other.dat").string()}}));
     o.Dir.clear();
@@ -87,7 +88,27 @@ TEST_F(ProgramFolders, FailuresSayWhatIsMissing) {
     o.Dir = "absent";
     std::string error;
     EXPECT_FALSE(ProgramFolderFor(o, Places, error));
-    EXPECT_NE(error.find("--dir absent"), std::string::npos) << error;
+    EXPECT_EQ(error, "absent: cannot use the --dir folder: No such file or directory");
+    std::ofstream("a-file") << "not a folder";
+    o.Dir = "a-file";
+    EXPECT_FALSE(ProgramFolderFor(o, Places, error));
+    EXPECT_EQ(error, "a-file: cannot use the --dir folder: Not a directory");
+    // A world the host cannot read is named with the system's reason, before the demo starts.
+    o.Dir.clear();
+    fs::create_directory("folder.dat");
+    std::ofstream("locked.dat") << "world";
+    fs::permissions("locked.dat", fs::perms::none);
+    const bool root = geteuid() == 0;  // root reads a file whatever its permissions
+    for (const auto& [world, why] : {std::pair<std::string, std::string>{"missing.dat", "No such file or directory"},
+                                     {"folder.dat", "Is a directory"},
+                                     {"locked.dat", root ? "" : "Permission denied"}}) {
+        if (why.empty()) continue;
+        o.World = world;
+        error.clear();
+        EXPECT_FALSE(ProgramFolderFor(o, Places, error)) << world;
+        EXPECT_EQ(error, world + ": cannot open the world file: " + why);
+    }
+    EXPECT_FALSE(fs::exists(Places.StateFolder));
     // A state folder under a file cannot be made.
     std::ofstream(Root / "state") << "a file";
     EXPECT_FALSE(ProgramFolderFor({}, Places, error));

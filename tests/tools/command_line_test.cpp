@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,24 @@ TEST_F(CommandLineTest, EveryProgramHasHelpVersionAndRefusesAnUnknownOption) {
     EXPECT_STRNE(orb::OrbVersion(), "");
 }
 
+// Every help, of a program and of each of its commands, starts with its usage line and names option
+// values as the program does (FILE, N), without CLI11's own type and range hints.
+TEST_F(CommandLineTest, EveryHelpReadsCleanly) {
+    std::vector<std::pair<const char*, std::string>> helps;
+    for (const Program& p : Programs()) helps.emplace_back(p.Path, "--help");
+    for (const char* command : {"info", "cluster", "position", "check"}) helps.emplace_back(ORB_WORLD, command + std::string(" --help"));
+    for (const char* command : {"info", "pixels", "convert", "half", "colors"}) helps.emplace_back(ORB_BMP, command + std::string(" --help"));
+    const std::regex hint("\\b(TEXT|INT|UINT|FLOAT|REQUIRED|SUBCOMMANDS?|Positionals|Subcommands)\\b|in \\[|:[A-Z]");
+    for (const auto& [path, args] : helps) {
+        const ProgramRun run = Execute(path, args);
+        EXPECT_EQ(run.Status, 0) << path << " " << args;
+        EXPECT_EQ(run.Out.rfind("Usage: ", 0), 0u) << path << " " << args << ":\n" << run.Out;
+        std::smatch m;
+        EXPECT_FALSE(std::regex_search(run.Out, m, hint)) << path << " " << args << ": '" << m.str() << "' in\n" << run.Out;
+        EXPECT_NE(run.Out.find("Exit status: 0 on success, 1 on a failure"), std::string::npos) << path << " " << args;
+    }
+}
+
 TEST_F(CommandLineTest, RefusedCommandLinesNameTheArgument) {
     struct Case {
         const char* Path;
@@ -108,11 +127,22 @@ TEST_F(CommandLineTest, RefusedCommandLinesNameTheArgument) {
         {ORB_WORLD, "", "command"},
         {ORB_MKWORLD, "--grid 0", "--grid"},
         {ORB_MKWORLD, "-o", "--output"},
+        {ORB_MKWORLD, "--vox m.vox --scale", "--scale"},
+        {ORB_MKWORLD, "--vox m.vox --scale 0", "--scale"},
+        {ORB_BMP, "colors in.bmp 0 out.bmp", "N"},
         {ORB_BMP, "frobnicate", "frobnicate"},
         {ORB_BMP, "half in.bmp out.bmp --shift-z", "--shift-z"},
+        // An empty file or folder name is refused by every program alike, before anything is read.
+        {ORB_RENDER, "-o ''", "-o: wants a file name"},
+        {ORB_MKWORLD, "-o ''", "--output: wants a file name"},
+        {ORB_MKWORLD, "--textures ''", "--textures: wants a folder"},
+        {ORB_MKWORLD, "''", "SCENE: wants a file name"},
+        {ORB_WORLD, "info ''", "FILE: wants a file name"},
+        {ORB_BMP, "convert in.bmp ''", "OUT: wants a file name"},
 #ifdef ORB_BENCH
         {ORB_BENCH, "--view 7", "--view"},
         {ORB_BENCH, "--benchmark_nonsense=1", "--benchmark_nonsense"},
+        {ORB_BENCH, "--world ''", "--world: wants a file name"},
 #endif
     };
     for (const Case& c : cases) {
@@ -120,6 +150,8 @@ TEST_F(CommandLineTest, RefusedCommandLinesNameTheArgument) {
         EXPECT_EQ(run.Status, 2) << c.Path << " " << c.Args << ": " << run.Err;
         EXPECT_EQ(Lines(run.Err), 1u) << c.Args << ": " << run.Err;
         EXPECT_NE(run.Err.find(c.Names), std::string::npos) << c.Args << ": " << run.Err;
+        // CLI11's type and range hints stay out of the refusals as out of the help.
+        for (const char* hint : {"INT", "TEXT", " in ["}) EXPECT_EQ(run.Err.find(hint), std::string::npos) << run.Err;
         EXPECT_FALSE(std::filesystem::exists(Dir / "out.bmp"));
     }
 }
@@ -142,9 +174,49 @@ TEST_F(CommandLineTest, FailuresAreOneLineNamingTheFile) {
     for (const Case& c : cases) {
         const ProgramRun run = Execute(c.Path, c.Args);
         EXPECT_EQ(run.Status, 1) << c.Path << " " << c.Args << ": " << run.Err;
-        // The world loader announces the file it opens on standard output; the failure is on error.
+        EXPECT_EQ(run.Out, "") << c.Args;
         EXPECT_EQ(Lines(run.Err), 1u) << c.Args << ": " << run.Err;
         EXPECT_NE(run.Err.find(c.Names + ": "), std::string::npos) << c.Args << ": " << run.Err;
+    }
+}
+
+// An input file that cannot be opened is named with the system's reason, by every program alike; a
+// folder is no file (the scene reader would read it as an empty scene and build a world of it).
+TEST_F(CommandLineTest, UnreadableInputsAreNamedWithTheReason) {
+    std::filesystem::create_directories(Dir / "folder");
+    const std::string missing = "'" + (Dir / "missing.in").string() + "'";
+    const std::string folder = "'" + (Dir / "folder").string() + "'";
+    struct Case {
+        const char* Path;
+        std::string Args;  // FILE stands for the input
+        std::string What;
+    };
+    const Case cases[] = {
+        {ORB_RENDER, "--world FILE -o x.png", "the world file"},
+        {ORB_WORLD, "info FILE", "the world file"},
+        {ORB_WORLD, "check FILE", "the world file"},
+        {ORB_MKWORLD, "FILE -o x.dat", "the scene file"},
+        {ORB_MKWORLD, "--heightmap FILE -o x.dat", "the height image"},
+        {ORB_MKWORLD, "--vox FILE -o x.dat", "the model"},
+        {ORB_BMP, "info FILE", "the BMP file"},
+        {ORB_BMP, "convert FILE x.bmp", "the BMP file"},
+#ifdef ORB_BENCH
+        {ORB_BENCH, "--summary-only --world FILE", "the world file"},
+#endif
+    };
+    for (const Case& c : cases) {
+        for (const auto& [input, why] : {std::pair{missing, "No such file or directory"}, {folder, "Is a directory"}}) {
+            std::string args = c.Args;
+            args.replace(args.find("FILE"), 4, input);
+            const ProgramRun run = Execute(c.Path, args);
+            const std::string name = std::filesystem::path(c.Path).filename().string();
+            EXPECT_EQ(run.Status, 1) << args << ": " << run.Err;
+            EXPECT_EQ(run.Out, "") << args;
+            EXPECT_EQ(run.Err, name + ": " + input.substr(1, input.size() - 2) + ": cannot open " + c.What + ": " + why + "\n");
+        }
+        EXPECT_FALSE(std::filesystem::exists(Dir / "x.dat"));
+        EXPECT_FALSE(std::filesystem::exists(Dir / "x.png"));
+        EXPECT_FALSE(std::filesystem::exists(Dir / "x.bmp"));
     }
 }
 
@@ -152,16 +224,63 @@ TEST_F(CommandLineTest, RenderNamesTheFileItWrote) {
     const std::string world = ORB_DEMO_WORLD;
     const ProgramRun named = Execute(ORB_RENDER, "--world '" + world + "' --view 2 -o named.png");
     EXPECT_EQ(named.Status, 0) << named.Err;
-    EXPECT_NE(named.Out.find("orb-render: wrote named.png (320 x 200, view 2)\n"), std::string::npos)
-        << named.Out;
+    EXPECT_EQ(named.Out, "orb-render: wrote named.png (320 x 200, view 2)\n");
     EXPECT_TRUE(std::filesystem::exists(Dir / "named.png"));
 
     // Without -o the default file is written, and said so.
     const ProgramRun unnamed = Execute(ORB_RENDER, "--world '" + world + "'");
     EXPECT_EQ(unnamed.Status, 0) << unnamed.Err;
-    EXPECT_NE(unnamed.Out.find("orb-render: wrote frame.png (640 x 480, view 0)\n"), std::string::npos)
-        << unnamed.Out;
+    EXPECT_EQ(unnamed.Out, "orb-render: wrote frame.png (640 x 480, view 0)\n");
     EXPECT_TRUE(std::filesystem::exists(Dir / "frame.png"));
+}
+
+// orb-render's direction of sight is --direction (orb's --dir is the demo's folder); the old name
+// still works, draws the same frame, and stays out of the help.
+TEST_F(CommandLineTest, RenderTakesDirectionAndTheOldDirAlike) {
+    const std::string world = "--world '" + std::string(ORB_DEMO_WORLD) + "' --view 3 ";
+    const ProgramRun named = Execute(ORB_RENDER, world + "--direction -1048576,-300000 -o direction.png");
+    const ProgramRun old = Execute(ORB_RENDER, world + "--dir -1048576,-300000 -o dir.png");
+    const ProgramRun start = Execute(ORB_RENDER, world + "-o start.png");
+    ASSERT_EQ(named.Status, 0) << named.Err;
+    ASSERT_EQ(old.Status, 0) << old.Err;
+    EXPECT_EQ(Read((Dir / "direction.png").string()), Read((Dir / "dir.png").string()));
+    EXPECT_NE(Read((Dir / "direction.png").string()), Read((Dir / "start.png").string()));
+    for (const char* name : {"--direction", "--dir"}) {
+        const ProgramRun bad = Execute(ORB_RENDER, std::string(name) + " 0,0");
+        EXPECT_EQ(bad.Status, 2) << name;
+        EXPECT_EQ(bad.Err.rfind(std::string("orb-render: ") + name + ": needs a non-zero direction", 0), 0u) << bad.Err;
+    }
+    const ProgramRun help = Execute(ORB_RENDER, "--help");
+    EXPECT_NE(help.Out.find("--direction XANG,YANG"), std::string::npos) << help.Out;
+    EXPECT_EQ(help.Out.find("--dir "), std::string::npos) << help.Out;
+}
+
+// Standard output holds the tool's own output: the world loader's lines (the demo's console text) go
+// to standard error with --verbose, and nowhere without it.
+TEST_F(CommandLineTest, TheLoadersLinesShowOnlyWithVerboseOnStandardError) {
+    const std::string world = "'" + std::string(ORB_DEMO_WORLD) + "'";
+    const std::string loading = "### Restoring 3D structure from: " + std::string(ORB_DEMO_WORLD) + "\n";
+    struct Case {
+        const char* Path;
+        std::string Args;
+        std::string Out;  // the start of standard output
+    };
+    const Case cases[] = {
+        {ORB_RENDER, "--world " + world + " --view 3 -o v.png", "orb-render: wrote v.png (320 x 200, view 3)\n"},
+        {ORB_WORLD, "check " + world, std::string(ORB_DEMO_WORLD) + ": every invariant holds\n"},
+        {ORB_WORLD, "info " + world, "\nHeader\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun quiet = Execute(c.Path, c.Args);
+        EXPECT_EQ(quiet.Status, 0) << c.Args << ": " << quiet.Err;
+        EXPECT_EQ(quiet.Out.rfind(c.Out, 0), 0u) << c.Args << ":\n" << quiet.Out;
+        EXPECT_EQ(quiet.Out.find("###"), std::string::npos) << c.Args;
+        EXPECT_EQ(quiet.Err, "") << c.Args;
+        const ProgramRun verbose = Execute(c.Path, c.Args + " --verbose");
+        EXPECT_EQ(verbose.Status, 0) << c.Args << ": " << verbose.Err;
+        EXPECT_EQ(verbose.Out, quiet.Out) << c.Args;
+        EXPECT_EQ(verbose.Err, loading) << c.Args;
+    }
 }
 
 TEST_F(CommandLineTest, AFullDiskLeavesTheOldFileWholeAndNoTemporary) {

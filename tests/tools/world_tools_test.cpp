@@ -78,11 +78,21 @@ TEST_F(WorldToolsTest, MkWorldExplainsItselfAndRefusesBadArguments) {
         EXPECT_EQ(run.Status, 2) << args << ": " << run.Output;
         EXPECT_NE(run.Output.find("orb-mkworld: "), std::string::npos) << args;
     }
-    // A period that is not a power of two leaves patterns that no world file can carry.
-    const std::string odd = (Dir / "grid12.dat").string();
-    const ProgramRun twelve = MkWorld("--grid 12 -o " + Quote(odd));
-    EXPECT_EQ(twelve.Status, 1) << twelve.Output;
-    EXPECT_NE(twelve.Output.find("error"), std::string::npos) << twelve.Output;
+    // A period that is not a power of two would leave patterns that no world file can carry: refused
+    // on the command line, saying what is allowed, and nothing is written.
+    const std::string odd = (Dir / "grid-odd.dat").string();
+    for (const char* period : {"3", "12", "127", "16x", "256", "-4"}) {
+        const ProgramRun run = MkWorld(std::string("--grid ") + period + " -o " + Quote(odd));
+        EXPECT_EQ(run.Status, 2) << period << ": " << run.Output;
+        EXPECT_EQ(run.Output, std::string("orb-mkworld: --grid: takes a power of two from 1 to 128 (1, 2, 4, 8, 16, "
+                                          "32, 64 or 128), not '") +
+                                  period + "' (see orb-mkworld --help)\n");
+        EXPECT_FALSE(std::filesystem::exists(odd));
+    }
+    for (const char* period : {"1", "128"}) {
+        const ProgramRun run = MkWorld(std::string("--grid ") + period + " -o " + Quote(odd));
+        EXPECT_EQ(run.Status, 0) << period << ": " << run.Output;
+    }
 }
 
 TEST_F(WorldToolsTest, WorldInfoCheckAndDumpsOfAGridWorld) {
@@ -158,7 +168,7 @@ TEST_F(WorldToolsTest, WorldRefusesBadArgumentsAndFiles) {
     wrongTag[16] ^= 1;  // the first record's tag
     const std::string tag = Write("tag.dat", wrongTag);
     const Case cases[] = {
-        {"info " + Quote(missing), "missing.dat: world error 10: Cannot Open File", 1},
+        {"info " + Quote(missing), "missing.dat: cannot open the world file: No such file or directory\n", 1},
         {"info " + Quote(shortFile), "Cannot Read from File", 1},
         {"info " + Quote(magic), "File Corrupted or Wrong Type", 1},
         {"info " + Quote(tag),
