@@ -86,8 +86,9 @@ test-threads: deps
 	@cmake --build $(TSAN) -j $(JOBS) --target orb_render_frame_hash_tests orb_demo_world_file
 	@TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN) --output-on-failure -R FourStdThreads
 
+# Built with Ninja in build-fuzz/ (scripts/fuzz.sh), with JOBS build jobs unless FUZZ_JOBS says otherwise.
 fuzz: deps
-	@scripts/fuzz.sh $(FUZZ_SECONDS)
+	@FUZZ_JOBS=$${FUZZ_JOBS:-$(JOBS)} scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	@rm -rf $(BUILD) $(RELEASE) $(SANITIZE) build-fuzz

@@ -14,8 +14,9 @@
 # (orb_fuzz_<target> -minimize_crash=1 -runs=100000 <input>) and commit it under
 # tests/fuzz/regressions/<target>/, which orb_fuzz_regression_tests replays in every build.
 #
-# Environment: FUZZ_BUILD (build directory, default build-fuzz), FUZZ_JOBS (build jobs, default 8),
-# FUZZ_FORKS (parallel fuzzing processes per target, default 1), FUZZ_ARGS (more libFuzzer options).
+# Environment: FUZZ_BUILD (build directory, default build-fuzz), FUZZ_JOBS (build jobs, default 8; make
+# fuzz passes its JOBS), FUZZ_FORKS (parallel fuzzing processes per target, default 1), FUZZ_ARGS (more
+# libFuzzer options).
 # Exits non-zero when a target found a crash.
 set -euo pipefail
 seconds=${1:-60}

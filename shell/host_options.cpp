@@ -60,8 +60,8 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
         ->type_name("N")
         ->check(InRange(0, 1000));
     app->add_option("--threads", o.Threads,
-                    "Draw each frame on N threads (default 1: the demo as it is,\n"
-                    "one thread; the pictures are the same on any number)")
+                    "Draw each frame on N threads (default 1: the demo as it is, one thread;\n"
+                    "the pictures are the same on any number)")
         ->option_text("N")
         ->type_name("N")
         ->check(CLI::Range(1, 1024));

@@ -181,6 +181,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The demo world's textures: a missing folder is said as such, not as its first missing texture.
+    if (inputs == 0) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(textures, ec)) {
+            const std::errc why = std::filesystem::exists(textures, ec) ? std::errc::not_a_directory
+                                                                        : std::errc::no_such_file_or_directory;
+            return Fail(textures + ": cannot open the textures folder: " + std::make_error_code(why).message());
+        }
+    }
+
     const auto started = std::chrono::steady_clock::now();
     const Progress progress;
     try {

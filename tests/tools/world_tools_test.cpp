@@ -89,6 +89,12 @@ TEST_F(WorldToolsTest, MkWorldExplainsItselfAndRefusesBadArguments) {
                                   period + "' (see orb-mkworld --help)\n");
         EXPECT_FALSE(std::filesystem::exists(odd));
     }
+    // A textures folder that is not there is named as such, not by its first texture.
+    const ProgramRun textures = MkWorld("--textures " + Quote((Dir / "no-textures").string()) + " -o " + Quote(odd));
+    EXPECT_EQ(textures.Status, 1) << textures.Output;
+    EXPECT_EQ(textures.Output, "orb-mkworld: " + (Dir / "no-textures").string() +
+                                   ": cannot open the textures folder: No such file or directory\n");
+    EXPECT_FALSE(std::filesystem::exists(odd));
     for (const char* period : {"1", "128"}) {
         const ProgramRun run = MkWorld(std::string("--grid ") + period + " -o " + Quote(odd));
         EXPECT_EQ(run.Status, 0) << period << ": " << run.Output;
