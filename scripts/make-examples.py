@@ -26,28 +26,49 @@ def write_png(path, width, height, rows, bit_depth, colour_type):
         f.write(data)
 
 
+def smoothstep(e0, e1, x):
+    t = max(0.0, min(1.0, (x - e0) / (e1 - e0)))
+    return t * t * (3 - 2 * t)
+
+
 def terrain_height(x, y, n):
-    """Rolling hills round a central valley, 0..1."""
+    """Rolling hills round a central valley, 0..1, falling into the sea before the image's edges (so
+    that far off the world's border wall stands behind a sea, not behind a cut through the hills)."""
     u, v = x / n, y / n
     h = 0.5 + 0.22 * math.sin(6.3 * u + 1.3) * math.cos(5.1 * v + 0.4)
     h += 0.12 * math.sin(17.0 * u + 3.1 * math.sin(9.0 * v)) + 0.06 * math.cos(31.0 * v + 2.0 * math.sin(23.0 * u))
     h += 0.03 * math.sin(71.0 * u + 43.0 * v)
     d = math.hypot(u - 0.5, v - 0.5)
     h *= min(1.0, 0.35 + 2.2 * d)  # the valley the camera looks over
+    h *= smoothstep(0.02, 0.16, min(u, 1 - u, v, 1 - v))  # the coast
     return max(0.0, min(1.0, h))
 
 
-def terrain_colour(h, x, y):
-    ripple = 0.5 + 0.5 * math.sin(0.37 * x + 0.23 * y)
+def terrain_colour(h, light):
+    """Colours by height, lit by `light` (about 0.6 for slopes turned from the sun to 1.3 for those
+    facing it): the display's colour cube has 6 levels a channel, so the light shows the hills' form
+    in two or three shades of a zone's colour, where a texture of finer shades would cross a level
+    here and there as stripes."""
+    def lit(r, g, b):
+        return tuple(max(0, min(255, int(c * light))) for c in (r, g, b))
     if h < 0.18:
-        return (40, 80 + int(40 * ripple), 170)  # water
+        return (40, 80, 170)  # water, flat
     if h < 0.22:
-        return (200, 190, 130)  # sand
+        return lit(200, 190, 130)  # sand
     if h < 0.55:
-        return (60 + int(30 * ripple), 140 - int(40 * h), 50)  # grass
+        return lit(60, 150 - int(40 * h), 50)  # grass, darker uphill
     if h < 0.75:
-        return (110 + int(20 * ripple), 100, 90)  # rock
-    return (235, 235, 240)  # snow
+        return lit(120, 108, 96)  # rock
+    return lit(215, 215, 225)  # snow
+
+
+def terrain_light(x, y, n):
+    """Light from the south-west, low: slopes rising to the north-east face it. The slope is taken
+    between neighbours 2 pixels apart."""
+    dx = terrain_height(x + 2, y, n) - terrain_height(x - 2, y, n)
+    dy = terrain_height(x, y + 2, n) - terrain_height(x, y - 2, n)
+    slope = (dx + dy) * n / 12.0
+    return max(0.6, min(1.3, 1.0 + slope))
 
 
 def write_terrain(folder, n):
@@ -59,7 +80,7 @@ def write_terrain(folder, n):
         for x in range(n):
             h = terrain_height(x, y, n)
             hrow += struct.pack(">H", int(h * 65535))
-            crow += bytes(terrain_colour(h, x, y))
+            crow += bytes(terrain_colour(h, terrain_light(x, y, n)))
         heights.append(bytes(hrow))
         colours.append(bytes(crow))
     write_png(os.path.join(folder, "height.png"), n, n, heights, 16, 0)

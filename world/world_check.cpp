@@ -389,15 +389,16 @@ class WorldChecker {
     static int32_t FirstWrongRef(StartValues starts, int32_t n, StartValues other, int32_t m, ClusterRefs refs) {
         // Whole rows are judged without a branch; only a refused one is walked again for its entry.
         const uint32_t last = static_cast<uint32_t>(m - 1);
-        bool right = true;
+        uint32_t wrong = 0;
         for (int32_t k = 0; k < n; ++k) {
             const uint32_t r = refs[k];
             const uint32_t v = starts[k];
             const uint32_t below = std::min(r, last);
             const uint32_t above = below + (below < last);
-            right &= (r <= last) & (other[below] <= v) & (v <= other[above]);
+            wrong |= static_cast<uint32_t>(r > last) | static_cast<uint32_t>(other[below] > v) |
+                     static_cast<uint32_t>(v > other[above]);
         }
-        if (right) return n;
+        if (wrong == 0) return n;
         for (int32_t k = 0; k < n; ++k) {
             const int32_t r = refs[k];
             const uint32_t v = starts[k];

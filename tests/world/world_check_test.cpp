@@ -88,19 +88,6 @@ const std::string& ListWorldFile() {
     return file;
 }
 
-// "" when the bytes load; "W<code>: <detail>" for a WorldError; "D<code>" for a DVectError.
-std::string Refusal(const std::string& bytes) {
-    std::istringstream in(bytes, std::ios::binary);
-    try {
-        r3D world;
-        world.Load(in);
-        return world.CheckTables();
-    } catch (const WorldError& e) {
-        return "W" + std::to_string(e.Code) + ": " + e.Detail();
-    } catch (const orb::DVectError& e) {
-        return "D" + std::to_string(e.Code);
-    }
-}
 
 struct CheckCase {
     const char* Name;
@@ -157,7 +144,7 @@ TEST(WorldCheck, LongAndSharedListsAreJudgedEntryByEntry) {
         std::string file = ListWorldFile();
         FileMap map(file);
         c.Edit(map, file);
-        EXPECT_EQ(Refusal(file), c.Result) << c.Name;
+        EXPECT_EQ(LoadRefusal(file), c.Result) << c.Name;
     }
 }
 

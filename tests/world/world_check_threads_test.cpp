@@ -28,19 +28,6 @@ const std::string& DemoWorldFile() {
     return file;
 }
 
-// "" when the bytes load; "W<code>: <detail>" for a WorldError; "D<code>" for a DVectError.
-std::string Refusal(const std::string& bytes) {
-    std::istringstream in(bytes, std::ios::binary);
-    try {
-        r3D world;
-        world.Load(in);
-        return world.CheckTables();
-    } catch (const WorldError& e) {
-        return "W" + std::to_string(e.Code) + ": " + e.Detail();
-    } catch (const orb::DVectError& e) {
-        return "D" + std::to_string(e.Code);
-    }
-}
 
 struct Case {
     const char* Name;
@@ -100,7 +87,7 @@ TEST(WorldCheckThreads, DamagedLargeWorldsAreRefusedAsOnOneThread) {
         std::string file = DemoWorldFile();
         FileMap map(file);
         c.Edit(map, file);
-        const std::string result = Refusal(file);
+        const std::string result = LoadRefusal(file);
         if (c.Prefix) {
             EXPECT_EQ(result.substr(0, c.Result.size()), c.Result) << c.Name << ": " << result;
         } else {
@@ -144,16 +131,16 @@ std::string LongListWorldFile() {
 
 TEST(WorldCheckThreads, ListsLongerThanTheJudgedRunsAreJudgedEntryByEntry) {
     const std::string sound = LongListWorldFile();
-    EXPECT_EQ(Refusal(sound), "");
+    EXPECT_EQ(LoadRefusal(sound), "");
     std::string file = sound;
     FileMap map(file);
     map.Put32(map.PatternListOf(0, 5, 1) + 4 * 280, 0);  // offset 0: the mask before it lies outside
-    EXPECT_EQ(Refusal(file),
+    EXPECT_EQ(LoadRefusal(file),
               "W13: Patterns/VerPatterns, slot 5 (x-row 5 at scale 0), cluster 1, run 280: pattern outside the "
               "patterns block");
     file = sound;
     map.Put32(map.PatternRowEntry(0, 5, 1), GetU32(file, map.PatternRowEntry(0, 5, 1)) + 4);
-    EXPECT_EQ(Refusal(file),
+    EXPECT_EQ(LoadRefusal(file),
               "W13: Patterns/VerPatterns, slot 5 (x-row 5 at scale 0), cluster 1: pattern list of 300 entries runs "
               "out of its block");
 }

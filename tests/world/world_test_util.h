@@ -43,6 +43,21 @@ inline void BuildGrid(r3D& world, int32_t gridSize) {
     world.ComputeHRefs();
 }
 
+// Loads `bytes` from memory into a fresh world and checks it: "" when it loads and is sound;
+// "W<code>: <detail>" for a WorldError; "D<code>" for a DVectError.
+inline std::string LoadRefusal(const std::string& bytes) {
+    std::istringstream in(bytes, std::ios::binary);
+    try {
+        r3D world;
+        world.Load(in);
+        return world.CheckTables();
+    } catch (const WorldError& e) {
+        return "W" + std::to_string(e.Code) + ": " + e.Detail();
+    } catch (const orb::DVectError& e) {
+        return "D" + std::to_string(e.Code);
+    }
+}
+
 inline std::string SaveToBytes(r3D& world) {
     std::ostringstream out(std::ios::binary);
     world.Save(out);
