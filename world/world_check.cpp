@@ -34,7 +34,7 @@
 // time is thus linear in the file's size, plus at most one constant-time step per cluster of every
 // slot (some 11 million for rows of one cluster per cell), however long the lists.
 // The check runs twice over: an accepting pass judges every slot by the tables without a word, its
-// slots spread over threads (OpenMP) for a large world, and says only whether the world is sound;
+// slots spread over a few threads for a large world, and says only whether the world is sound;
 // when it is not, the plain passes walk the slots in order, one thread, and describe the first defect
 // (the tables decide exactly what the plain checks decide, so the defect named is the same however
 // the slots were spread).
