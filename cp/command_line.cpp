@@ -67,8 +67,8 @@ void SetUpCommandLine(CLI::App& app, std::vector<std::string> synopsis) {
 
 CLI::Validator NotEmpty(const std::string& what) {
     // No description: the help names the value itself (FILE, DIR).
-    return CLI::Validator([what](const std::string& value) { return value.empty() ? "wants " + what : std::string(); },
-                          "");
+    return CLI::Validator(
+        [what](const std::string& value) { return value.empty() ? "wants " + what : std::string(); }, "");
 }
 
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out,

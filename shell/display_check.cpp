@@ -26,7 +26,8 @@ std::string NoDisplayReason(const DisplayEnvironment& e) {
     if (Set(e.Display) || Set(e.WaylandDisplay) || Set(e.VideoDriver)) return "";
     // A Wayland client without WAYLAND_DISPLAY connects to the default socket.
     std::error_code ec;
-    if (Set(e.RuntimeDir) && std::filesystem::exists(std::filesystem::path(e.RuntimeDir) / "wayland-0", ec)) return "";
+    if (Set(e.RuntimeDir) && std::filesystem::exists(std::filesystem::path(e.RuntimeDir) / "wayland-0", ec))
+        return "";
     return "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 }
 

@@ -47,7 +47,8 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
     SetUpCommandLine(*app);
     app->footer(std::string(kKeysText) + "\n\n" + app->get_footer());
     app->add_flag("--fullscreen", o.Fullscreen, "Start in fullscreen");
-    app->add_option("--scale", o.Scale, "Window size N x 640x480, N from 1 to 8 (default: the largest\n"
+    app->add_option("--scale", o.Scale,
+                    "Window size N x 640x480, N from 1 to 8 (default: the largest\n"
                     "that fits)")
         ->option_text("N")
         ->type_name("N")
@@ -66,17 +67,15 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
         ->type_name("N")
         ->check(CLI::Range(1, 1024));
     app->add_flag("--headless", o.Headless, "No window, no SDL video: keys come from --keys");
-    CLI::Option* keys =
-        app->add_option_function<std::string>(
-               "--keys",
-               [&o](const std::string& text) { TakeKeyScript("--keys", text, o); },
-               "Comma-separated presses NAME[:N]: press, hold for N reads of\n"
-               "the key latch (default 1), release; NAME is Up Down Left Right\n"
-               "PgUp PgDn S B F1 Esc Y N or a decimal set-1 scan code; @FILE\n"
-               "reads the script from FILE. Implies --headless; when the\n"
-               "script runs out, the demo ends as if its window were closed")
-            ->option_text("SCRIPT")
-            ->type_name("SCRIPT");
+    CLI::Option* keys = app->add_option_function<std::string>(
+                               "--keys", [&o](const std::string& text) { TakeKeyScript("--keys", text, o); },
+                               "Comma-separated presses NAME[:N]: press, hold for N reads of\n"
+                               "the key latch (default 1), release; NAME is Up Down Left Right\n"
+                               "PgUp PgDn S B F1 Esc Y N or a decimal set-1 scan code; @FILE\n"
+                               "reads the script from FILE. Implies --headless; when the\n"
+                               "script runs out, the demo ends as if its window were closed")
+                            ->option_text("SCRIPT")
+                            ->type_name("SCRIPT");
     app->add_option_function<std::string>(
            "--timedemo",
            [&o](const std::string& text) {

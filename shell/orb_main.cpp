@@ -93,8 +93,8 @@ int OrbMain(int argc, const char* const* argv) {
         std::filesystem::create_directories(options->RecordDir, ec);
         if (!std::filesystem::is_directory(options->RecordDir)) {
             if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-            std::cerr << "orb: " << options->RecordDir << ": cannot create the folder for --record: " << ec.message()
-                      << "\n";
+            std::cerr << "orb: " << options->RecordDir
+                      << ": cannot create the folder for --record: " << ec.message() << "\n";
             return 1;
         }
         machine.RecordDir = options->RecordDir;

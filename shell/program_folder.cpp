@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "cp/installed_data.h"
-#include "shell/demo_program.h"
 #include "cp/readable_file.h"
+#include "shell/demo_program.h"
 
 namespace orb {
 
@@ -33,7 +33,7 @@ std::optional<ProgramFolder> ProgramFolderFor(const HostOptions& options, const 
     if (!options.Dir.empty()) {
         if (!fs::is_directory(options.Dir, ec)) {
             const std::errc why = fs::exists(options.Dir, ec) ? std::errc::not_a_directory
-                                                             : std::errc::no_such_file_or_directory;
+                                                              : std::errc::no_such_file_or_directory;
             error = options.Dir + ": cannot use the --dir folder: " + std::make_error_code(why).message();
             return std::nullopt;
         }

@@ -25,7 +25,8 @@ HostPlaces DefaultHostPlaces();
 // - --world FILE (a file that can be read) is presented as SWORLD1.DAT;
 // - with neither, when the current directory has no SWORLD1.DAT but the installed world exists,
 //   that world is presented and the state folder (created when missing) is the current folder.
-// On failure (DIR no folder, FILE unreadable, the state folder cannot be made) returns nothing and sets `error`.
+// On failure (DIR no folder, FILE unreadable, the state folder cannot be made) returns nothing and sets
+// `error`.
 std::optional<ProgramFolder> ProgramFolderFor(const HostOptions& options, const HostPlaces& places,
                                               std::string& error);
 

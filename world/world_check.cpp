@@ -124,7 +124,9 @@ class ArenaTables final : public std::pmr::memory_resource {
         return orb::ArenaPtr(orb::ArenaAlloc(bytes));
     }
     void do_deallocate(void* p, size_t, size_t) override { orb::ArenaFree(orb::ArenaRef(p)); }
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+        return this == &other;
+    }
 };
 ArenaTables TableMemory;
 
@@ -138,7 +140,9 @@ class FitRuns {
     static constexpr uint32_t kMany = 255;  // runs and lists of kMany entries or more
 
     explicit FitRuns(uint64_t count)
-        : Count(count), Runs(count + 1, 0, &TableMemory), Words(count / 64 + 2, 0, &TableMemory),
+        : Count(count),
+          Runs(count + 1, 0, &TableMemory),
+          Words(count / 64 + 2, 0, &TableMemory),
           Before(count / 64 + 3, 0, &TableMemory) {}
     // Entry i is fit or not. Called for every entry from the last to the first, then CountUnfit.
     void Judge(uint64_t i, bool fit) {
@@ -254,7 +258,8 @@ class WorldChecker {
                 }
             }
         }
-        ORB_ASSERT_TEXT("3d_coord", !Defect.empty(), "the accepting pass refused a world that the plain checks accept");
+        ORB_ASSERT_TEXT("3d_coord", !Defect.empty(),
+                        "the accepting pass refused a world that the plain checks accept");
         return Defect;
     }
 
@@ -318,7 +323,8 @@ class WorldChecker {
     int CheckThreads() const {
         const uint64_t clusters = StartRows.Size() / 4;
         const uint64_t wanted = std::min<uint64_t>(1 + clusters / kClustersPerThread, kMaxCheckThreads);
-        return static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(wanted, std::thread::hardware_concurrency())));
+        return static_cast<int>(
+            std::max<uint64_t>(1, std::min<uint64_t>(wanted, std::thread::hardware_concurrency())));
     }
 
     // The cluster count of slot s's HStarts row (row r of orientation o at scale d) when the row is
@@ -374,7 +380,8 @@ class WorldChecker {
         const std::array<uint32_t, 5> key{row, ::HStarts[s], ::HStarts[t], static_cast<uint32_t>(n),
                                           static_cast<uint32_t>(m)};
         if (known.Contains(key)) return true;
-        if (FirstWrongRef(StartRow(::HStarts[s]), n, StartRow(::HStarts[t]), m, HRefRow(row)) < n) return false;
+        if (FirstWrongRef(StartRow(::HStarts[s]), n, StartRow(::HStarts[t]), m, HRefRow(row)) < n)
+            return false;
         known.Insert(key);
         return true;
     }
@@ -386,7 +393,8 @@ class WorldChecker {
     // last). A reference r is right when it is that j, or j - 1 when cluster j starts exactly at
     // starts[k]: either way r < m and other[r] <= starts[k] <= other[min(r + 1, m - 1)], the last
     // start being the row's last position, which no start passes. Start values stay below 8192.
-    static int32_t FirstWrongRef(StartValues starts, int32_t n, StartValues other, int32_t m, ClusterRefs refs) {
+    static int32_t FirstWrongRef(StartValues starts, int32_t n, StartValues other, int32_t m,
+                                 ClusterRefs refs) {
         // Whole rows are judged without a branch; only a refused one is walked again for its entry.
         const uint32_t last = static_cast<uint32_t>(m - 1);
         uint32_t wrong = 0;
@@ -621,7 +629,8 @@ class WorldChecker {
     }
 
     // The same for one cluster, with lists of any length.
-    bool ProfileListsSound(uint32_t zList, uint32_t patternList, const FitRuns& fit, uint32_t& entries) const {
+    bool ProfileListsSound(uint32_t zList, uint32_t patternList, const FitRuns& fit,
+                           uint32_t& entries) const {
         const uint64_t z = ZLists.At(zList);
         if (z >= ZLists.Size()) return false;
         entries = ZListEntries[z];

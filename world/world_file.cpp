@@ -57,7 +57,8 @@ class ReadAgain {
         struct stat about;
         if (Descriptor < 0 || fstat(Descriptor, &about) != 0) return;
         const uint64_t wanted = 1 + static_cast<uint64_t>(about.st_size) / kBytesPerThread;
-        const uint64_t most = std::min<uint64_t>(kMaxReadThreads, std::max(1u, std::thread::hardware_concurrency()));
+        const uint64_t most =
+            std::min<uint64_t>(kMaxReadThreads, std::max(1u, std::thread::hardware_concurrency()));
         Reads = orb::ParallelReads{Descriptor, static_cast<int>(std::min(wanted, most))};
     }
     ~ReadAgain() {

@@ -37,7 +37,8 @@ struct SkipLevel {
     int32_t TileShift = 0;        // log2 of a tile's side (or of the whole scale, when that is smaller)
     int32_t Tiles = 0;            // tiles along each axis
     std::vector<uint64_t> Masks;  // tile (tx, ty) at tx * Tiles + ty: the bands something may be painted in
-    std::vector<uint64_t> Pairs;  // the same index: the union of the tiles tx..tx+1 by ty..ty+1 (within the scale)
+    // The same index: the union of the tiles tx..tx+1 by ty..ty+1 (within the scale).
+    std::vector<uint64_t> Pairs;
 
     uint64_t Mask(int32_t tx, int32_t ty) const { return Masks[static_cast<size_t>(tx) * Tiles + ty]; }
     uint64_t Pair(int32_t tx, int32_t ty) const { return Pairs[static_cast<size_t>(tx) * Tiles + ty]; }

@@ -90,8 +90,10 @@ TEST_F(OrbHost, AKeyScriptFileThatCannotBeReadIsAFailureNamingIt) {
         std::vector<const char*> Args;
         std::string Says;  // the start of the one line on standard error
     } cases[] = {
-        {{"--keys", "@missing.keys"}, "orb: missing.keys: cannot read the key script: No such file or directory\n"},
-        {{"--timedemo", "@missing.keys"}, "orb: missing.keys: cannot read the key script: No such file or directory\n"},
+        {{"--keys", "@missing.keys"},
+         "orb: missing.keys: cannot read the key script: No such file or directory\n"},
+        {{"--timedemo", "@missing.keys"},
+         "orb: missing.keys: cannot read the key script: No such file or directory\n"},
         {{"--keys", "@folder.keys"}, "orb: folder.keys: cannot read the key script: Is a directory\n"},
         {{"--keys", "@bad.keys"}, "orb: bad.keys: "},
     };
@@ -117,12 +119,16 @@ class DisplayVariables {
     }
     ~DisplayVariables() {
         for (const auto& [name, value] : Saved_) {
-            if (value) setenv(name, value->c_str(), 1); else unsetenv(name);
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
         }
     }
 
   private:
-    static constexpr const char* kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
+    static constexpr const char* kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
+                                             "SDL_VIDEODRIVER"};
     std::vector<std::pair<const char*, std::optional<std::string>>> Saved_;
 };
 
@@ -132,7 +138,8 @@ TEST_F(OrbHost, WithoutADisplayOrbSaysSoInOneLineBeforeSdlStarts) {
     const Result r = Orb({"--record-keys", "walk.keys"});
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Stderr,
-              "orb: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); orb --headless runs "
+              "orb: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); orb "
+              "--headless runs "
               "without a window\n");
     EXPECT_EQ(r.Stdout, "");
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);

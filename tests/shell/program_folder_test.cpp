@@ -99,9 +99,10 @@ TEST_F(ProgramFolders, FailuresSayWhatIsMissing) {
     std::ofstream("locked.dat") << "world";
     fs::permissions("locked.dat", fs::perms::none);
     const bool root = geteuid() == 0;  // root reads a file whatever its permissions
-    for (const auto& [world, why] : {std::pair<std::string, std::string>{"missing.dat", "No such file or directory"},
-                                     {"folder.dat", "Is a directory"},
-                                     {"locked.dat", root ? "" : "Permission denied"}}) {
+    for (const auto& [world, why] :
+         {std::pair<std::string, std::string>{"missing.dat", "No such file or directory"},
+          {"folder.dat", "Is a directory"},
+          {"locked.dat", root ? "" : "Permission denied"}}) {
         if (why.empty()) continue;
         o.World = world;
         error.clear();

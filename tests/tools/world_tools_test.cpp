@@ -84,13 +84,15 @@ TEST_F(WorldToolsTest, MkWorldExplainsItselfAndRefusesBadArguments) {
     for (const char* period : {"3", "12", "127", "16x", "256", "-4"}) {
         const ProgramRun run = MkWorld(std::string("--grid ") + period + " -o " + Quote(odd));
         EXPECT_EQ(run.Status, 2) << period << ": " << run.Output;
-        EXPECT_EQ(run.Output, std::string("orb-mkworld: --grid: takes a power of two from 1 to 128 (1, 2, 4, 8, 16, "
-                                          "32, 64 or 128), not '") +
-                                  period + "' (see orb-mkworld --help)\n");
+        EXPECT_EQ(run.Output,
+                  std::string("orb-mkworld: --grid: takes a power of two from 1 to 128 (1, 2, 4, 8, 16, "
+                              "32, 64 or 128), not '") +
+                      period + "' (see orb-mkworld --help)\n");
         EXPECT_FALSE(std::filesystem::exists(odd));
     }
     // A textures folder that is not there is named as such, not by its first texture.
-    const ProgramRun textures = MkWorld("--textures " + Quote((Dir / "no-textures").string()) + " -o " + Quote(odd));
+    const ProgramRun textures =
+        MkWorld("--textures " + Quote((Dir / "no-textures").string()) + " -o " + Quote(odd));
     EXPECT_EQ(textures.Status, 1) << textures.Output;
     EXPECT_EQ(textures.Output, "orb-mkworld: " + (Dir / "no-textures").string() +
                                    ": cannot open the textures folder: No such file or directory\n");

@@ -88,7 +88,6 @@ const std::string& ListWorldFile() {
     return file;
 }
 
-
 struct CheckCase {
     const char* Name;
     std::function<void(FileMap&, std::string&)> Edit;

@@ -28,7 +28,6 @@ const std::string& DemoWorldFile() {
     return file;
 }
 
-
 struct Case {
     const char* Name;
     std::function<void(FileMap&, std::string&)> Edit;
@@ -45,7 +44,8 @@ TEST(WorldCheckThreads, DamagedLargeWorldsAreRefusedAsOnOneThread) {
     const std::vector<Case> cases = {
         {"the demo world", [](FileMap&, std::string&) {}, ""},
         // Top entries belong to one slot each: the refusal names it exactly.
-        {"a late HStarts row missing", [](FileMap& m, std::string&) { m.Put32(m.Top(kHStartsID, 2, kLateY), kNull); },
+        {"a late HStarts row missing",
+         [](FileMap& m, std::string&) { m.Put32(m.Top(kHStartsID, 2, kLateY), kNull); },
          "W13: HStarts/HStarts, slot 5596 (y-row 1500 at scale 0): row missing"},
         {"a Flat z row missing at scale 1",
          [](FileMap& m, std::string&) { m.Put32(m.Top(kZStartsID, 3, kRowSlots + kMidX), kNull); },
@@ -78,8 +78,9 @@ TEST(WorldCheckThreads, DamagedLargeWorldsAreRefusedAsOnOneThread) {
         {"a flat pattern list missing",
          [](FileMap& m, std::string&) { m.Put32(m.PatternRowEntry(1, kMidX, 1), kNull); },
          "W13: Patterns/FlatPatterns, slot ", true},
-        {"a pattern mask not 2^k - 1", [](FileMap& m, std::string&) { m.Put8(m.PatternOf(1, kMidX, 1, 0) - 1, 2); },
-         "W13: Patterns/", true},
+        {"a pattern mask not 2^k - 1",
+         [](FileMap& m, std::string&) { m.Put8(m.PatternOf(1, kMidX, 1, 0) - 1, 2); }, "W13: Patterns/",
+         true},
         {"an HRefsUp entry naming no cluster",
          [](FileMap& m, std::string&) { m.Put16(m.RefsRow(0, kLateY) + 2, 0x7FFF); }, "W13: HRefs/", true},
     };
@@ -135,14 +136,16 @@ TEST(WorldCheckThreads, ListsLongerThanTheJudgedRunsAreJudgedEntryByEntry) {
     std::string file = sound;
     FileMap map(file);
     map.Put32(map.PatternListOf(0, 5, 1) + 4 * 280, 0);  // offset 0: the mask before it lies outside
-    EXPECT_EQ(LoadRefusal(file),
-              "W13: Patterns/VerPatterns, slot 5 (x-row 5 at scale 0), cluster 1, run 280: pattern outside the "
-              "patterns block");
+    EXPECT_EQ(
+        LoadRefusal(file),
+        "W13: Patterns/VerPatterns, slot 5 (x-row 5 at scale 0), cluster 1, run 280: pattern outside the "
+        "patterns block");
     file = sound;
     map.Put32(map.PatternRowEntry(0, 5, 1), GetU32(file, map.PatternRowEntry(0, 5, 1)) + 4);
-    EXPECT_EQ(LoadRefusal(file),
-              "W13: Patterns/VerPatterns, slot 5 (x-row 5 at scale 0), cluster 1: pattern list of 300 entries runs "
-              "out of its block");
+    EXPECT_EQ(
+        LoadRefusal(file),
+        "W13: Patterns/VerPatterns, slot 5 (x-row 5 at scale 0), cluster 1: pattern list of 300 entries runs "
+        "out of its block");
 }
 
 }  // namespace

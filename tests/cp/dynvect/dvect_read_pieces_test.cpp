@@ -140,8 +140,9 @@ TEST(DVectReadPieces, RecordOfMegabytesReadOnThreadsLikeThroughTheStream) {
              {kBig - 1}, {2000000, kBig - 1}, {65536, 1500000, 2900000}, {0, 3000000}}) {
         const std::string bytes = BigMiddleStream(kBig, damaged, 9);
         const FileRead one = ReadFile(bytes, 1);
-        EXPECT_NE(one.Refusal.find("the reference at payload byte " + std::to_string(4ull * damaged[0]) + " "),
-                  std::string::npos)
+        EXPECT_NE(
+            one.Refusal.find("the reference at payload byte " + std::to_string(4ull * damaged[0]) + " "),
+            std::string::npos)
             << one.Refusal;
         for (const int threads : {2, 8}) EXPECT_EQ(ReadFile(bytes, threads).Refusal, one.Refusal) << threads;
     }
