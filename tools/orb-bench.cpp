@@ -408,9 +408,9 @@ int main(int argc, char** argv) {
         ->check(orb::InRange(0, kViewModeCount - 1));
     app.add_option("--threads", Threads,
                    "Draw the summary's frames on 1, 2, 4, 8, ... up to N threads\n"
-                   "(default: the machine's threads, at most 8)")
+                   "(N from 1 to 1024; default: the machine's threads, at most 8)")
         ->type_name("N")
-        ->check(CLI::Range(1, 1024));
+        ->check(orb::InRange(1, 1024));
     app.add_flag("--no-skip", NoSkip, "Draw every walk step: no skip bounds (for comparisons)");
     app.add_flag("--summary-only", summaryOnly, "Print the summary lines only, without the benchmark cases");
     app.add_flag("--time-one-load", timeOneLoad,
