@@ -211,8 +211,8 @@ class SoundRows {
     std::array<bool, kEntries> Used{};
 };
 
-// Row verdicts of the accepting pass, kept by each thread for itself: rows shared by many slots are
-// judged once per thread.
+// Row verdicts already reached: rows shared by many slots are judged once. The accepting pass keeps
+// one set per thread, the plain passes one of their own.
 struct RowVerdicts {
     SoundRows<3> Starts;    // HStarts {row, first, last}, with the row's cluster count
     SoundRows<5> Profiles;  // {VerZ, VerP, FlatZ, FlatP rows, n}
@@ -439,7 +439,7 @@ class WorldChecker {
         const uint32_t last = PositionValue(o, d, (kWorldSize >> d) - 1);
         if (row == 0) return Fail(view, s, -1, "row missing");
         if (!StartRows.Holds(row, 4, 1)) return Fail(view, s, -1, "row outside its block");
-        Clusters[s] = SoundStartCount(o, d, r, SoundStarts);
+        Clusters[s] = SoundStartCount(o, d, r, Known.Starts);
         if (Clusters[s] > 0) return;
         const StartValues starts = StartRow(row);
         if (starts[0] != first) {
@@ -675,13 +675,7 @@ class WorldChecker {
 
     // The profiles of slot s, judged once per distinct set of rows and cluster count.
     void CheckProfilesOnce(int32_t s) {
-        const std::array<uint32_t, 5> key{VerZStarts[s], VerPatterns[s], FlatZStarts[s], FlatPatterns[s],
-                                          static_cast<uint32_t>(Clusters[s])};
-        if (SoundProfiles.Contains(key)) return;
-        if (ProfilesSound(s)) {
-            SoundProfiles.Insert(key);
-            return;
-        }
+        if (ProfilesSoundOnce(s, Known.Profiles)) return;
         CheckProfiles(s);
         ORB_ASSERT_TEXT("3d_coord", !Defect.empty(),
                         "the judged list tables refused a row that the plain checks accept");
@@ -744,32 +738,21 @@ class WorldChecker {
 
     // One HRefs row of slot s towards neighbour slot t (t < 0: no neighbour).
     void CheckRefRow(const View& view, int32_t s, int32_t t, uint32_t row) {
+        if (RefRowSound(s, t, row, Known.Refs)) return;
         const int32_t n = Clusters[s];
-        if (t < 0) {
-            if (row != 0 && !RefRows.Holds(row, 2ull * n, 1)) {
-                Fail(view, s, -1, Format("row of %d entries runs out of its block", n));
-            }
-            return;
-        }
-        if (row == 0) return Fail(view, s, -1, "row missing");
+        if (t >= 0 && row == 0) return Fail(view, s, -1, "row missing");
         if (!RefRows.Holds(row, 2ull * n, 1)) {
             return Fail(view, s, -1, Format("row of %d entries runs out of its block", n));
         }
         const int32_t m = Clusters[t];
-        // The verdict depends on the three rows and the two counts only.
-        const std::array<uint32_t, 5> key{row, ::HStarts[s], ::HStarts[t], static_cast<uint32_t>(n),
-                                          static_cast<uint32_t>(m)};
-        if (SoundRefs.Contains(key)) return;
         const StartValues starts = StartRow(::HStarts[s]);
         const StartValues other = StartRow(::HStarts[t]);
         const ClusterRefs refs = HRefRow(row);
         const int32_t k = FirstWrongRef(starts, n, other, m, refs);
-        if (k < n) {
-            return Fail(view, s, k,
-                        Format("names cluster %d of slot %d (of %d clusters), not %d, which holds start %u",
-                               refs[k], t, m, ClusterHolding(other, m, starts[k]), starts[k]));
-        }
-        SoundRefs.Insert(key);
+        ORB_ASSERT_TEXT("3d_coord", k < n, "the HRefs row judged unsound is sound");
+        Fail(view, s, k,
+             Format("names cluster %d of slot %d (of %d clusters), not %d, which holds start %u", refs[k], t,
+                    m, ClusterHolding(other, m, starts[k]), starts[k]));
     }
 
     void CheckRefs(int32_t o, int32_t d, int32_t r, int32_t rows) {
@@ -793,13 +776,9 @@ class WorldChecker {
     static constexpr uint8_t kLongList = FitRuns::kMany;  // or more: the count is in LongZListEntries
     std::pmr::vector<uint8_t> ZListEntries;
     std::unordered_map<uint64_t, uint32_t> LongZListEntries;
-    FitRuns WallFit;  // pattern-list entries fit for wall runs (open, or sound patterns)
-    FitRuns FlatFit;  // pattern-list entries fit for surfaces (sound patterns)
-    // Rows found sound: HStarts {row, first, last} with the row's cluster count, profiles {VerZ, VerP,
-    // FlatZ, FlatP rows, n}, HRefs {row, own starts, neighbour's starts, n, m}.
-    SoundRows<3> SoundStarts;
-    SoundRows<5> SoundProfiles;
-    SoundRows<5> SoundRefs;
+    FitRuns WallFit;    // pattern-list entries fit for wall runs (open, or sound patterns)
+    FitRuns FlatFit;    // pattern-list entries fit for surfaces (sound patterns)
+    RowVerdicts Known;  // rows the plain passes found sound
     std::string Defect;
 };
 
