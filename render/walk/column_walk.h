@@ -92,13 +92,12 @@ class ColumnWalk {
     // Skips the stretch of steps ahead when the skip bounds prove that none of them paints or switches
     // the scale: at least two near steps, within a box of tiles from the ray's own (kSkipTries), whose
     // cells keep AccShort below one unit, and over which every height of every span end stays in bands
-    // the box leaves clear. All
-    // state then moves as the single steps would move it, by the same sums (k steps: k times the per-row
-    // crossing amounts; C cells: C times the per-cell ones): the heights of every span, AccLong, AccShort,
-    // DomPos. The walk then stands where the last step's row crossing begins, with DomRow at the ray's
-    // cell, DomCluster the cluster of NdoRow holding it and NdoCluster found by bisection (what the search
-    // of classes 4 and 5 from cluster 0 finds, and following the neighbour references), and that crossing
-    // is made as usual.
+    // the box leaves clear. All state then moves as the single steps would move it, by the same sums (k
+    // steps: k times the per-row crossing amounts; C cells: C times the per-cell ones): the heights of
+    // every span, AccLong, AccShort, DomPos. The walk then stands where the last step's row crossing
+    // begins, with DomRow at the ray's cell, DomCluster the cluster of NdoRow holding it and NdoCluster
+    // found by bisection (what the search of classes 4 and 5 from cluster 0 finds, and following the
+    // neighbour references), and that crossing is made as usual.
     static Skipped SkipEmptySteps(const SkipBounds& bounds) {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
         if (cs.AccLong < 0 || cs.LongInc <= 0 || cs.AccShort < 0 || cs.AccShort > int64_t{0xFFFFFFFF})
