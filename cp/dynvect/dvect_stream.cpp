@@ -133,6 +133,12 @@ std::vector<uint8_t> ReadUnbounded(std::istream& is, int64_t p) {
     return bytes;
 }
 
+// The failure of a read inside a payload of p bytes.
+DVectError PayloadReadError(int64_t p) {
+    return DVectError(DVE_Read_Error,
+                      Format("the stream fails inside the payload of %lld bytes", static_cast<long long>(p)));
+}
+
 // Pieces a payload is read and settled in: well inside a core's own cache.
 constexpr int64_t kPiece = int64_t{256} << 10;
 // Payloads from this size on are read in parts on several threads when a file is given.
@@ -171,8 +177,7 @@ void ReadInParts(const ParallelReads& file, int64_t at, uint8_t* dest, int64_t p
                 const int64_t n = std::min(kPiece, p - done);
                 try {
                     if (!ReadAt(file.Descriptor, at + done, dest + done, n)) {
-                        throw DVectError(DVE_Read_Error, Format("the stream fails inside the payload of %lld bytes",
-                                                                static_cast<long long>(p)));
+                        throw PayloadReadError(p);
                     }
                     settle(dest + done, n);
                 } catch (...) {
@@ -218,16 +223,14 @@ void ReadPayload(std::istream& is, int64_t p, const ParallelReads& file, Place p
             ReadInParts(file, static_cast<int64_t>(at), dest, p, settle);
             is.seekg(at + static_cast<std::streamoff>(p));
             if (is.rdstate() != std::ios::goodbit) {
-                throw DVectError(DVE_Read_Error, Format("the stream fails inside the payload of %lld bytes",
-                                                        static_cast<long long>(p)));
+                throw PayloadReadError(p);
             }
             return;
         }
         for (int64_t done = 0; done < p; done += kPiece) {
             int64_t n = std::min(kPiece, p - done);
             if (!ReadBytes(is, dest + done, n)) {
-                throw DVectError(DVE_Read_Error, Format("the stream fails inside the payload of %lld bytes",
-                                                        static_cast<long long>(p)));
+                throw PayloadReadError(p);
             }
             settle(dest + done, n);
         }
