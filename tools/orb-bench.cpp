@@ -202,20 +202,21 @@ bool TimeFreshProcessLoad(FreshLoad& times) {
     return true;
 }
 
-// The fresh process's load alone (Bounds: with the skip bounds built after it).
-template <bool Bounds>
+// The fresh process's load alone (WithBounds: with the skip bounds built after it).
+template <bool WithBounds>
 void BM_LoadWorldFreshProcess(benchmark::State& state) {
-    double bounds = 0;
+    double boundsSeconds = 0;
     for (auto _ : state) {
         FreshLoad times;
         if (!TimeFreshProcessLoad(times)) {
             state.SkipWithError("the child process could not load the world");
             break;
         }
-        state.SetIterationTime(times.LoadSeconds + (Bounds ? times.BoundsSeconds : 0));
-        bounds += times.BoundsSeconds;
+        state.SetIterationTime(times.LoadSeconds + (WithBounds ? times.BoundsSeconds : 0));
+        boundsSeconds += times.BoundsSeconds;
     }
-    if (Bounds) state.counters["bounds_ms"] = bounds * 1e3 / static_cast<double>(state.iterations());
+    if (WithBounds)
+        state.counters["bounds_ms"] = boundsSeconds * 1e3 / static_cast<double>(state.iterations());
 }
 
 // --time-one-load: loads the world once, as the demo starts, then builds its skip bounds, and prints
