@@ -7,7 +7,14 @@
 #include "render/walk/skip_bounds.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 
+#include "render/threaded_renderer.h"
 #include "render/walk/walk_world.h"
 #include "world/r3d.h"
 #include "world/world_views.h"
@@ -55,11 +62,23 @@ inline void MarkAlongRow(uint64_t* rowTiles, int32_t tileShift, int32_t lastCell
 // fewer lists.
 class ListBandsCache {
   public:
-    ListBandsCache() : entries_(size_t{1} << kBits) {}
+    static constexpr int32_t kBits = 12;  // entries of the finest scale: 2^12 (64 KiB)
+    struct Entry {
+        uint32_t Zs, Pats;  // the key (a z list is never at reference 0)
+        uint64_t Bands;
+    };
+    static constexpr size_t kEntries = size_t{1} << kBits;
+    // A cache in `entries` (kEntries, not initialised until Start).
+    explicit ListBandsCache(Entry* entries) : entries_(entries) {}
+
+    // The entries for scale s: 2^kBits at scale 0, and as the lists of a scale number about half those
+    // of the scale before, half as many for each coarser scale, down to 2^10.
+    static int32_t BitsOf(int32_t s) { return std::max(10, kBits - s); }
+
     // Empties the first 2^bits entries (bits <= kBits) and uses only those from now on.
     void Start(int32_t bits) {
         bits_ = bits;
-        std::fill_n(entries_.begin(), size_t{1} << bits, Entry{});
+        std::fill_n(entries_, size_t{1} << bits, Entry{0, 0, 0});
     }
 
     // The bands of the solid runs of the wall with z list `zs` and pattern list `pats`.
@@ -92,18 +111,12 @@ class ListBandsCache {
         __builtin_prefetch(ZList(zs).Data());
     }
 
-    static constexpr int32_t kBits = 16;  // entries of the finest scale: 2^16 (1 MB)
-
   private:
-    struct Entry {
-        uint32_t Zs = 0, Pats = 0;  // the key (a z list is never at reference 0)
-        uint64_t Bands = 0;
-    };
     size_t Index(uint32_t zs, uint32_t pats) const {
         return ((zs * 0x9E3779B1u) ^ (pats * 0x85EBCA77u)) >> (32 - bits_);
     }
-    std::vector<Entry> entries_;
-    int32_t bits_ = kBits;
+    Entry* entries_;
+    int32_t bits_ = 0;
 };
 
 // Gathers the bands of row r of orientation o at scale s into rowTiles (one mask per small tile along
@@ -142,15 +155,58 @@ void GatherRow(const SkipScale& g, int32_t o, int32_t s, int32_t r, ListBandsCac
     }
 }
 
-// Gathers the small tiles' masks of every row of orientation o at scale s into g's small tiles, and
-// notes each row's last cluster. rowTiles: room for one mask per small tile along a row.
-void GatherOrientation(SkipScale& g, int32_t s, int32_t o, ListBandsCache& lists, uint64_t* rowTiles,
-                       uint16_t* lastClusters) {
-    SkipLevel& small = g.Levels[0];
+// Rows of one orientation at one scale that a thread takes at a time: small enough that the threads
+// finish together, large enough that handing them out costs nothing.
+constexpr int32_t kChunkRows = 32;
+
+struct RowChunk {
+    int32_t Scale, Orientation, First, End;  // rows [First, End) of one orientation at one scale
+};
+
+// What one thread of the build changes: its own list cache and row array, and private masks of the
+// small tiles of every scale, ORed into the bounds' masks when its rows are gathered. An OR does not
+// depend on the order of its terms, so the masks come out the same however the rows are split.
+struct GatherWorker {
+    // The words a worker takes besides its cache: its row array and its masks.
+    static size_t WordsOf(const SkipScale* scales, int32_t maxScale) {
+        size_t words = static_cast<size_t>(ScaleRowsOf(0));
+        for (int32_t s = 0; s <= maxScale; ++s) words += scales[s].Levels[0].Masks.size();
+        return words;
+    }
+    // A worker with its cache in `entries` (ListBandsCache::kEntries) and the rest in `words` (WordsOf
+    // words), neither initialised: first touched here and in the cache's Start by the worker's thread.
+    GatherWorker(ListBandsCache::Entry* entries, uint64_t* words, const SkipScale* scales, int32_t maxScale)
+        : Lists(entries), RowTiles(words) {
+        uint64_t* at = RowTiles + ScaleRowsOf(0);
+        for (int32_t s = 0; s <= maxScale; ++s) {
+            const size_t tiles = scales[s].Levels[0].Masks.size();
+            Small[s] = at;
+            std::fill_n(at, tiles, 0);
+            at += tiles;
+        }
+    }
+
+    ListBandsCache Lists;
+    int32_t ListScale = -1;            // the scale whose bands the cache holds
+    uint64_t* RowTiles;                // one mask per small tile along a row
+    uint64_t* Small[kMaxScales] = {};  // each scale's small tiles
+};
+
+// Gathers rows [c.First, c.End) of orientation c.Orientation at scale c.Scale into the worker's small
+// tiles of that scale, and notes each row's last cluster (its own slots only).
+void GatherChunk(const SkipScale& g, const RowChunk& c, GatherWorker& w, uint16_t* lastClusters) {
+    const int32_t s = c.Scale, o = c.Orientation;
+    if (w.ListScale != s) {
+        w.Lists.Start(ListBandsCache::BitsOf(s));
+        w.ListScale = s;
+    }
+    const SkipLevel& small = g.Levels[0];
+    uint64_t* const masks = w.Small[s];
+    uint64_t* const rowTiles = w.RowTiles;
     const int32_t lastRow = g.Rows - 1;
-    for (int32_t r = 0; r < g.Rows; ++r) {
+    for (int32_t r = c.First; r < c.End; ++r) {
         std::fill_n(rowTiles, small.Tiles, 0);
-        GatherRow(g, o, s, r, lists, rowTiles, lastClusters[RowSlot(o, s, r)]);
+        GatherRow(g, o, s, r, w.Lists, rowTiles, lastClusters[RowSlot(o, s, r)]);
         // The row's features reach the tiles of the rows within the margin.
         const int32_t b0 = std::max(0, r - kSkipTileMargin) >> small.TileShift;
         const int32_t b1 = std::min(lastRow, r + kSkipTileMargin) >> small.TileShift;
@@ -159,15 +215,30 @@ void GatherOrientation(SkipScale& g, int32_t s, int32_t o, ListBandsCache& lists
             for (int32_t a = 0; a < small.Tiles; ++a) {
                 const size_t tile = o == XRows ? static_cast<size_t>(b) * small.Tiles + a
                                                : static_cast<size_t>(a) * small.Tiles + b;
-                small.Masks[tile] |= rowTiles[a];
+                masks[tile] |= rowTiles[a];
             }
         }
     }
 }
 
+// The clusters of the world's start rows: the entries of the packed rows of a world read from a file.
+// A world built in this process and not read back has no packed rows and counts as small.
+uint64_t StartRowClusters(const r3D& world) {
+    const orb::DVectLevel* rows = world.HStarts.Last;
+    return rows != nullptr && rows->ROM_Data != nullptr ? static_cast<uint64_t>(rows->ROM_Len) / 4 : 0;
+}
+
 }  // namespace
 
-SkipBounds::SkipBounds(const r3D& world)
+int SkipBuildThreads(const r3D& world) {
+    const uint64_t wanted = std::min<uint64_t>(1 + StartRowClusters(world) / kSkipClustersPerThread,
+                                               kSkipMaxBuildThreads);
+    return static_cast<int>(std::min<uint64_t>(wanted, static_cast<uint64_t>(DefaultThreads())));
+}
+
+SkipBounds::SkipBounds(const r3D& world) : SkipBounds(world, SkipBuildThreads(world)) {}
+
+SkipBounds::SkipBounds(const r3D& world, int threads)
     : MaxScale_(std::clamp(world.MaxScale, 0, kMaxScales - 1)), LastClusters_(2 * kOrientationSlots, 0) {
     // 64 bands over the heights of scale 0; each coarser scale halves its heights, so its bands halve.
     const int32_t bandScale = std::min(kBandScale, MaxScale_);
@@ -185,14 +256,10 @@ SkipBounds::SkipBounds(const r3D& world)
             t.Masks.assign(static_cast<size_t>(t.Tiles) * t.Tiles, 0);
         }
     }
-    std::vector<uint64_t> rowTiles(ScaleRowsOf(0));
-    ListBandsCache lists;
+    GatherAll(std::max(1, std::min(threads, kSkipMaxBuildThreads)));
     for (int32_t s = 0; s <= MaxScale_; ++s) {
         SkipScale& g = Scales_[s];
-        SkipLevel& small = g.Levels[0];
-        // The lists of a scale number about half those of the scale before.
-        if (s > 0) lists.Start(std::max(10, ListBandsCache::kBits - s));
-        for (int32_t o = XRows; o <= YRows; ++o) GatherOrientation(g, s, o, lists, rowTiles.data(), LastClusters_.data());
+        const SkipLevel& small = g.Levels[0];
         // A large tile's mask: the union of the small tiles it covers.
         for (int32_t l = 1; l < kSkipLevels; ++l) {
             SkipLevel& t = g.Levels[l];
@@ -216,6 +283,71 @@ SkipBounds::SkipBounds(const r3D& world)
             }
         }
     }
+}
+
+void SkipBounds::GatherAll(int threads) {
+    // What the threads share, owned by the caller and by every thread started. A thread may start
+    // milliseconds late on a busy machine (or wait for the core of the thread that made it): one that
+    // finds every chunk taken ends at once, touching only this state, and nobody waits for it.
+    struct Team {
+        std::vector<RowChunk> Chunks;
+        std::atomic<int32_t> Next{0};  // the next chunk to take
+        // Threads that may be working on chunks: each counts itself in before it looks for a chunk and
+        // out after it has merged its masks, so once every chunk is taken, 0 means all are merged.
+        std::atomic<int32_t> Busy{0};
+        std::mutex Merge;  // held while a thread ORs its masks into the bounds' masks
+    };
+    const auto team = std::make_shared<Team>();
+    // The rows of every scale and orientation in chunks, the finest scale first: each thread's cache
+    // then changes scale only a few times.
+    for (int32_t s = 0; s <= MaxScale_; ++s) {
+        for (int32_t o = XRows; o <= YRows; ++o) {
+            for (int32_t r = 0; r < Scales_[s].Rows; r += kChunkRows) {
+                team->Chunks.push_back(RowChunk{s, o, r, std::min(r + kChunkRows, Scales_[s].Rows)});
+            }
+        }
+    }
+    const int32_t count = static_cast<int32_t>(team->Chunks.size());
+    // Takes chunks until none is left, then merges what it gathered. Reaches the bounds only after it
+    // has taken a chunk.
+    const auto gather = [this, team, count](GatherWorker& w) {
+        int32_t i = team->Next.fetch_add(1);
+        if (i >= count) return;
+        for (; i < count; i = team->Next.fetch_add(1)) {
+            const RowChunk& c = team->Chunks[static_cast<size_t>(i)];
+            GatherChunk(Scales_[c.Scale], c, w, LastClusters_.data());
+        }
+        const std::lock_guard<std::mutex> lock(team->Merge);
+        for (int32_t s = 0; s <= MaxScale_; ++s) {
+            const uint64_t* own = w.Small[s];
+            for (uint64_t& mask : Scales_[s].Levels[0].Masks) mask |= *own++;
+        }
+    };
+    // The workers' memory, one part each, taken before any thread starts.
+    const size_t words = GatherWorker::WordsOf(Scales_, MaxScale_);
+    const size_t entries = ListBandsCache::kEntries;
+    const auto caches = std::make_unique_for_overwrite<ListBandsCache::Entry[]>(static_cast<size_t>(threads) * entries);
+    const auto memory = std::make_unique_for_overwrite<uint64_t[]>(static_cast<size_t>(threads) * words);
+    const auto helper = [this, team, count, gather](ListBandsCache::Entry* cache, uint64_t* part) {
+        team->Busy.fetch_add(1);
+        if (team->Next.load() < count) {
+            GatherWorker w(cache, part, Scales_, MaxScale_);
+            gather(w);
+        }
+        if (team->Busy.fetch_sub(1) == 1) team->Busy.notify_all();
+    };
+    for (int t = 1; t < threads; ++t) {
+        try {
+            std::thread(helper, caches.get() + t * entries, memory.get() + t * words).detach();
+        } catch (const std::system_error&) {
+            break;  // fewer threads than asked for: the chunks are shared among those that started
+        }
+    }
+    GatherWorker own(caches.get(), memory.get(), Scales_, MaxScale_);
+    gather(own);
+    // The caller took chunks until none was left, so every chunk is taken, and the threads that took
+    // them counted themselves in before.
+    for (int32_t busy; (busy = team->Busy.load()) != 0;) team->Busy.wait(busy);
 }
 
 size_t SkipBounds::Bytes() const {

@@ -12,8 +12,9 @@
 // of the 2 x 2 tiles from it, so that a stretch may also run on into the next tiles along either axis.
 //
 // Built once for the world as it stands (after loading it, or building it), in one pass over the
-// clusters of every scale (about 10 ms for the demo world); a changed world needs new bounds. The
-// bounds are only read while frames are drawn.
+// clusters of every scale, its rows shared among a few threads (the demo world's bounds take about
+// 12-19 ms on one thread, a few on eight); a changed world needs new bounds. The bounds are only read
+// while frames are drawn.
 #pragma once
 
 #include <cstddef>
@@ -62,11 +63,22 @@ struct SkipScale {
     }
 };
 
+// Threads of a build: one per kSkipClustersPerThread clusters of the world's start rows and one more,
+// at most kSkipMaxBuildThreads and the CPUs this process may run on. Starting a thread costs a tenth of
+// a millisecond or more, so a small world takes one; a world built in this process and not read from a
+// file counts as small.
+inline constexpr int kSkipMaxBuildThreads = 8;
+inline constexpr uint64_t kSkipClustersPerThread = 40000;
+int SkipBuildThreads(const r3D& world);
+
 class SkipBounds {
   public:
     // Builds the bounds of the world's scales 0..MaxScale from its views (a 2048 x 2048 world, loaded or
-    // built and converted).
+    // built and converted), on SkipBuildThreads(world) threads, or on `threads` (1..kSkipMaxBuildThreads;
+    // clamped): the bounds are the same on any number. The calling thread is one of them; the world is
+    // only read while they work.
     explicit SkipBounds(const r3D& world);
+    SkipBounds(const r3D& world, int threads);
 
     int32_t MaxScale() const { return MaxScale_; }
     // The index of the last cluster of the row in slot s (a slot of scales 0..MaxScale).
@@ -76,6 +88,10 @@ class SkipBounds {
     size_t Bytes() const;
 
   private:
+    // Gathers the small tiles of every scale from the rows of both orientations on `threads` threads,
+    // and notes every row's last cluster.
+    void GatherAll(int threads);
+
     int32_t MaxScale_ = 0;
     SkipScale Scales_[kMaxScales];
     std::vector<uint16_t> LastClusters_;  // per row slot
