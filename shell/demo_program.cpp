@@ -8,6 +8,7 @@
 #include "cp/program_files.h"
 #include "display/interrupt_hook.h"
 #include "platform/machine.h"
+#include "render/render_context.h"
 #include "render/render_frame.h"
 #include "shell/keyboard_handler.h"
 #include "world/world_error.h"
@@ -65,6 +66,16 @@ void DemoProgram::DrawFrame() {
         Renderer_->RenderFrame(World);
     } else {
         RenderFrame(World);
+    }
+}
+
+void DemoProgram::PrepareSkipping() {
+    if (!Skip_) return;
+    Bounds_.emplace(World);
+    if (Renderer_ != nullptr) {
+        Renderer_->UseSkipBounds(&*Bounds_);
+    } else {
+        MainRenderContext.Skip = &*Bounds_;
     }
 }
 
@@ -127,9 +138,16 @@ int DemoProgram::Run() {
     std::streambuf* const console = std::cout.rdbuf();  // 2
     std::FILE* log = nullptr;
     Loop s;
+    // The one-thread frames read the skip bounds through the main render context: it gives them up
+    // however the run ends, before the bounds go with the program.
+    struct MainSkipRestored {
+        const SkipBounds* Before = MainRenderContext.Skip;
+        ~MainSkipRestored() { MainRenderContext.Skip = Before; }
+    } mainSkip;
     try {
         std::cout << "### Initializing r3D from: " << kWorldFileName << "\n";
         World.Load(kWorldFileName);  // 3
+        PrepareSkipping();
         std::cout << "### After r3D Init\n";
         std::cout << "### Opening LOG FILE: " << kLogFileName << "\n";  // 4
         std::cout.flush();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
@@ -18,6 +19,7 @@
 #include "display/serial_channel.h"
 #include "display/video_driver.h"
 #include "render/threaded_renderer.h"
+#include "render/walk/skip_bounds.h"
 #include "shell/text_console.h"
 
 namespace orb {
@@ -51,6 +53,12 @@ class DemoProgram {
     void DrawOnThreads(int threads) {
         Renderer_ = threads > 1 ? std::make_unique<ThreadedRenderer>(threads) : nullptr;
     }
+
+    // Whether the frames skip the walk's empty stretches (the default) or draw every step (the host's
+    // --no-skip, for comparisons; before Run). With skipping, Run builds the world's skip bounds right
+    // after loading it, before the first frame, and draws every frame with them, on one thread or on
+    // several; the pictures are the same either way.
+    void SkipEmptySteps(bool skip) { Skip_ = skip; }
 
     // Called before each dispatch of a key with the key and the step (8, 16 or 32) it is dispatched
     // with; for diagnostics and tests. Not called while a frame is drawn.
@@ -102,7 +110,11 @@ class DemoProgram {
     void RenderAndPresent();
     void Present();
     void WriteHelp(const ViewMode& row);
+    // Builds the skip bounds of the loaded world and hands them to the frame drawing, when skipping.
+    void PrepareSkipping();
 
+    bool Skip_ = true;
+    std::optional<SkipBounds> Bounds_;            // built by Run after the load, when Skip_
     std::unique_ptr<ThreadedRenderer> Renderer_;  // null: one thread, RenderFrame
     DispatchObserver Observer_ = nullptr;
     void* ObserverContext_ = nullptr;

@@ -66,6 +66,10 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
         ->option_text("N")
         ->type_name("N")
         ->check(InRange(1, 1024));
+    app->add_flag_callback(
+        "--no-skip", [&o] { o.Skip = false; },
+        "Draw every step of the walk instead of skipping the stretches that\n"
+        "paint nothing (for comparisons; the pictures are the same)");
     app->add_flag("--headless", o.Headless, "No window, no SDL video: keys come from --keys");
     CLI::Option* keys = app->add_option_function<std::string>(
                                "--keys", [&o](const std::string& text) { TakeKeyScript("--keys", text, o); },

@@ -24,6 +24,7 @@ struct HostOptions {
     std::string World;  // --world: the file presented as SWORLD1.DAT; empty: the folder's own
     std::string Dir;    // --dir: the program's current folder; empty: see ProgramFolderFor
     int Threads = 1;    // --threads: threads each frame is drawn on
+    bool Skip = true;   // false with --no-skip: the frames draw every step of the walk
 };
 
 // Parses argv[1..] over `defaults` (the settings of the config file): what the command line names

@@ -130,6 +130,7 @@ int OrbMain(int argc, const char* const* argv) {
     // The DOS run-time's part: the program's static objects around its entry point.
     auto program = std::make_unique<DemoProgram>();
     program->DrawOnThreads(options->Threads);
+    program->SkipEmptySteps(options->Skip);
     program->ObserveReads(&WatchRead, &watch);
     int status = program->Run();
     const Clock::time_point end = Clock::now();

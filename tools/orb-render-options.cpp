@@ -150,9 +150,13 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
            },
            "Draw the frame on N threads (default: the machine's, at most 8)")
         ->type_name("N");
-    app.add_flag("--skip", options.Skip,
-                 "Skip the walk's empty stretches (builds the skip bounds first);\n"
-                 "the picture is the same");
+    app.add_flag_callback(
+        "--no-skip", [&options] { options.Skip = false; },
+        "Draw every step of the walk, without skipping its empty stretches\n"
+        "(for comparisons); the picture is the same");
+    // Skipping was once asked for with --skip; it is the default now, and --skip is accepted and does
+    // nothing (--no-skip wins), so that older command lines keep working.
+    app.add_flag_callback("--skip", [] {})->group("");
     app.add_option_function<std::string>(
            "-o,--output", [&options](const std::string& v) { options.Output = NonEmpty("-o", v); },
            "The PNG to write (default frame.png), named when written")

@@ -1,7 +1,7 @@
 // The command line of orb-render, and the one frame it draws.
 //
 //   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--direction XANG,YANG] [--turn A]... [--fill N]
-//              [--crop X,Y,W,H] [--threads N] [--skip] [-o OUT.png]
+//              [--crop X,Y,W,H] [--threads N] [--no-skip] [-o OUT.png]
 #pragma once
 
 #include <cstdint>
@@ -30,9 +30,9 @@ struct RenderOptions {
     // Threads the frame is drawn on (default: DefaultThreads(), the machine's threads up to eight; 1
     // draws it as the demo does). The picture is the same on any number.
     int32_t Threads = 0;  // 0: DefaultThreads()
-    // Skip the walk's empty stretches (skip bounds built for the world first, which takes longer than
-    // the one frame saves); the picture is the same.
-    bool Skip = false;
+    // Skip the walk's empty stretches, with skip bounds built for the world right after it is loaded
+    // (the default; --no-skip draws every step, for comparisons). The picture is the same.
+    bool Skip = true;
     std::string Output = "frame.png";
 };
 

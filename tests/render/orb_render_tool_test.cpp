@@ -45,7 +45,7 @@ TEST(OrbRenderOptionsTest, DefaultsAreTheDemoStartCamera) {
     EXPECT_TRUE(o.Turns.empty());
     EXPECT_EQ(o.Fill, 0);
     EXPECT_EQ(o.Threads, 0);  // the machine's
-    EXPECT_FALSE(o.Skip);
+    EXPECT_TRUE(o.Skip);
     EXPECT_EQ(o.Output, "frame.png");
 }
 
@@ -53,7 +53,7 @@ TEST(OrbRenderOptionsTest, EveryOption) {
     RenderOptions o;
     std::string error;
     ASSERT_TRUE(Parse({"--world", "w.dat", "--view", "3", "--pos", "10,-20,30", "--dir", "-5,7", "--turn",
-                       "8", "--turn", "-90", "--fill", "255", "--threads", "3", "--skip", "-o", "out.png"},
+                       "8", "--turn", "-90", "--fill", "255", "--threads", "3", "--no-skip", "-o", "out.png"},
                       o, error))
         << error;
     EXPECT_EQ(o.World, "w.dat");
@@ -66,8 +66,26 @@ TEST(OrbRenderOptionsTest, EveryOption) {
     EXPECT_EQ(o.Turns, (std::vector<int32_t>{8, -90}));
     EXPECT_EQ(o.Fill, 255);
     EXPECT_EQ(o.Threads, 3);
-    EXPECT_TRUE(o.Skip);
+    EXPECT_FALSE(o.Skip);
     EXPECT_EQ(o.Output, "out.png");
+}
+
+// Skipping is the default; --skip, which once asked for it, is still accepted and changes nothing, so
+// --no-skip wins wherever it stands.
+TEST(OrbRenderOptionsTest, SkipIsTheDefaultAndNoSkipWins) {
+    struct Case {
+        std::vector<const char*> Args;
+        bool Skip;
+    };
+    const Case cases[] = {
+        {{"--skip"}, true}, {{"--no-skip"}, false}, {{"--skip", "--no-skip"}, false}, {{"--no-skip", "--skip"}, false},
+    };
+    for (const Case& c : cases) {
+        RenderOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.Args, o, error)) << error;
+        EXPECT_EQ(o.Skip, c.Skip) << c.Args[0] << " " << c.Args.size();
+    }
 }
 
 TEST(OrbRenderOptionsTest, BadArgumentsGiveOneLineNamingTheOption) {
@@ -232,6 +250,35 @@ TEST(OrbRenderProgramTest, WritesTheWholeFrameAsAnIndexedPng) {
         for (int x = 0; x < 319; ++x) filledInside += pixels[static_cast<size_t>(y) * 320 + x] == 7;
     }
     EXPECT_EQ(filledInside, 0u);
+}
+
+// The frame drawn with the skip bounds (the default) is the frame drawn step by step, byte for byte,
+// on one thread and on several.
+TEST(OrbRenderProgramTest, TheFrameIsTheSameWithoutSkipping) {
+    const std::string base = ::testing::TempDir() + "orb_render_skip_" + std::to_string(getpid());
+    const std::string world = "--world " + rtest::DemoWorldPath();
+    struct Run {
+        const char* Args;
+        const char* Name;
+    };
+    const Run runs[] = {{"", "skip"}, {"--no-skip", "walk"}, {"--threads 1", "skip1"}, {"--threads 1 --no-skip", "walk1"}};
+    for (const char* camera : {"--turn 8", "--view 3 --pos 1604,410,377 --dir -500000,900000"}) {
+        std::vector<std::vector<uint8_t>> frames;
+        for (const Run& r : runs) {
+            const std::string png = base + "_" + r.Name + ".png";
+            std::remove(png.c_str());
+            ASSERT_EQ(RunProgram(world + " " + camera + " " + r.Args + " -o " + png), "0:") << r.Args;
+            int w = 0, h = 0;
+            std::vector<uint8_t> pixels;
+            std::vector<png_color> pal;
+            ASSERT_TRUE(ReadIndexed(png, w, h, pixels, pal));
+            std::remove(png.c_str());
+            frames.push_back(pixels);
+        }
+        for (size_t i = 1; i < frames.size(); ++i) {
+            EXPECT_TRUE(frames[i] == frames[0]) << camera << ": " << runs[i].Args << " differs from the default";
+        }
+    }
 }
 
 TEST(OrbRenderProgramTest, FailuresPrintOneLineAndExitNonZero) {

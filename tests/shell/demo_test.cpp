@@ -443,4 +443,35 @@ TEST_F(Demo, FramesOnFourThreadsAreTheFramesOnOne) {
     EXPECT_FALSE(fs::exists(fs::path("four") / FrameName(frames)));
 }
 
+// Skipping the walk's empty stretches (the default) changes no picture: every presented frame of a walk
+// through the demo world, with its view changes, is the same byte for byte as with --no-skip, which
+// draws every step, on the demo's one thread and on four.
+TEST_F(Demo, FramesWithoutSkippingAreTheFramesWithIt) {
+    const auto record = [](std::vector<const char*> extra, const char* dir) {
+        std::vector<const char*> argv = {"orb", "--world", ORB_DEMO_WORLD, "--keys",
+                                         "N,Up:4,Left:2,S,Up:2,B,B,PgUp:3,Right:3,Up:6,Esc,Y", "--record", dir};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(OrbMain(static_cast<int>(argv.size()), argv.data()), 0) << dir;
+        ::testing::internal::GetCapturedStdout();
+    };
+    record({}, "skip");
+    record({"--no-skip"}, "walk");
+    record({"--threads", "4"}, "skip4");
+    record({"--threads", "4", "--no-skip"}, "walk4");
+    const auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    int frames = 0;
+    for (; fs::exists(fs::path("walk") / FrameName(frames)); ++frames) {
+        const std::string walked = bytes(fs::path("walk") / FrameName(frames));
+        for (const char* dir : {"skip", "skip4", "walk4"}) {
+            EXPECT_EQ(bytes(fs::path(dir) / FrameName(frames)), walked) << dir << "/" << FrameName(frames);
+        }
+    }
+    EXPECT_GE(frames, 20);
+    for (const char* dir : {"skip", "skip4", "walk4"}) EXPECT_FALSE(fs::exists(fs::path(dir) / FrameName(frames))) << dir;
+}
+
 }  // namespace

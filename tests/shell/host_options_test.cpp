@@ -25,8 +25,9 @@ TEST(HostOptions, DefaultsAndValues) {
     EXPECT_FALSE(none->Headless);
     EXPECT_FALSE(none->Fps.has_value());
     EXPECT_EQ(none->Threads, 1);
+    EXPECT_TRUE(none->Skip);
     const auto all = Parse({"--fullscreen", "--scale", "3", "--fps", "0", "--keys", "Up:2,Esc,Y", "--record",
-                            "out", "--threads", "4"},
+                            "out", "--threads", "4", "--no-skip"},
                            error);
     ASSERT_TRUE(all) << error;
     EXPECT_TRUE(all->Fullscreen);
@@ -36,6 +37,7 @@ TEST(HostOptions, DefaultsAndValues) {
     EXPECT_EQ(all->Keys->Steps().size(), 12u);
     EXPECT_EQ(all->RecordDir, "out");
     EXPECT_EQ(all->Threads, 4);
+    EXPECT_FALSE(all->Skip);
     EXPECT_FALSE(all->Timedemo);
     const auto files = Parse({"--world", "w.dat", "--dir", "here", "--record-keys", "k.txt"}, error);
     ASSERT_TRUE(files) << error;
@@ -120,7 +122,7 @@ TEST(HostOptions, HelpAndVersionGoToStandardOutput) {
     for (const char* option :
          {"--help", "--version", "--fullscreen", "--scale N", "--fps N", "--headless", "--keys SCRIPT",
           "--record DIR", "--record-keys FILE", "--timedemo SCRIPT", "--world FILE", "--dir DIR",
-          "--threads N", "@FILE", "orb.toml", "Alt+Enter"}) {
+          "--threads N", "--no-skip", "@FILE", "orb.toml", "Alt+Enter"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     // The values are named as above, without CLI11's type and range hints.
