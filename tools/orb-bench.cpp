@@ -14,8 +14,8 @@
 //
 // Options: --world FILE (default SWORLD1.DAT), --summary-only, --view N (the summary lines of view N
 // only, for quick comparisons), --threads N (default: the machine's threads, at most 8), --time-one-load
-// (loads the world once, then builds its skip bounds, and prints the nanoseconds of each: the child of
-// the fresh-process loads), and every
+// (loads the world once, then builds its skip bounds, and prints the nanoseconds of each and the threads
+// of the build: the child of the fresh-process loads), and every
 // Google Benchmark option (--benchmark_*=...), which is passed through to Google Benchmark.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -168,10 +168,11 @@ void BM_LoadWorld(benchmark::State& state) {
 
 // The load a fresh process makes (the demo's case: nothing of the arena mapped yet), timed inside a
 // child `orb-bench --time-one-load` that prints its load time and then the time of building the skip
-// bounds right after it, in nanoseconds. Returns false on failure.
+// bounds right after it, in nanoseconds, and the threads the build took. Returns false on failure.
 struct FreshLoad {
     double LoadSeconds = 0;
     double BoundsSeconds = 0;
+    int BoundsThreads = 0;
 };
 bool TimeFreshProcessLoad(FreshLoad& times) {
     int out[2];
@@ -198,7 +199,8 @@ bool TimeFreshProcessLoad(FreshLoad& times) {
         return false;
     char* rest = nullptr;
     times.LoadSeconds = std::strtod(text.c_str(), &rest) * 1e-9;
-    times.BoundsSeconds = std::strtod(rest, nullptr) * 1e-9;
+    times.BoundsSeconds = std::strtod(rest, &rest) * 1e-9;
+    times.BoundsThreads = static_cast<int>(std::strtol(rest, nullptr, 10));
     return true;
 }
 
@@ -206,6 +208,7 @@ bool TimeFreshProcessLoad(FreshLoad& times) {
 template <bool WithBounds>
 void BM_LoadWorldFreshProcess(benchmark::State& state) {
     double boundsSeconds = 0;
+    int boundsThreads = 0;
     for (auto _ : state) {
         FreshLoad times;
         if (!TimeFreshProcessLoad(times)) {
@@ -214,13 +217,16 @@ void BM_LoadWorldFreshProcess(benchmark::State& state) {
         }
         state.SetIterationTime(times.LoadSeconds + (WithBounds ? times.BoundsSeconds : 0));
         boundsSeconds += times.BoundsSeconds;
+        boundsThreads = times.BoundsThreads;
     }
-    if (WithBounds)
+    if (WithBounds) {
         state.counters["bounds_ms"] = boundsSeconds * 1e3 / static_cast<double>(state.iterations());
+        state.counters["bounds_threads"] = boundsThreads;
+    }
 }
 
 // --time-one-load: loads the world once, as the demo starts, then builds its skip bounds, and prints
-// the nanoseconds each took.
+// the nanoseconds each took and the threads the bounds were built on.
 int TimeOneLoad() {
     std::optional<r3D> world;
     world.emplace();
@@ -233,8 +239,8 @@ int TimeOneLoad() {
     const SkipBounds bounds(*world);
     const auto t2 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(bounds.Bytes());
-    std::printf("%lld %lld\n", static_cast<long long>(std::chrono::nanoseconds(t1 - t0).count()),
-                static_cast<long long>(std::chrono::nanoseconds(t2 - t1).count()));
+    std::printf("%lld %lld %d\n", static_cast<long long>(std::chrono::nanoseconds(t1 - t0).count()),
+                static_cast<long long>(std::chrono::nanoseconds(t2 - t1).count()), SkipBuildThreads(*world));
     return 0;
 }
 
@@ -416,7 +422,8 @@ int main(int argc, char** argv) {
     app.add_flag("--summary-only", summaryOnly, "Print the summary lines only, without the benchmark cases");
     app.add_flag("--time-one-load", timeOneLoad,
                  "Load the world once, then build its skip bounds, and print the\n"
-                 "nanoseconds of each (the child of the fresh-process loads)");
+                 "nanoseconds of each and the threads of the build (the child of\n"
+                 "the fresh-process loads)");
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
     std::vector<std::string> passed = app.remaining();
     for (const std::string& arg : passed) {

@@ -12,9 +12,9 @@
 // of the 2 x 2 tiles from it, so that a stretch may also run on into the next tiles along either axis.
 //
 // Built once for the world as it stands (after loading it, or building it), in one pass over the
-// clusters of every scale, its rows shared among a few threads (the demo world's bounds take about
-// 12-19 ms on one thread, a few on eight); a changed world needs new bounds. The bounds are only read
-// while frames are drawn.
+// clusters of every scale, its rows shared among a few threads (the demo world's bounds took 14-15 ms
+// on one thread and about 5 ms on eight, right after a fresh process's load); a changed world needs
+// new bounds. The bounds are only read while frames are drawn.
 #pragma once
 
 #include <cstddef>
