@@ -7,7 +7,8 @@
 #   make package        the Debian package (cpack -G DEB) in $(BUILD)/
 #   make bench          release build, then the benchmarks (orb-bench)
 #   make test-sanitize  the test suite built with AddressSanitizer and UndefinedBehaviorSanitizer
-#   make test-threads   the frames drawn on several threads, built with ThreadSanitizer
+#   make test-threads   the frames drawn and the skip bounds built on several threads, under
+#                       ThreadSanitizer
 #   make fuzz           the libFuzzer targets, each for FUZZ_SECONDS (default 60)
 # Ninja is the generator when it is installed (scripts/install-deps.sh installs it); the output is kept
 # to progress lines and errors.
@@ -83,8 +84,8 @@ test-sanitize: deps
 # the run.
 test-threads: deps
 	$(call configure-in,$(TSAN),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread)
-	@cmake --build $(TSAN) -j $(JOBS) --target orb_render_frame_hash_tests orb_demo_world_file
-	@TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN) --output-on-failure -R 'ThreadedFrame'
+	@cmake --build $(TSAN) -j $(JOBS) --target orb_render_frame_hash_tests orb_render_skip_bounds_tests orb_demo_world_file
+	@TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN) --output-on-failure -R 'ThreadedFrame|SkipBoundsBuild'
 
 # Built with Ninja in build-fuzz/ (scripts/fuzz.sh), with JOBS build jobs unless FUZZ_JOBS says otherwise.
 fuzz: deps

@@ -1,16 +1,17 @@
-// Building the skip bounds: one pass over the rows of both orientations at every scale.
+// Building the skip bounds: one pass over the rows of both orientations at every scale, the rows handed
+// out in chunks to a few threads.
 //
 // Each row's features are first gathered into a mask per tile along the row (the row's own small array,
 // reused for every row), and only then ORed into the tiles of the rows within the margin: most clusters
 // are shorter than a tile, so a cluster costs one OR into the row array instead of one per tile it
-// touches in each neighbouring row. The large tiles are the unions of the small ones.
+// touches in each neighbouring row. Each thread ORs into small tiles of its own, and those into the
+// bounds' when its rows are done; the large tiles are then the unions of the small ones.
 #include "render/walk/skip_bounds.h"
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
 
