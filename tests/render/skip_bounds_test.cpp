@@ -182,10 +182,14 @@ TEST(SkipBoundsBuildTest, DemoWorldSameAsPlainOnAnyThreadCount) {
     ExpectBuildsAgree(*orb);
 }
 
+// With all scales, and with scales 0..2 only (a world whose coarsest stored scale is a fine one).
 TEST(SkipBoundsBuildTest, BuiltWorldSameAsPlainOnAnyThreadCount) {
-    const auto orb = std::make_unique<Orb>();
-    SmallWorld().Build(*orb);
-    ExpectBuildsAgree(*orb);
+    for (const int32_t maxScale : {10, 2}) {
+        SCOPED_TRACE(maxScale);
+        const auto orb = std::make_unique<Orb>();
+        SmallWorld().Build(*orb, maxScale);
+        ExpectBuildsAgree(*orb);
+    }
 }
 
 // One thread per so many clusters of a loaded world, at most eight and the CPUs this thread may run on
