@@ -65,7 +65,7 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
                     "N from 1 to 1024; the pictures are the same on any number)")
         ->option_text("N")
         ->type_name("N")
-        ->check(InRange(1, 1024));
+        ->check(InRange(1, 1024, "a thread count"));
     app->add_flag("--headless", o.Headless, "No window, no SDL video: keys come from --keys");
     CLI::Option* keys = app->add_option_function<std::string>(
                                "--keys", [&o](const std::string& text) { TakeKeyScript("--keys", text, o); },
