@@ -261,7 +261,7 @@ void Machine::VerticalRetrace() {
         std::snprintf(name, sizeof name, "/frame-%05d.png", FramesShown_);
         if (!WriteIndexedPng(Options_.RecordDir + name, shown, mode.Width, mode.Height,
                              WidenPalette(Vga_.Dac().data()).data())) {
-            std::fprintf(stderr, "orb: cannot write %s%s\n", Options_.RecordDir.c_str(), name);
+            std::fprintf(stderr, "orb: %s%s: cannot write the recorded frame\n", Options_.RecordDir.c_str(), name);
             Options_.RecordDir.clear();  // report once, keep running; the host fails at the end
             RecordFailed_ = true;
         }

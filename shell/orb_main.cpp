@@ -109,7 +109,7 @@ int OrbMain(int argc, const char* const* argv) {
     if (!options->RecordKeys.empty()) {
         // Found out now rather than after a long session: the script's file can be written.
         if (!recorder.Write(options->RecordKeys, error)) {
-            std::cerr << "orb: --record-keys: " << error << "\n";
+            std::cerr << "orb: " << error << "\n";
             return 1;
         }
     }
@@ -149,7 +149,7 @@ int OrbMain(int argc, const char* const* argv) {
         std::fflush(stdout);
     }
     if (!options->RecordKeys.empty() && !recorder.Write(options->RecordKeys, error)) {
-        std::cerr << "orb: --record-keys: " << error << "\n";
+        std::cerr << "orb: " << error << "\n";
         status = 1;
     }
     if (pc.RecordFailed()) status = 1;
