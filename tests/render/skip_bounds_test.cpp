@@ -192,6 +192,27 @@ TEST(SkipBoundsBuildTest, BuiltWorldSameAsPlainOnAnyThreadCount) {
     }
 }
 
+// Eight threads on one CPU: the helpers mostly start after the calling thread has taken every row, and
+// find nothing to do, or take rows in the middle; the bounds are the same either way.
+TEST(SkipBoundsBuildTest, ThreadsThatStartLateChangeNothing) {
+    const auto orb = std::make_unique<Orb>();
+    orb->Load(rtest::DemoWorldPath().c_str());
+    const SkipBounds one(*orb, 1);
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int pinned = 0;
+    while (!CPU_ISSET(pinned, &allowed)) ++pinned;
+    cpu_set_t single;
+    CPU_ZERO(&single);
+    CPU_SET(pinned, &single);
+    ASSERT_EQ(sched_setaffinity(0, sizeof single, &single), 0);
+    for (int i = 0; i < 3; ++i) {
+        const SkipBounds many(*orb, 8);
+        ExpectSameBounds(one, many, "8 threads on one CPU");
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+}
+
 // One thread per so many clusters of a loaded world, at most eight and the CPUs this thread may run on
 // (pinned to one CPU: one); a world built in memory has no packed rows to count and takes one.
 TEST(SkipBoundsBuildTest, ThreadsFollowTheWorldAndTheCpus) {
