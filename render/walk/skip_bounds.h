@@ -76,7 +76,8 @@ class SkipBounds {
     // Builds the bounds of the world's scales 0..MaxScale from its views (a 2048 x 2048 world, loaded or
     // built and converted), on SkipBuildThreads(world) threads, or on `threads` (1..kSkipMaxBuildThreads;
     // clamped): the bounds are the same on any number. The calling thread is one of them; the world is
-    // only read while they work.
+    // only read while they work, and the constructor returns when every row is gathered (a thread that
+    // the system starts too late to take a row ends on its own, touching neither world nor bounds).
     explicit SkipBounds(const r3D& world);
     SkipBounds(const r3D& world, int threads);
 
