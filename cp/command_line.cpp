@@ -65,7 +65,8 @@ class HelpFormatter final : public CLI::Formatter {
     std::string make_subcommand(const CLI::App* sub) const override {
         std::stringstream out;
         CLI::detail::format_help(out, sub->get_display_name(true),
-                                 FillParagraphs(sub->get_description(), kHelpWidth - kNameColumn), kNameColumn);
+                                 FillParagraphs(sub->get_description(), kHelpWidth - kNameColumn),
+                                 kNameColumn);
         return out.str();
     }
     std::string make_option_opts(const CLI::Option* opt) const override {
@@ -86,8 +87,8 @@ class HelpFormatter final : public CLI::Formatter {
 
 std::string FillParagraphs(const std::string& text, size_t width) {
     std::string out;
-    size_t column = 0;   // of the line being filled; 0: no word on it yet
-    size_t newlines = 0; // line ends seen since the last word: two or more end a paragraph
+    size_t column = 0;    // of the line being filled; 0: no word on it yet
+    size_t newlines = 0;  // line ends seen since the last word: two or more end a paragraph
     size_t i = 0;
     while (i < text.size()) {
         if (text[i] == ' ' || text[i] == '\n') {
