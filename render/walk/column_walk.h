@@ -75,7 +75,7 @@ class ColumnWalk {
     };
 
     // Steps walked after a failed try to skip before the next try.
-    static constexpr int32_t kSkipRetrySteps = 15;
+    static constexpr int32_t kSkipRetrySteps = 6;
 
     // The boxes of tiles a try to skip tests, in turn: level (kSkipTileShifts) and tiles per axis (1 or 2).
     struct SkipTry {
@@ -118,6 +118,13 @@ class ColumnWalk {
             hi = std::max({hi, s->First_zLong, s->First_zShort, s->Last_zLong, s->Last_zShort});
         }
         const uint64_t bandsNow = HeightBands(g, lo, hi);
+        // Every box holds the ray's own small tile, so each box's mask holds that tile's: when the tile
+        // has bands of the span ends, no box can be skipped.
+        {
+            const SkipLevel& t = g.Levels[0];
+            const int32_t domTile = dom >> t.TileShift, ndoTile = ndo >> t.TileShift;
+            if ((domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile)) & bandsNow) return Skipped::None;
+        }
 
         // The large tiles first, for the longer stretch; a box of tiles reaches past the edge of the
         // ray's own tile, so that a ray standing near that edge still skips.
