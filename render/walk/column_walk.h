@@ -81,7 +81,7 @@ class ColumnWalk {
     struct SkipTry {
         int32_t Level, Extent;
     };
-    static constexpr SkipTry kSkipTries[] = {{1, 2}, {0, 2}, {0, 1}};
+    static constexpr SkipTry kSkipTries[] = {{1, 2}, {1, 1}, {0, 2}, {0, 1}};
 
     enum class Skipped {
         None,      // the next step may paint: it is drawn as usual
