@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,12 @@ void SetUpCommandLine(CLI::App& app, std::vector<std::string> synopsis) {
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.set_version_flag("--version", app.get_name() + " " + ORB_VERSION, "Print the version and exit");
     app.footer("Exit status: 0 on success, 1 on a failure (named with its file), 2 on a bad command line.");
+}
+
+std::string NumberText(double value) {
+    std::ostringstream text;
+    text << value;  // the shortest of six significant digits: 32766, 0.5
+    return text.str();
 }
 
 CLI::Validator NotEmpty(const std::string& what) {

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace orb {
@@ -31,12 +32,32 @@ void SetUpCommandLine(CLI::App& app, std::vector<std::string> synopsis = {});
 // "wants " + what (e.g. "a file name", "a folder").
 CLI::Validator NotEmpty(const std::string& what);
 
-// CLI::Range(low, high) without its description, so that neither the help nor CLI11's own refusals
-// ("--scale: 1 required N missing") show "INT in [low - high]" beside the value's name; the option's
-// description says the range in words.
+// A number as the refusals show it: 1024, 0.5, 32766 (no trailing zeros).
+std::string NumberText(double value);
 template <typename T>
-CLI::Validator InRange(T low, T high) {
-    return CLI::Range(low, high).description("");
+    requires std::is_integral_v<T>
+std::string NumberText(T value) {
+    return std::to_string(value);
+}
+
+// A check that a value is a number from `low` to `high`, refused in the programs' own words like every
+// other value: "takes a whole number from 1 to 8, not '0'" (`what` names the value, e.g. "a thread
+// count"; by default "a whole number", or "a number" for a floating-point T). It has no description,
+// so the help shows only the value's name (N) beside the option; the option's description says the
+// range in words.
+template <typename T>
+CLI::Validator InRange(T low, T high, std::string what = {}) {
+    static_assert(std::is_arithmetic_v<T>);
+    if (what.empty()) what = std::is_floating_point_v<T> ? "a number" : "a whole number";
+    const std::string range = what + " from " + NumberText(low) + " to " + NumberText(high);
+    return CLI::Validator(
+        [low, high, range](const std::string& text) {
+            T value{};
+            // Written so that a NaN is refused.
+            if (CLI::detail::lexical_cast(text, value) && value >= low && value <= high) return std::string();
+            return "takes " + range + ", not '" + text + "'";
+        },
+        "");
 }
 
 // Parses argv[1..argc-1] into `app`; an app with subcommands needs one of them. Returns nothing when the program should go on; otherwise the exit

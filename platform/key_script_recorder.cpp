@@ -37,7 +37,7 @@ bool KeyScriptRecorder::Write(const std::string& path, std::string& error) const
         file.Out() << "# orb key script: replay with orb --keys @FILE\n" << Text() << "\n";
         if (file.Commit()) return true;
     }
-    error = "cannot write " + path + ": " + file.Error();
+    error = path + ": cannot write the key script: " + file.Error();
     return false;
 }
 

@@ -28,7 +28,7 @@ class KeyScriptRecorder {
     std::string Text() const;
 
     // Writes a comment line, Text() and a line end to `path`, whole or not at all (AtomicFile). On
-    // failure returns false and sets `error`, which names the file.
+    // failure returns false and sets `error`: "FILE: cannot write the key script: REASON".
     bool Write(const std::string& path, std::string& error) const;
 
   private:

@@ -246,21 +246,22 @@ void Machine::VerticalRetrace() {
     }
     if (!mode.Graphics) return;
     const size_t bytes = static_cast<size_t>(mode.BytesPerScanLine) * mode.Height;
-    Scanout_.resize(static_cast<size_t>(mode.Width) * mode.Height);
     const std::vector<uint8_t>& memory = Vga_.Memory();
     if (Vga_.DisplayStart() + bytes > memory.size()) return;
-    for (int y = 0; y < mode.Height; ++y) {
-        std::memcpy(Scanout_.data() + static_cast<size_t>(y) * mode.Width,
-                    memory.data() + Vga_.DisplayStart() + static_cast<size_t>(y) * mode.BytesPerScanLine,
-                    static_cast<size_t>(mode.Width));
-    }
-    Presenter_->Show(Scanout_.data(), mode.Width, mode.Height, Vga_.Dac().data());
+    // The BIOS's graphics modes have scan lines exactly as long as the picture is wide (no 4F06h to
+    // lengthen them), so the displayed picture is one block of display memory, shown as it stands:
+    // no copy per frame.
+    ORB_ASSERT_VALUES("pc", mode.BytesPerScanLine == static_cast<uint32_t>(mode.Width),
+                      "a graphics mode with padded scan lines", ORB_VALUE(mode.BytesPerScanLine),
+                      ORB_VALUE(mode.Width));
+    const uint8_t* shown = memory.data() + Vga_.DisplayStart();
+    Presenter_->Show(shown, mode.Width, mode.Height, Vga_.Dac().data());
     if (!Options_.RecordDir.empty()) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%05d.png", FramesShown_);
-        if (!WriteIndexedPng(Options_.RecordDir + name, Scanout_.data(), mode.Width, mode.Height,
+        if (!WriteIndexedPng(Options_.RecordDir + name, shown, mode.Width, mode.Height,
                              WidenPalette(Vga_.Dac().data()).data())) {
-            std::fprintf(stderr, "orb: cannot write %s%s\n", Options_.RecordDir.c_str(), name);
+            std::fprintf(stderr, "orb: %s%s: cannot write the recorded frame\n", Options_.RecordDir.c_str(), name);
             Options_.RecordDir.clear();  // report once, keep running; the host fails at the end
             RecordFailed_ = true;
         }

@@ -150,7 +150,6 @@ class Machine final : private InputSink {
     bool QuitRequested_ = false;
     int FramesShown_ = 0;
     bool RecordFailed_ = false;
-    std::vector<uint8_t> Scanout_;
     std::chrono::steady_clock::time_point NextRefresh_{};
 };
 

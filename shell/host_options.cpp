@@ -61,11 +61,12 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
         ->type_name("N")
         ->check(InRange(0, 1000));
     app->add_option("--threads", o.Threads,
-                    "Draw each frame on N threads (default 1: the demo as it is, one thread;\n"
-                    "N from 1 to 1024; the pictures are the same on any number)")
+                    "Draw each frame on N threads, N from 1 to 1024 (default 1:\n"
+                    "the demo as it is, one thread; the pictures are the same on\n"
+                    "any number)")
         ->option_text("N")
         ->type_name("N")
-        ->check(InRange(1, 1024));
+        ->check(InRange(1, 1024, "a thread count"));
     app->add_flag("--headless", o.Headless, "No window, no SDL video: keys come from --keys");
     CLI::Option* keys = app->add_option_function<std::string>(
                                "--keys", [&o](const std::string& text) { TakeKeyScript("--keys", text, o); },

@@ -22,22 +22,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the host watches of the program's key reads: the recording, and the start of a timedemo.
+// What the host watches of the program's key reads: the recording, and the span a timedemo times.
 struct ReadWatch {
     platform::KeyScriptRecorder* Recorder = nullptr;
     bool Started = false;
-    Clock::time_point Start{};
-    int FramesAtStart = 0;
+    Clock::time_point Start{}, Last{};
+    int FramesAtStart = 0, FramesAtLast = 0;
 };
 
 void WatchRead(void* context, uint8_t latch) {
     auto& watch = *static_cast<ReadWatch*>(context);
+    const Clock::time_point now = Clock::now();
+    const int frames = platform::Pc().FramesShown();
     if (!watch.Started) {
         // The timedemo's clock starts at the first read: after loading and the first picture.
         watch.Started = true;
-        watch.Start = Clock::now();
-        watch.FramesAtStart = platform::Pc().FramesShown();
+        watch.Start = now;
+        watch.FramesAtStart = frames;
     }
+    // ... and stops at the last: after the last frame the keys asked for, before the demo's way out
+    // (closing the log, restoring the text mode, the exit banner), which is no frame's time.
+    watch.Last = now;
+    watch.FramesAtLast = frames;
     if (watch.Recorder != nullptr) watch.Recorder->Read(latch);
 }
 
@@ -103,7 +109,7 @@ int OrbMain(int argc, const char* const* argv) {
     if (!options->RecordKeys.empty()) {
         // Found out now rather than after a long session: the script's file can be written.
         if (!recorder.Write(options->RecordKeys, error)) {
-            std::cerr << "orb: --record-keys: " << error << "\n";
+            std::cerr << "orb: " << error << "\n";
             return 1;
         }
     }
@@ -132,19 +138,18 @@ int OrbMain(int argc, const char* const* argv) {
     program->DrawOnThreads(options->Threads);
     program->ObserveReads(&WatchRead, &watch);
     int status = program->Run();
-    const Clock::time_point end = Clock::now();
     program.reset();
 
     // A demo that failed before its first key read has drawn nothing to time.
     if (options->Timedemo && watch.Started) {
-        const int frames = pc.FramesShown() - watch.FramesAtStart;
-        const double seconds = std::chrono::duration<double>(end - watch.Start).count();
+        const int frames = watch.FramesAtLast - watch.FramesAtStart;
+        const double seconds = std::chrono::duration<double>(watch.Last - watch.Start).count();
         std::printf("timedemo: %d frames, %.3f seconds, %.1f fps\n", frames, seconds,
                     seconds > 0 ? frames / seconds : 0.0);
         std::fflush(stdout);
     }
     if (!options->RecordKeys.empty() && !recorder.Write(options->RecordKeys, error)) {
-        std::cerr << "orb: --record-keys: " << error << "\n";
+        std::cerr << "orb: " << error << "\n";
         status = 1;
     }
     if (pc.RecordFailed()) status = 1;

@@ -406,12 +406,12 @@ int main(int argc, char** argv) {
         ->check(orb::NotEmpty("a file name"));
     app.add_option("--view", OnlyView, "Print the summary lines of view N (0..3) only")
         ->type_name("N")
-        ->check(orb::InRange(0, kViewModeCount - 1));
+        ->check(orb::InRange(0, kViewModeCount - 1, "a view number"));
     app.add_option("--threads", Threads,
                    "Draw the summary's frames on 1, 2, 4, 8, ... up to N threads\n"
                    "(N from 1 to 1024; default: the machine's threads, at most 8)")
         ->type_name("N")
-        ->check(orb::InRange(1, 1024));
+        ->check(orb::InRange(1, 1024, "a thread count"));
     app.add_flag("--no-skip", NoSkip, "Draw every walk step: no skip bounds (for comparisons)");
     app.add_flag("--summary-only", summaryOnly, "Print the summary lines only, without the benchmark cases");
     app.add_flag("--time-one-load", timeOneLoad,

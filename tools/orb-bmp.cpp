@@ -6,8 +6,9 @@
 //   orb-bmp half IN OUT [--shift-x] [--shift-y] [--rle]    half-size copy by majority vote
 //   orb-bmp colors IN N OUT [--rle]                        reduce to at most N colours
 //
-// A failed BMP operation prints "orb-bmp: <file>: <error text>" and exits with 1; a wrong command line
-// names the offending argument and exits with 2.
+// The commands that write OUT name it on standard output ("orb-bmp: wrote OUT (W x H, ...)"). A failed
+// BMP operation prints "orb-bmp: <file>: <error text>" and exits with 1; a wrong command line names the
+// offending argument and exits with 2.
 #include <iostream>
 #include <string>
 
@@ -23,9 +24,14 @@ int Failed(const BMP& bmp, const std::string& file) {
     return orb::kExitFailure;
 }
 
+// Writes OUT and names it on standard output, as every program names the file it wrote.
 int Write(BMP& bmp, const std::string& file, bool rle) {
     bmp.WriteBMP(file.c_str(), rle ? kWriteRle8 : 0);
-    return bmp.Error_Code ? Failed(bmp, file) : 0;
+    if (bmp.Error_Code) return Failed(bmp, file);
+    const BitmapInfoHeader& h = bmp.Info_Header;
+    std::cout << "orb-bmp: wrote " << file << " (" << h.biWidth << " x " << (h.biHeight < 0 ? -h.biHeight : h.biHeight)
+              << ", " << h.biBitCount << " bits per pixel, " << (rle ? "RLE8" : "uncompressed") << ")\n";
+    return 0;
 }
 
 }  // namespace

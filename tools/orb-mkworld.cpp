@@ -248,10 +248,10 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(ec ? 0 : bytes), seconds);
     } catch (const WorldError& e) {
         progress.Done();
-        return Fail(output + ": world error " + std::to_string(e.Code) + ": " + e.Message());
+        return Fail(output + ": " + e.Message());
     } catch (const orb::DVectError& e) {
         progress.Done();
-        return Fail(output + ": vector store error " + std::to_string(e.Code) + ": " + e.Message());
+        return Fail(output + ": " + e.Message());
     } catch (const std::exception& e) {
         progress.Done();
         return Fail(output + ": " + e.what());

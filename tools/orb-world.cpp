@@ -190,9 +190,9 @@ int main(int argc, char** argv) {
             return defects.empty() ? 0 : orb::kExitFailure;
         }
     } catch (const WorldError& e) {
-        return Fail(file + ": world error " + std::to_string(e.Code) + ": " + e.Message());
+        return Fail(file + ": " + e.Message());
     } catch (const orb::DVectError& e) {
-        return Fail(file + ": vector store error " + std::to_string(e.Code) + ": " + e.Message());
+        return Fail(file + ": " + e.Message());
     } catch (const std::exception& e) {
         return Fail(file + ": " + e.what());
     }

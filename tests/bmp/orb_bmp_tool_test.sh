@@ -26,17 +26,17 @@ expect 0 "^	   1\. 6B:15: A  0$" info "$fixtures/bit8_9x7.bmp"
 expect 0 "^	    6\.   1  0  1  5" pixels "$fixtures/rle8_9x7.bmp" --keep-rle
 expect 0 "^  E 3B  A 1E 2C 1A 28 3E  B  0  0  0$" pixels "$fixtures/bit8_9x7.bmp"
 
-expect 0 "" convert "$fixtures/bit8_37x6.bmp" "$work/rle.bmp" --rle
+expect 0 "^orb-bmp: wrote .*/rle\.bmp \(37 x 6, 8 bits per pixel, RLE8\)$" convert "$fixtures/bit8_37x6.bmp" "$work/rle.bmp" --rle
 expect 0 "Info_Header.biCompression      = 1$" info "$work/rle.bmp"
-expect 0 "" convert "$work/rle.bmp" "$work/plain.bmp"
+expect 0 "^orb-bmp: wrote .*/plain\.bmp \(37 x 6, 8 bits per pixel, uncompressed\)$" convert "$work/rle.bmp" "$work/plain.bmp"
 cmp -s <(tail -c +55 "$work/plain.bmp") <(tail -c +55 "$fixtures/bit8_37x6.bmp") ||
     fail "convert to RLE8 and back changed the palette or the pixels"
 
-expect 0 "" half "$fixtures/bit8_37x6.bmp" "$work/half.bmp" --shift-x
+expect 0 "^orb-bmp: wrote .*/half\.bmp \(19 x 3, 8 bits per pixel, uncompressed\)$" half "$fixtures/bit8_37x6.bmp" "$work/half.bmp" --shift-x
 expect 0 "Info_Header.biWidth            = 19$" info "$work/half.bmp"
 expect 0 "Info_Header.biHeight           = 3$" info "$work/half.bmp"
 
-expect 0 "" colors "$fixtures/bit8_9x7.bmp" 4 "$work/four.bmp"
+expect 0 "^orb-bmp: wrote .*/four\.bmp \(9 x 7, 8 bits per pixel, uncompressed\)$" colors "$fixtures/bit8_9x7.bmp" 4 "$work/four.bmp"
 distinct=$("$tool" pixels "$work/four.bmp" | tr -s ' \t' '\n\n' | grep -v '^$' | sort -u | wc -l)
 # Four colours, plus the 0 of the alignment bytes (palette entry 0 is not among the pixels here).
 [ "$distinct" -le 5 ] || fail "colors 4 left $distinct distinct pixel values"
@@ -52,7 +52,7 @@ expect 2 "^orb-bmp: .*--fast" convert a b --fast
 expect 2 "^orb-bmp: N: .*many" colors "$fixtures/bit8_9x7.bmp" many "$work/x.bmp"
 expect 2 "^orb-bmp: N: .*257" colors "$fixtures/bit8_9x7.bmp" 257 "$work/x.bmp"
 # No colour at all is no picture: N starts at 1.
-expect 2 "^orb-bmp: N: Value 0 not in range 1 to 256" colors "$fixtures/bit8_9x7.bmp" 0 "$work/x.bmp"
+expect 2 "^orb-bmp: N: takes a whole number from 1 to 256, not '0' \(see orb-bmp --help\)$" colors "$fixtures/bit8_9x7.bmp" 0 "$work/x.bmp"
 expect 2 "^orb-bmp: OUT is required" convert "$fixtures/bit8_9x7.bmp"
 expect 0 "^  half " --help
 expect 0 "^Usage: orb-bmp half \[OPTIONS\] IN OUT" half --help

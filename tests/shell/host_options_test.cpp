@@ -112,6 +112,21 @@ TEST(HostOptions, BadOptionsNameTheArgument) {
     }
 }
 
+// The numbers are refused in the words every program uses for a value out of its range.
+TEST(HostOptions, NumbersOutOfRangeAreRefusedInTheProgramsWording) {
+    const std::pair<std::vector<const char*>, std::string> cases[] = {
+        {{"--threads", "0"}, "--threads: takes a thread count from 1 to 1024, not '0'"},
+        {{"--threads", "four"}, "--threads: takes a thread count from 1 to 1024, not 'four'"},
+        {{"--scale", "9"}, "--scale: takes a whole number from 1 to 8, not '9'"},
+        {{"--fps", "-1"}, "--fps: takes a whole number from 0 to 1000, not '-1'"},
+    };
+    for (const auto& [args, says] : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(args, error)) << args[0];
+        EXPECT_EQ(error, says);
+    }
+}
+
 TEST(HostOptions, HelpAndVersionGoToStandardOutput) {
     // No config file of the user's may add its warnings to the output.
     setenv("XDG_CONFIG_HOME", "/nonexistent/orb-test", 1);

@@ -260,7 +260,7 @@ TEST_F(OrbHost, RecordingsThatCannotBeWrittenAreFailures) {
     fs::create_directories("rec/frame-00001.png");
     const Result frames = Orb({"--keys", "N,Esc,Y", "--record", "rec"});
     EXPECT_EQ(frames.Status, 1);
-    EXPECT_NE(frames.Stderr.find("cannot write rec/frame-00001.png"), std::string::npos) << frames.Stderr;
+    EXPECT_EQ(frames.Stderr, "orb: rec/frame-00001.png: cannot write the recorded frame\n");
     EXPECT_NE(frames.Stdout.find(kExitBanner[2]), std::string::npos);
     // A recording folder that cannot be made: named with the reason, before the demo starts.
     fs::remove(kLogFileName);
@@ -273,7 +273,7 @@ TEST_F(OrbHost, RecordingsThatCannotBeWrittenAreFailures) {
     fs::remove(kLogFileName);
     const Result keys = Orb({"--keys", "N,Esc,Y", "--record-keys", "no/such/walk.keys"});
     EXPECT_EQ(keys.Status, 1);
-    EXPECT_NE(keys.Stderr.find("no/such/walk.keys"), std::string::npos) << keys.Stderr;
+    EXPECT_EQ(keys.Stderr, "orb: no/such/walk.keys: cannot write the key script: No such file or directory\n");
     EXPECT_FALSE(fs::exists(kLogFileName));
 }
 

@@ -156,6 +156,38 @@ TEST_F(CommandLineTest, RefusedCommandLinesNameTheArgument) {
     }
 }
 
+// A number out of its range, or no number, is refused in one wording by every program and option:
+// "NAME: OPTION: takes WHAT from LOW to HIGH, not 'VALUE'", whether CLI11 checks the range or the
+// program's own parser does.
+TEST_F(CommandLineTest, NumbersOutOfRangeAreRefusedInOneWording) {
+    struct Case {
+        const char* Path;
+        std::string Args;
+        std::string Says;  // after "NAME: "
+    };
+    const Case cases[] = {
+        {ORB_RENDER, "--threads 0", "--threads: takes a thread count from 1 to 1024, not '0'"},
+        {ORB_RENDER, "--view 9", "--view: takes a view number from 0 to 3, not '9'"},
+        {ORB_MKWORLD, "--vox m.vox --scale 0", "--scale: takes a whole number from 1 to 256, not '0'"},
+        {ORB_MKWORLD, "--heightmap h.png --height-scale 40000", "--height-scale: takes a number from 0 to 32766, not '40000'"},
+        // A NaN compares false with both bounds: it must not slip through as a height scale.
+        {ORB_MKWORLD, "--heightmap h.png --height-scale nan", "--height-scale: takes a number from 0 to 32766, not 'nan'"},
+        {ORB_MKWORLD, "--heightmap h.png --height-scale x", "--height-scale: takes a number from 0 to 32766, not 'x'"},
+        {ORB_BMP, "colors in.bmp 257 out.bmp", "N: takes a whole number from 1 to 256, not '257'"},
+#ifdef ORB_BENCH
+        {ORB_BENCH, "--threads 0", "--threads: takes a thread count from 1 to 1024, not '0'"},
+        {ORB_BENCH, "--threads many", "--threads: takes a thread count from 1 to 1024, not 'many'"},
+        {ORB_BENCH, "--view 7", "--view: takes a view number from 0 to 3, not '7'"},
+#endif
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Execute(c.Path, c.Args);
+        const std::string name = std::filesystem::path(c.Path).filename().string();
+        EXPECT_EQ(run.Status, 2) << c.Args << ": " << run.Err;
+        EXPECT_EQ(run.Err, name + ": " + c.Says + " (see " + name + " --help)\n");
+    }
+}
+
 TEST_F(CommandLineTest, FailuresAreOneLineNamingTheFile) {
     const std::string missing = (Dir / "missing.dat").string();
     const std::string noDir = (Dir / "no" / "such" / "dir").string();
@@ -220,12 +252,62 @@ TEST_F(CommandLineTest, UnreadableInputsAreNamedWithTheReason) {
     }
 }
 
-TEST_F(CommandLineTest, RenderNamesTheFileItWrote) {
+// A world file that loads no further is named with the world's own error text, by every program that
+// reads one alike ("NAME: FILE: TEXT"), without codes.
+TEST_F(CommandLineTest, ADamagedWorldIsNamedWithTheWorldsErrorText) {
+    const std::string cut = (Dir / "cut.dat").string();
+    std::ofstream(cut, std::ios::binary) << std::string(15, '\0');  // shorter than the world header
+    const std::string text = cut + ": Cannot Read from File - File Corrupted\n";
+    struct Case {
+        const char* Path;
+        std::string Args;
+    };
+    const Case cases[] = {
+        {ORB_RENDER, "--world '" + cut + "' -o x.png"},
+        {ORB_WORLD, "info '" + cut + "'"},
+        {ORB_WORLD, "check '" + cut + "'"},
+#ifdef ORB_BENCH
+        {ORB_BENCH, "--summary-only --world '" + cut + "'"},
+#endif
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Execute(c.Path, c.Args);
+        EXPECT_EQ(run.Status, 1) << c.Args;
+        EXPECT_EQ(run.Out, "") << c.Args;
+        EXPECT_EQ(run.Err, std::filesystem::path(c.Path).filename().string() + ": " + text) << c.Args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Dir / "x.png"));
+}
+
+// Every command that writes a file names it on standard output, and says nothing else there.
+TEST_F(CommandLineTest, EveryWriterNamesTheFileItWrote) {
     const std::string world = ORB_DEMO_WORLD;
-    const ProgramRun named = Execute(ORB_RENDER, "--world '" + world + "' --view 2 -o named.png");
-    EXPECT_EQ(named.Status, 0) << named.Err;
-    EXPECT_EQ(named.Out, "orb-render: wrote named.png (320 x 200, view 2)\n");
-    EXPECT_TRUE(std::filesystem::exists(Dir / "named.png"));
+    const std::string texture = "'" ORB_TEXTURES "/flat_cobble.bmp'";
+    struct Case {
+        const char* Path;
+        std::string Args;
+        std::string Out;
+    };
+    const Case cases[] = {
+        {ORB_RENDER, "--world '" + world + "' --view 2 -o named.png", "orb-render: wrote named.png (320 x 200, view 2)\n"},
+        {ORB_BMP, "convert " + texture + " plain.bmp", "orb-bmp: wrote plain.bmp (64 x 64, 8 bits per pixel, uncompressed)\n"},
+        {ORB_BMP, "convert " + texture + " rle.bmp --rle", "orb-bmp: wrote rle.bmp (64 x 64, 8 bits per pixel, RLE8)\n"},
+        {ORB_BMP, "half " + texture + " half.bmp", "orb-bmp: wrote half.bmp (32 x 32, 8 bits per pixel, uncompressed)\n"},
+        {ORB_BMP, "colors " + texture + " 4 four.bmp", "orb-bmp: wrote four.bmp (64 x 64, 8 bits per pixel, uncompressed)\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Execute(c.Path, c.Args);
+        EXPECT_EQ(run.Status, 0) << c.Args << ": " << run.Err;
+        EXPECT_EQ(run.Out, c.Out) << c.Args;
+        EXPECT_EQ(run.Err, "") << c.Args;
+        const std::string file = c.Out.substr(c.Out.find("wrote ") + 6, c.Out.find(" (") - c.Out.find("wrote ") - 6);
+        EXPECT_TRUE(std::filesystem::exists(Dir / file)) << file;
+    }
+    // orb-mkworld adds its figures and time: the start of its line is fixed.
+    const ProgramRun grid = Execute(ORB_MKWORLD, "--grid 16 -o grid.dat");
+    EXPECT_EQ(grid.Status, 0) << grid.Err;
+    EXPECT_EQ(grid.Out.rfind("orb-mkworld: wrote grid.dat (grid world of period 16, ", 0), 0u) << grid.Out;
+    EXPECT_EQ(Lines(grid.Out), 1u) << grid.Out;
 
     // Without -o the default file is written, and said so.
     const ProgramRun unnamed = Execute(ORB_RENDER, "--world '" + world + "'");

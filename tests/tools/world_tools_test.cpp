@@ -164,7 +164,7 @@ TEST_F(WorldToolsTest, MkWorldWritesTheLengthPrefixesAskedForAndInfoShowsThem) {
 TEST_F(WorldToolsTest, WorldRefusesBadArgumentsAndFiles) {
     struct Case {
         std::string Args;
-        const char* Says;
+        std::string Says;
         int Status;  // 1: the file or the numbers in it failed; 2: the command line was refused
     };
     const std::string missing = (Dir / "missing.dat").string();
@@ -180,11 +180,12 @@ TEST_F(WorldToolsTest, WorldRefusesBadArgumentsAndFiles) {
         {"info " + Quote(shortFile), "Cannot Read from File", 1},
         {"info " + Quote(magic), "File Corrupted or Wrong Type", 1},
         {"info " + Quote(tag),
-         "tag.dat: vector store error 16: File Corrupted or Wrong Type File (ID mismatch): Patterns, level 3 "
+         "tag.dat: File Corrupted or Wrong Type File (ID mismatch): Patterns, level 3 "
          "(tag 6632701), record at byte 16: tag 6632700, not 6632701\n",
          1},
-        {"cluster " + Quote(Grid) + " 8190 0", "world error 7", 1},
-        {"cluster " + Quote(Grid) + " 5 7", "world error 8", 1},
+        // The world's error texts, after the file's name, as every program words a failure.
+        {"cluster " + Quote(Grid) + " 8190 0", "orb-world: " + Grid + ": Line Outside Boundaries\n", 1},
+        {"cluster " + Quote(Grid) + " 5 7", "orb-world: " + Grid + ": Depth Outside Boundaries\n", 1},
         {"cluster " + Quote(Grid) + " 5", "K", 2},
         {"cluster " + Quote(Grid) + " five 0", "five", 2},
         {"check " + Quote(Grid) + " extra", "extra", 2},
