@@ -1,5 +1,6 @@
 #include "cp/command_line.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -17,13 +18,19 @@ const char* OrbVersion() {
 
 namespace {
 
+// The widest line of a help: an 80-column terminal shows it without wrapping.
+constexpr size_t kHelpWidth = 79;
+
 // The help of every program: the usage line first, then what the program does, its arguments,
 // options and commands, and the closing lines. An option shows the name of its value as the program
 // gave it (FILE, N, X,Y,Z), without CLI11's type and range hints, which the description says in words.
+// The programs write their texts as prose, and the formatter fills them to the help's width: the
+// description and the closing lines to kHelpWidth, an option's or command's description to what is
+// left beside the name column.
 class HelpFormatter final : public CLI::Formatter {
   public:
     explicit HelpFormatter(std::vector<std::string> synopsis) : Synopsis_(std::move(synopsis)) {
-        column_width(26);
+        column_width(kNameColumn);
         label("SUBCOMMAND", "COMMAND");
         label("SUBCOMMANDS", "COMMANDS");
         label("Positionals", "Arguments");
@@ -44,6 +51,24 @@ class HelpFormatter final : public CLI::Formatter {
         }
         return out;
     }
+    std::string make_description(const CLI::App* app) const override {
+        const std::string description = app->get_description();
+        return description.empty() ? std::string() : FillParagraphs(description, kHelpWidth) + "\n";
+    }
+    std::string make_footer(const CLI::App* app) const override {
+        const std::string footer = app->get_footer();
+        return footer.empty() ? std::string() : FillParagraphs(footer, kHelpWidth) + "\n";
+    }
+    std::string make_option_desc(const CLI::Option* opt) const override {
+        return FillParagraphs(opt->get_description(), kHelpWidth - kNameColumn);
+    }
+    std::string make_subcommand(const CLI::App* sub) const override {
+        std::stringstream out;
+        CLI::detail::format_help(out, sub->get_display_name(true),
+                                 FillParagraphs(sub->get_description(), kHelpWidth - kNameColumn),
+                                 kNameColumn);
+        return out.str();
+    }
     std::string make_option_opts(const CLI::Option* opt) const override {
         if (!opt->get_option_text().empty()) return " " + opt->get_option_text();
         if (opt->get_type_size() == 0 || opt->get_positional()) return "";
@@ -54,10 +79,44 @@ class HelpFormatter final : public CLI::Formatter {
     }
 
   private:
+    static constexpr size_t kNameColumn = 26;  // where the descriptions of options and commands begin
     std::vector<std::string> Synopsis_;
 };
 
 }  // namespace
+
+std::string FillParagraphs(const std::string& text, size_t width) {
+    std::string out;
+    size_t column = 0;    // of the line being filled; 0: no word on it yet
+    size_t newlines = 0;  // line ends seen since the last word: two or more end a paragraph
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ' || text[i] == '\n') {
+            if (text[i] == '\n') ++newlines;
+            ++i;
+            continue;
+        }
+        const size_t end = std::min(text.find_first_of(" \n", i), text.size());
+        const size_t length = end - i;
+        if (!out.empty()) {
+            if (newlines >= 2) {
+                out += "\n\n";
+                column = 0;
+            } else if (column + 1 + length > width) {
+                out += '\n';
+                column = 0;
+            } else {
+                out += ' ';
+                ++column;
+            }
+        }
+        out.append(text, i, length);
+        column += length;
+        newlines = 0;
+        i = end;
+    }
+    return out;
+}
 
 void SetUpCommandLine(CLI::App& app, std::vector<std::string> synopsis) {
     app.formatter(std::make_shared<HelpFormatter>(std::move(synopsis)));

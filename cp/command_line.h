@@ -28,6 +28,11 @@ const char* OrbVersion();
 // app with its description and name (CLI::App{"What it does.", "orb-render"}).
 void SetUpCommandLine(CLI::App& app, std::vector<std::string> synopsis = {});
 
+// The words of `text` filled into lines of at most `width` columns (a word longer than that stands on
+// a line of its own); a blank line between words ends a paragraph and stays. Line ends and runs of
+// spaces inside a paragraph are word breaks like any space.
+std::string FillParagraphs(const std::string& text, size_t width);
+
 // A check for an option or argument that names a file or folder: refuses an empty value, saying
 // "wants " + what (e.g. "a file name", "a folder").
 CLI::Validator NotEmpty(const std::string& what);

@@ -19,13 +19,38 @@ std::string At(const std::string& path, const toml::source_region& where) {
     return path + ":" + std::to_string(where.begin.line) + ": ";
 }
 
+// The value as the file writes it, for a refusal: the text of its source region when that lies on one
+// line of `text` (the file's text), else empty.
+std::string WrittenValue(std::string_view text, const toml::source_region& where) {
+    if (where.begin.line == 0 || where.begin.line != where.end.line || where.end.column <= where.begin.column)
+        return {};
+    size_t lineStart = 0;
+    for (toml::source_index line = 1; line < where.begin.line; ++line) {
+        lineStart = text.find('\n', lineStart);
+        if (lineStart == std::string_view::npos) return {};
+        ++lineStart;
+    }
+    const size_t start = lineStart + where.begin.column - 1;
+    const size_t length = where.end.column - where.begin.column;
+    if (start + length > text.size()) return {};
+    return std::string(text.substr(start, length));
+}
+
+// A setting refused as the command line refuses its option: "KEY: takes WHAT, not 'VALUE'".
+std::string Refusal(const std::string& path, std::string_view text, const toml::node& node,
+                    std::string_view key, const std::string& what) {
+    const std::string value = WrittenValue(text, node.source());
+    return At(path, node.source()) + std::string(key) + ": takes " + what +
+           (value.empty() ? std::string() : ", not '" + value + "'");
+}
+
 // Reads an integer setting in [low, high]; false with `warning` for any other value.
-bool ReadCount(const std::string& path, const toml::node& node, std::string_view key, int low, int high,
-               int& value, std::string& warning) {
+bool ReadCount(const std::string& path, std::string_view text, const toml::node& node, std::string_view key,
+               int low, int high, int& value, std::string& warning) {
     const std::optional<int64_t> v = node.value_exact<int64_t>();
     if (!v || *v < low || *v > high) {
-        warning = At(path, node.source()) + std::string(key) + " wants a whole number from " +
-                  std::to_string(low) + " to " + std::to_string(high);
+        warning = Refusal(path, text, node, key,
+                          "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
         return false;
     }
     value = static_cast<int>(*v);
@@ -75,17 +100,17 @@ bool ReadHostConfig(const std::string& path, HostOptions& settings, std::string&
         const toml::key& key = *keyAt;
         const toml::node& node = *nodeAt;
         if (key == "scale") {
-            if (!ReadCount(path, node, key.str(), 1, 8, read.Scale, warning)) return false;
+            if (!ReadCount(path, text, node, key.str(), 1, 8, read.Scale, warning)) return false;
         } else if (key == "fps") {
             int fps = 0;
-            if (!ReadCount(path, node, key.str(), 0, 1000, fps, warning)) return false;
+            if (!ReadCount(path, text, node, key.str(), 0, 1000, fps, warning)) return false;
             read.Fps = fps;
         } else if (key == "threads") {
-            if (!ReadCount(path, node, key.str(), 1, 1024, read.Threads, warning)) return false;
+            if (!ReadCount(path, text, node, key.str(), 1, 1024, read.Threads, warning)) return false;
         } else if (key == "fullscreen") {
             const std::optional<bool> on = node.value_exact<bool>();
             if (!on) {
-                warning = At(path, node.source()) + "fullscreen wants true or false";
+                warning = Refusal(path, text, node, "fullscreen", "true or false");
                 return false;
             }
             read.Fullscreen = *on;

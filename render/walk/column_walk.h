@@ -75,13 +75,13 @@ class ColumnWalk {
     };
 
     // Steps walked after a failed try to skip before the next try.
-    static constexpr int32_t kSkipRetrySteps = 15;
+    static constexpr int32_t kSkipRetrySteps = 6;
 
     // The boxes of tiles a try to skip tests, in turn: level (kSkipTileShifts) and tiles per axis (1 or 2).
     struct SkipTry {
         int32_t Level, Extent;
     };
-    static constexpr SkipTry kSkipTries[] = {{1, 2}, {0, 2}, {0, 1}};
+    static constexpr SkipTry kSkipTries[] = {{1, 2}, {1, 1}, {0, 2}, {0, 1}};
 
     enum class Skipped {
         None,      // the next step may paint: it is drawn as usual
@@ -118,10 +118,23 @@ class ColumnWalk {
             hi = std::max({hi, s->First_zLong, s->First_zShort, s->Last_zLong, s->Last_zShort});
         }
         const uint64_t bandsNow = HeightBands(g, lo, hi);
+        // Every box holds the ray's own small tile, so each box's mask holds that tile's: when the tile
+        // has bands of the span ends, no box can be skipped.
+        {
+            const SkipLevel& t = g.Levels[0];
+            const int32_t domTile = dom >> t.TileShift, ndoTile = ndo >> t.TileShift;
+            if ((domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile)) & bandsNow) return Skipped::None;
+        }
 
         // The large tiles first, for the longer stretch; a box of tiles reaches past the edge of the
         // ray's own tile, so that a ray standing near that edge still skips.
         const int64_t pos = cs.DomPos - IntToFixed(cs.DomBase);  // DomPos in scale coordinates, 32.32
+        // What bounds a stretch in any box: its steps must be near steps (AccLong stays below one unit),
+        // and its cells must keep AccShort below one unit and fit CellTable. (Past the test above, the
+        // ray's own small tile passes its band test, so some box gets this far.)
+        const int64_t nearSteps = (int64_t{0xFFFFFFFF} - cs.AccLong) / cs.LongInc;
+        const int64_t maxCells =
+            std::min<int64_t>(kCellTableSize, (int64_t{0xFFFFFFFF} - cs.AccShort) / cs.ShortInc);
         for (const SkipTry& attempt : kSkipTries) {
             const SkipLevel& t = g.Levels[attempt.Level];
             const int32_t domTile = dom >> t.TileShift, ndoTile = ndo >> t.TileShift;
@@ -147,12 +160,8 @@ class ColumnWalk {
             const int64_t room = SD < 0 ? pos - IntToFixed(domLast << t.TileShift)
                                         : IntToFixed((domLast << t.TileShift) + side) - 1 - pos;
             if (room < 0) continue;
-            k = std::min(k, room / cs.DomStep);
-            // ... that are near steps: AccLong stays below one unit.
-            k = std::min(k, (int64_t{0xFFFFFFFF} - cs.AccLong) / cs.LongInc);
-            // ... and whose cells keep AccShort below one unit and fit CellTable.
-            const int64_t maxCells =
-                std::min<int64_t>(kCellTableSize, (int64_t{0xFFFFFFFF} - cs.AccShort) / cs.ShortInc);
+            k = std::min({k, room / cs.DomStep, nearSteps});
+            // ... and whose cells are not too many.
             int32_t end = 0;
             int64_t cells = 0;
             for (; k >= 2; --k) {

@@ -53,12 +53,12 @@ TEST_F(HostConfig, ABadFileIsNamedWithItsLineAndIgnoredAsAWhole) {
     } cases[] = {
         {"scale = 2\nfps = \n", 2, ""},                         // not TOML
         {"scale = 2\nfps = 30\nvsync = true\n", 3, "'vsync'"},  // unknown setting
-        {"scale = 0\n", 1, "scale"},                            // out of range
-        {"scale = 2.0\n", 1, "scale"},                          // not a whole number
-        {"fps = 1001\n", 1, "fps"},
-        {"fps = \"30\"\n", 1, "fps"},
+        {"scale = 0\n", 1, "scale: takes a whole number from 1 to 8, not '0'"},  // out of range
+        {"scale = 2.0\n", 1, "scale: takes a whole number from 1 to 8, not '2.0'"},  // not a whole number
+        {"fps = 1001\n", 1, "fps: takes a whole number from 0 to 1000, not '1001'"},
+        {"fps = \"30\"\n", 1, "fps: takes a whole number from 0 to 1000, not '\"30\"'"},
         {"threads = 0\n", 1, "threads"},
-        {"scale = 2\n\nfullscreen = 1\n", 3, "fullscreen"},
+        {"scale = 2\n\nfullscreen = 1\n", 3, "fullscreen: takes true or false, not '1'"},
         {"[window]\nscale = 2\n", 1, "'window'"},
         {"threads = 0\nfps = 2000\n", 1, "threads"},  // of two mistakes, the first in the file
     };

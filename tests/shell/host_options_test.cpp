@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,9 @@ TEST(HostOptions, HelpAndVersionGoToStandardOutput) {
     for (const char* hint : {"TEXT", "INT", "REQUIRED", "Excludes", " in ["}) {
         EXPECT_EQ(usage.find(hint), std::string::npos) << hint << " in\n" << usage;
     }
+    // Filled to an 80-column terminal.
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
     for (const char* flag : {"--help", "-h"}) {
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();

@@ -109,6 +109,33 @@ TEST_F(CommandLineTest, EveryHelpReadsCleanly) {
         std::smatch m;
         EXPECT_FALSE(std::regex_search(run.Out, m, hint)) << path << " " << args << ": '" << m.str() << "' in\n" << run.Out;
         EXPECT_NE(run.Out.find("Exit status: 0 on success, 1 on a failure"), std::string::npos) << path << " " << args;
+        // Filled to an 80-column terminal.
+        std::istringstream lines(run.Out);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 79u) << path << " " << args << ": " << line;
+        }
+    }
+}
+
+// The help's texts are filled at spaces: paragraphs kept, a word too long for the width alone on its line.
+TEST(FillParagraphsTest, FillsWordsIntoLinesAndKeepsParagraphs) {
+    struct Case {
+        const char* Text;
+        size_t Width;
+        const char* Filled;
+    };
+    const Case cases[] = {
+        {"", 10, ""},
+        {"one two three", 20, "one two three"},
+        {"one two three", 7, "one two\nthree"},
+        {"one two three", 6, "one\ntwo\nthree"},
+        {"one\ntwo  three ", 20, "one two three"},
+        {"a b\n\nc d", 20, "a b\n\nc d"},
+        {"a\n \n\nb", 20, "a\n\nb"},
+        {"short averyveryverylongword end", 8, "short\naveryveryverylongword\nend"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orb::FillParagraphs(c.Text, c.Width), c.Filled) << "'" << c.Text << "' at " << c.Width;
     }
 }
 
