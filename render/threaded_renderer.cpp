@@ -2,13 +2,12 @@
 // copied into the frame band by band.
 #include "render/threaded_renderer.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "cp/assert.h"
+#include "cp/usable_cpus.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
 
@@ -39,15 +38,8 @@ inline void CpuRelax() {
 
 }  // namespace
 
-int MachineThreads() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 int DefaultThreads() {
-    cpu_set_t set;
-    int usable = MachineThreads();
-    if (sched_getaffinity(0, sizeof set, &set) == 0) usable = std::max(1, CPU_COUNT(&set));
-    return std::min(usable, kDefaultThreadsCap);
+    return std::min(orb::UsableCpus(), kDefaultThreadsCap);
 }
 
 ThreadedRenderer::ThreadedRenderer(int threads)

@@ -35,9 +35,6 @@
 // Columns per chunk, and the row length of a chunk's strip in bytes.
 inline constexpr int32_t kStripColumns = 4;
 
-// The number of threads the machine runs at once (at least 1).
-int MachineThreads();
-
 // The tools' default thread count: the threads this process may run on, at most kDefaultThreadsCap. On
 // a machine shared with other work a tool should not take every core by default (its idle threads spin
 // between frames that follow closely); eight threads already draw the largest view in about half a

@@ -58,6 +58,7 @@
 #include "cp/assert.h"
 #include "cp/dynvect/arena.h"
 #include "cp/unaligned.h"
+#include "cp/usable_cpus.h"
 #include "world/r3d.h"
 
 namespace {
@@ -318,13 +319,12 @@ class WorldChecker {
     }
 
     // Threads for the accepting pass: about one per kClustersPerThread entries of the start rows (a
-    // cluster each), at most kMaxCheckThreads and the machine's threads. A small world takes one:
+    // cluster each), at most kMaxCheckThreads and the CPUs the process may run on. A small world takes one:
     // starting a thread costs a tenth of a millisecond or more.
     int CheckThreads() const {
         const uint64_t clusters = StartRows.Size() / 4;
         const uint64_t wanted = std::min<uint64_t>(1 + clusters / kClustersPerThread, kMaxCheckThreads);
-        return static_cast<int>(
-            std::max<uint64_t>(1, std::min<uint64_t>(wanted, std::thread::hardware_concurrency())));
+        return static_cast<int>(std::min<uint64_t>(wanted, static_cast<uint64_t>(orb::UsableCpus())));
     }
 
     // The cluster count of slot s's HStarts row (row r of orientation o at scale d) when the row is

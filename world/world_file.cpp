@@ -18,11 +18,11 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "cp/atomic_file.h"
 #include "cp/program_files.h"
+#include "cp/usable_cpus.h"
 #include "world/r3d.h"
 
 static_assert(std::endian::native == std::endian::little, "world files are read and written as stored");
@@ -50,15 +50,14 @@ void ClearUnstoredSlots(int32_t maxScale) {
 }
 
 // The file a world is read from, opened once more for reading its large records on several threads:
-// about one thread per kBytesPerThread bytes, at most kMaxReadThreads and the machine's threads.
+// about one thread per kBytesPerThread bytes, at most kMaxReadThreads and the CPUs the process may run on.
 class ReadAgain {
   public:
     explicit ReadAgain(const std::string& path) : Descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
         struct stat about;
         if (Descriptor < 0 || fstat(Descriptor, &about) != 0) return;
         const uint64_t wanted = 1 + static_cast<uint64_t>(about.st_size) / kBytesPerThread;
-        const uint64_t most =
-            std::min<uint64_t>(kMaxReadThreads, std::max(1u, std::thread::hardware_concurrency()));
+        const uint64_t most = std::min<uint64_t>(kMaxReadThreads, static_cast<uint64_t>(orb::UsableCpus()));
         Reads = orb::ParallelReads{Descriptor, static_cast<int>(std::min(wanted, most))};
     }
     ~ReadAgain() {
