@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include "cp/usable_cpus.h"
+#include "tests/one_cpu.h"
 
 namespace {
 
@@ -10,14 +11,12 @@ TEST(UsableCpusTest, FollowTheAffinityMask) {
     cpu_set_t allowed;
     ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
     EXPECT_EQ(orb::UsableCpus(), CPU_COUNT(&allowed));
-    int first = 0;
-    while (!CPU_ISSET(first, &allowed)) ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    EXPECT_EQ(orb::UsableCpus(), 1);
-    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    {
+        const testing_cpus::OnOneCpu pinned;
+        ASSERT_TRUE(pinned.Pinned());
+        EXPECT_EQ(orb::UsableCpus(), 1);
+    }
+    EXPECT_EQ(orb::UsableCpus(), CPU_COUNT(&allowed));
 }
 
 }  // namespace

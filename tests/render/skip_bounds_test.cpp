@@ -12,6 +12,7 @@
 
 #include "camera/orb.h"
 #include "render/walk/skip_bounds.h"
+#include "tests/one_cpu.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_world.h"
 #include "world/row_slot.h"
@@ -198,19 +199,12 @@ TEST(SkipBoundsBuildTest, ThreadsThatStartLateChangeNothing) {
     const auto orb = std::make_unique<Orb>();
     orb->Load(rtest::DemoWorldPath().c_str());
     const SkipBounds one(*orb, 1);
-    cpu_set_t allowed;
-    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    int pinned = 0;
-    while (!CPU_ISSET(pinned, &allowed)) ++pinned;
-    cpu_set_t single;
-    CPU_ZERO(&single);
-    CPU_SET(pinned, &single);
-    ASSERT_EQ(sched_setaffinity(0, sizeof single, &single), 0);
+    const testing_cpus::OnOneCpu pinned;
+    ASSERT_TRUE(pinned.Pinned());
     for (int i = 0; i < 3; ++i) {
         const SkipBounds many(*orb, 8);
         ExpectSameBounds(one, many, "8 threads on one CPU");
     }
-    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
 }
 
 // One thread per so many clusters of a loaded world, at most eight and the CPUs this thread may run on
@@ -228,15 +222,9 @@ TEST(SkipBoundsBuildTest, ThreadsFollowTheWorldAndTheCpus) {
         if (cpus >= 2) {
             EXPECT_GE(threads, 2) << "the demo world is large enough for several threads";
         }
-        int pinned = 0;
-        while (!CPU_ISSET(pinned, &allowed)) ++pinned;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(pinned, &one);
-        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-        const int onOneCpu = SkipBuildThreads(*orb);
-        ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
-        EXPECT_EQ(onOneCpu, 1);
+        const testing_cpus::OnOneCpu pinned;
+        ASSERT_TRUE(pinned.Pinned());
+        EXPECT_EQ(SkipBuildThreads(*orb), 1);
     }
     const auto orb = std::make_unique<Orb>();
     SmallWorld().Build(*orb);
