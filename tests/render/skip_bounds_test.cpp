@@ -94,7 +94,8 @@ PlainScale PlainBounds(const SkipScale& g, int32_t s, std::vector<int32_t>& last
         for (int32_t x = 0; x < n; ++x) {
             for (int32_t y = 0; y < n; ++y) {
                 const int32_t x1 = std::min(x + 1, n - 1), y1 = std::min(y + 1, n - 1);
-                plain.Pairs[l][static_cast<size_t>(x) * n + y] = at(x, y) | at(x, y1) | at(x1, y) | at(x1, y1);
+                plain.Pairs[l][static_cast<size_t>(x) * n + y] =
+                    at(x, y) | at(x, y1) | at(x1, y) | at(x1, y1);
             }
         }
     }
