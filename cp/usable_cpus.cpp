@@ -13,4 +13,10 @@ int UsableCpus() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+int ThreadsForWork(uint64_t work, uint64_t perThread, int most) {
+    const uint64_t wanted = 1 + work / perThread;
+    const uint64_t limit = static_cast<uint64_t>(std::max(1, std::min(most, UsableCpus())));
+    return static_cast<int>(std::min(wanted, limit));
+}
+
 }  // namespace orb

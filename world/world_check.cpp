@@ -86,7 +86,7 @@ struct Block {
 
 // Most threads the check of a large world uses: its passes read the tables once, at the rate the
 // memory gives, which a few cores reach. A thread takes slots kChunk at a time.
-constexpr uint64_t kMaxCheckThreads = 8;
+constexpr int kMaxCheckThreads = 8;
 constexpr uint64_t kClustersPerThread = 100000;
 constexpr int32_t kChunk = 32;
 
@@ -322,9 +322,7 @@ class WorldChecker {
     // cluster each), at most kMaxCheckThreads and the CPUs the process may run on. A small world takes one:
     // starting a thread costs a tenth of a millisecond or more.
     int CheckThreads() const {
-        const uint64_t clusters = StartRows.Size() / 4;
-        const uint64_t wanted = std::min<uint64_t>(1 + clusters / kClustersPerThread, kMaxCheckThreads);
-        return static_cast<int>(std::min<uint64_t>(wanted, static_cast<uint64_t>(orb::UsableCpus())));
+        return orb::ThreadsForWork(StartRows.Size() / 4, kClustersPerThread, kMaxCheckThreads);
     }
 
     // The cluster count of slot s's HStarts row (row r of orientation o at scale d) when the row is

@@ -56,9 +56,8 @@ class ReadAgain {
     explicit ReadAgain(const std::string& path) : Descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
         struct stat about;
         if (Descriptor < 0 || fstat(Descriptor, &about) != 0) return;
-        const uint64_t wanted = 1 + static_cast<uint64_t>(about.st_size) / kBytesPerThread;
-        const uint64_t most = std::min<uint64_t>(kMaxReadThreads, static_cast<uint64_t>(orb::UsableCpus()));
-        Reads = orb::ParallelReads{Descriptor, static_cast<int>(std::min(wanted, most))};
+        Reads = orb::ParallelReads{Descriptor, orb::ThreadsForWork(static_cast<uint64_t>(about.st_size),
+                                                                   kBytesPerThread, kMaxReadThreads)};
     }
     ~ReadAgain() {
         if (Descriptor >= 0) close(Descriptor);
@@ -69,7 +68,7 @@ class ReadAgain {
 
   private:
     static constexpr uint64_t kBytesPerThread = uint64_t{16} << 20;
-    static constexpr uint64_t kMaxReadThreads = 8;
+    static constexpr int kMaxReadThreads = 8;
     int Descriptor;
     orb::ParallelReads Reads;
 };

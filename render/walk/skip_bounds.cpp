@@ -15,7 +15,7 @@
 #include <system_error>
 #include <thread>
 
-#include "render/threaded_renderer.h"
+#include "cp/usable_cpus.h"
 #include "render/walk/walk_world.h"
 #include "world/r3d.h"
 #include "world/world_views.h"
@@ -38,10 +38,12 @@ int32_t HighestHeight(int32_t scale) {
             const StartValues starts = walk::Starts(slot);
             for (int32_t k = 0;; ++k) {
                 const Heights walls = walk::KnownWallZs(slot, k);
-                for (int32_t j = 1; walls[j] != kHeightEnd; ++j) highest = std::max<int32_t>(highest, walls[j]);
+                for (int32_t j = 1; walls[j] != kHeightEnd; ++j)
+                    highest = std::max<int32_t>(highest, walls[j]);
                 if (starts[k] == last) break;
                 const Heights flats = walk::KnownFlatZs(slot, k);
-                for (int32_t i = 0; flats[i] != kHeightEnd; ++i) highest = std::max<int32_t>(highest, flats[i]);
+                for (int32_t i = 0; flats[i] != kHeightEnd; ++i)
+                    highest = std::max<int32_t>(highest, flats[i]);
             }
         }
     }
@@ -232,9 +234,7 @@ uint64_t StartRowClusters(const r3D& world) {
 }  // namespace
 
 int SkipBuildThreads(const r3D& world) {
-    const uint64_t wanted = std::min<uint64_t>(1 + StartRowClusters(world) / kSkipClustersPerThread,
-                                               kSkipMaxBuildThreads);
-    return static_cast<int>(std::min<uint64_t>(wanted, static_cast<uint64_t>(DefaultThreads())));
+    return orb::ThreadsForWork(StartRowClusters(world), kSkipClustersPerThread, kSkipMaxBuildThreads);
 }
 
 SkipBounds::SkipBounds(const r3D& world) : SkipBounds(world, SkipBuildThreads(world)) {}
@@ -327,7 +327,8 @@ void SkipBounds::GatherAll(int threads) {
     // The workers' memory, one part each, taken before any thread starts.
     const size_t words = GatherWorker::WordsOf(Scales_, MaxScale_);
     const size_t entries = ListBandsCache::kEntries;
-    const auto caches = std::make_unique_for_overwrite<ListBandsCache::Entry[]>(static_cast<size_t>(threads) * entries);
+    const auto caches =
+        std::make_unique_for_overwrite<ListBandsCache::Entry[]>(static_cast<size_t>(threads) * entries);
     const auto memory = std::make_unique_for_overwrite<uint64_t[]>(static_cast<size_t>(threads) * words);
     const auto helper = [this, team, count, gather](ListBandsCache::Entry* cache, uint64_t* part) {
         team->Busy.fetch_add(1);
@@ -354,7 +355,8 @@ void SkipBounds::GatherAll(int threads) {
 size_t SkipBounds::Bytes() const {
     size_t bytes = 0;
     for (int32_t s = 0; s <= MaxScale_; ++s) {
-        for (const SkipLevel& t : Scales_[s].Levels) bytes += (t.Masks.size() + t.Pairs.size()) * sizeof(uint64_t);
+        for (const SkipLevel& t : Scales_[s].Levels)
+            bytes += (t.Masks.size() + t.Pairs.size()) * sizeof(uint64_t);
     }
     return bytes + LastClusters_.size() * sizeof(uint16_t);
 }
