@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands of the README, over CMake:
 #   make run    builds the demo program and its world, then runs the demo
 #   make test   builds everything and runs the test suite through CTest

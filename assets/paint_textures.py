@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Paints the demo world's textures as 8-bit BMP files in assets/textures/.
 
 Every texture is 64 x 64 texels and tiles seamlessly in both directions. Every file carries the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP object lifetime, ownership, palette statistics and colour mapping.
 #include "bmp/bmp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP: one Windows/OS/2 device-independent bitmap in memory (source module "bmp").
 //
 // Holds the file and info headers exactly as a .BMP file stores them, the palette and the pixel rows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixel access: rows, columns and single pixels, raw or mapped through the fourth palette byte, for
 // plain rows and for RLE8 data kept compressed.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Diagnostic printouts of a BMP: headers, palette and pixel data.
 #include <iomanip>
 #include <ostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing .BMP files.
 #include <sys/types.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Half-size copies of 8-bit bitmaps: by majority vote over 2 x 2 blocks, or by averaging their colours
 // into the colour cube.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RLE8 and RLE4 codecs of the BMP format, on byte arrays (private to the bmp module and its tests).
 //
 // A code stream is a sequence of byte pairs (a, b):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The column ray of one screen column: octant, slope class and the 32.32 steps of the column routines.
 #include "camera/column_ray.h"
 

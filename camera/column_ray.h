@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ColumnRay: the per-column ray record that the view set-up computes and the column routines step with.
 //
 // One record per rendered screen column. The 32.32 values are signed 64-bit fixed point: the high 32 bits

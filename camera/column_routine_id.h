@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Identity of the 40 column routine entries.
 //
 // The column routines come in 20 bodies: one per pair of step signs (sD along the ray's dominant

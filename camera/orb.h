@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Orb: the renderer object. The world object r3D extended by the camera, the view fields and the
 // per-column rays (source module "3d_pos").
 //

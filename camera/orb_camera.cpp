@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The camera of the renderer object: start values, position, direction, moving, raising and turning.
 #include <algorithm>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status dump of the renderer object: camera, view fields, column table and the span free list.
 #include <cstdint>
 

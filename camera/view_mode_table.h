@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four selectable views of the demo: video mode, view window and projection of each.
 //
 // Shared by the demo's main loop, the view set-up's callers and the headless tools, so that every

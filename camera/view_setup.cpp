@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view set-up and the per-column rays of the renderer object.
 #include <cmath>
 #include <cstdlib>

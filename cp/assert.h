@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Debug assertions of every module.
 //
 // A failed assertion prints "Assertion failed: <condition>, file <module>, line <line>\n" to stderr

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp/atomic_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files written whole or not at all.
 //
 // An AtomicFile writes to a temporary file in the folder of its destination (".NAME.XXXXXX", so the

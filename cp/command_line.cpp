@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp/command_line.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line style every Orb program shares, on CLI11:
 //   --help       the options on standard output, exit status 0
 //   --version    "NAME VERSION" on standard output, exit status 0

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of an error code in a module's name table (DVect, r3D, BMP).
 //
 // Each module keeps its own table of texts indexed by code; a code past the table's end (or below 0)

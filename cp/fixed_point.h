@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 32.32 fixed point: the number format of every ray step, sight-line height and per-row increment.
 //
 // A value is an int64_t whose high 32 bits are the signed integer part and whose low 32 bits are the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FNV-1a, 64 bits: the hash that frame tests and the world checks compare with recorded values.
 //
 // A hash is continued by passing the previous result as `h`; a fresh one starts from kFnv1aBasis.

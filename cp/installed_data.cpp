@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp/installed_data.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where an installed Orb keeps its data: the demo world SWORLD1.DAT and the folder textures/, in
 // share/orb under the prefix the running program is installed in. It is found from the program's own
 // path (/proc/self/exe), so an installation staged in DESTDIR, or moved to another prefix, finds its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp/program_files.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the files the demo program names are on the host.
 //
 // The demo names its files as a DOS program does: SWORLD1.DAT, SWORLD1.LOG and D0.TXT, in its

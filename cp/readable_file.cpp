@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp/readable_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a file the user named can be read, found out before a program hands it to a reader whose
 // errors say less (the demo's "Cannot Open File", a folder read as an empty file), so that the
 // failure names the file and the system's reason: "NAME: FILE: cannot open the world file: REASON".

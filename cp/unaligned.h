@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads of 16- and 32-bit words at any byte address.
 //
 // A world file may place the elements of its deepest levels (z lists, cluster-start rows, HRefs rows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp/usable_cpus.h"
 
 #include <sched.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How many CPUs this process may run on: the threads worth starting for work shared among them.
 #pragma once
 

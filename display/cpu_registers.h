@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The register blocks of a protected-mode interrupt call with segment registers: the 32-bit
 // general registers and the carry flag (with a 16-bit view of the same block) and the six segment
 // registers. Used for the display window calls, whose last results the status dump logs.

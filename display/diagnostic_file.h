@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The diagnostic text file D0.TXT: created empty in the program's current folder (ProgramFilePath) at
 // program start and closed at program end. Nothing is written to it.
 #pragma once

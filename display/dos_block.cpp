@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/dos_block.h"
 
 #include "display/wdpmi.h"

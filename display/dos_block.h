@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DosBlock: one block of DOS memory (below 1 MiB, visible to real-mode BIOS code), allocated on
 // first use and reused while it is large enough.
 #pragma once

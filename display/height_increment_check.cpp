@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/height_increment_check.h"
 
 namespace orb {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The consistency check of a column ray's height increments, reported on the serial diagnostic
 // channel. The demo does not call it; it is there for a debugging session with a serial peer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/interrupt_hook.h"
 
 #include "display/wdpmi.h"

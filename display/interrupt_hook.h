@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // InterruptHook: puts a handler of the program on a protected-mode interrupt vector and puts the
 // previous vector back when destroyed.
 #pragma once

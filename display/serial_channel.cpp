@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/serial_channel.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial diagnostic channel on the first serial port (UART at 0x3F8), 115200 baud, 8N1, and an
 // output stream over it.
 //

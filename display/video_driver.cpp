@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/video_driver.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VideoDriver: puts the display into an 8-bit palettised mode, programs the palette, shows the
 // FrameBuffer and puts back the mode found at start, through the VESA BIOS Extensions and the VGA
 // BIOS reached with the DPMI host's real-mode interrupt service.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/wdpmi.h"
 
 #include <cstring>

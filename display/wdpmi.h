@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WDPMI: the program's wrapper of the DPMI host services (int 31h).
 //
 // Every service is one int 31h call with the service registers; afterwards `Error` holds the host's

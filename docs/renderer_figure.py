@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws docs/renderer-step.png: one step of a column's ray seen from above (rows, cell boundaries,
 row crossings, portions, the walls met), and the coarse cells of the scale switch. Writes ImageMagick's
 own vector format (MVG) and converts it with `convert`.

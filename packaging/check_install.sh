@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs a build into a staging folder (DESTDIR, prefix /usr) and checks the installation as a user
 # of the package meets it: every program and its man page, the demo world and its textures, the
 # desktop entry, its icon and the AppStream metainfo (validated), and the installed programs run from

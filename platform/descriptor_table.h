@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated processor's local descriptor table: the selectors a protected-mode program uses to
 // reach memory, as the DPMI host hands them out.
 #pragma once

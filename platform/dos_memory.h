@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS memory pool of the emulated PC: blocks of conventional memory below 640 KiB, in 16-byte
 // paragraphs, that real-mode BIOS code can see. Served by DPMI services 0100h and 0101h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dpmi_host.h"
 
 #include <sys/sysinfo.h>

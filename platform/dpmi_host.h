@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated DPMI 0.9 host: the int 31h services a 32-bit DOS program uses, with the host's
 // error convention (carry flag set and the error code in AX on failure).
 //

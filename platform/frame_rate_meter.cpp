@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/frame_rate_meter.h"
 
 namespace orb::platform {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame rate a window's title shows.
 //
 // The demo draws only while a key is held, so frames come in bursts with pauses between them. The

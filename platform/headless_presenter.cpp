@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/headless_presenter.h"
 
 namespace orb::platform {

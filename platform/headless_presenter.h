@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless presenter: shows nothing, never touches SDL, and takes its keys from a script.
 //
 // Each Poll is one service point of the program (one read of its key latch): the script's presses

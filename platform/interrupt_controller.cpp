@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/interrupt_controller.h"
 
 namespace orb::platform {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated master interrupt controller (8259A) at ports 0x20 and 0x21: it holds a hardware
 // interrupt in service from its delivery until the handler sends the end-of-interrupt command, and
 // delivers no interrupt of the same or lower priority meanwhile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A key script for the headless presenter: what the user's fingers do, counted in reads of the
 // program's key state.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/key_script_recorder.h"
 
 #include "cp/atomic_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records what a program read from its key latch as a key script that replays it.
 //
 // The demo acts only on the values it reads from its key latch, one per service point: a run of N

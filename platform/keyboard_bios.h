@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated system BIOS keyboard support: the host's default handler of interrupt 9, which
 // turns scan codes into entries of the BIOS keyboard buffer, and real-mode int 16h, which reads
 // that buffer (AH = 00h/10h wait for a key, 01h/11h check for a key, 02h shift flags).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/keyboard_controller.h"
 
 namespace orb::platform {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated keyboard controller: ports 0x60 (data), 0x61 (system control port B) and 0x64
 // (status). Keys arrive from the presenter as set-1 scan codes; the controller hands them to the
 // program one byte at a time through its output buffer, raising IRQ 1 for each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated PC that the display and DOS services and the keyboard handler run on.
 //
 // It provides what a 32-bit DOS program under a DPMI host would find: 1 MiB of conventional memory,

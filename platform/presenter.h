@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The presenter: where the emulated display's picture goes and where the keyboard's keys come from.
 //
 // The emulated PC calls a presenter from the program's thread only. Two presenters exist: the SDL2

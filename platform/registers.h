@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Register sets exchanged with the emulated DPMI host and the real-mode BIOS.
 //
 // Both layouts are the ones the DPMI 0.9 interface defines, so the code above this layer reads

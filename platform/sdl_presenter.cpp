@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl_presenter.h"
 
 #include <SDL.h>

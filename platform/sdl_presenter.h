@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL2 presenter: the emulated display in a resizable window.
 //
 // Each shown frame is expanded through the DAC palette into a streaming ARGB texture and drawn with

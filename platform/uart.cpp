@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/uart.h"
 
 namespace orb::platform {

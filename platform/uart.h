@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated first serial port (a 16450 UART at I/O base 0x3F8, registers 0x3F8..0x3FF) with a
 // peer that answers every byte it receives with one byte (0x06, an acknowledge), so that a sender
 // that waits for an answer before each byte never hangs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/vga_adapter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated display adapter: display memory, the bank-switched window at segment 0xA000, the
 // current video mode and the VGA DAC.
 //

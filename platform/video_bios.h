@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated video BIOS: real-mode int 10h with the VGA functions the demo era used and a VESA
 // BIOS Extensions 2.0 implementation for 8-bit packed-pixel modes.
 //

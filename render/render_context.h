@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The render context a thread draws its columns with.
 //
 // The column routines, the wall drawers and the scale switch reach the Render List and the column state

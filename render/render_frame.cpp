@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame driver: RenderFrame, LocateCamera, StartColumn.
 #include "render/render_frame.h"
 

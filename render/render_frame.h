@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame driver of the column renderer.
 //
 // Once per frame RenderFrame locates the camera's cell and the clusters around it (LocateCamera), then

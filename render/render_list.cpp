@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The RenderSpan pool, the renderer's shared statics, and the list operations that need no camera.
 #include "render/render_list.h"
 

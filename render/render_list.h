@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Render List: the open segments of the column being drawn, and the renderer's shared statics.
 //
 // A column is drawn from the ends of its open spans inwards. Each open span is a RenderSpan record

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame on several threads: column chunks handed out to a pool, drawn into strips, and the strips
 // copied into the frame band by band.
 #include "render/threaded_renderer.h"

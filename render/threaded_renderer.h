@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A frame drawn on several threads.
 //
 // The columns of a frame are independent, so a ThreadedRenderer shares them out among a team of threads

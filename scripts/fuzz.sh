@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/fuzz.sh SECONDS: builds the libFuzzer targets in build-fuzz with clang-14 and runs each for
 # SECONDS seconds with its corpus (the Makefile's `make fuzz` calls it with FUZZ_SECONDS).
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages Orb needs to build, test and run, if any are missing.
 # As root it runs apt-get itself; otherwise it prints the exact command to run.
 set -eu

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the content of Orb's examples: a terrain (a 16-bit height image and a colour image, both
 PNG) and a small voxel model (.vox), all generated here from formulas.
 

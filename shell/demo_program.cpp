@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/demo_program.h"
 
 #include <cstring>

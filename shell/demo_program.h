@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo program T_B3D: its long-lived objects and its entry point.
 //
 // A DemoProgram is what the DOS run-time would set up before the entry point runs: constructing it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/display_check.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the environment offers SDL a display to open the demo's window on, judged before SDL video
 // starts. Without one, SDL would try its video drivers in turn (the Wayland client library printing
 // its own complaint about XDG_RUNTIME_DIR on the way) and end on a driver that shows nothing; the host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8 x 8 character set in code page 437 layout: 256 glyphs of 8 bytes.
 //
 // Byte r of a glyph is pixel row r from the top; bit 7 is the leftmost pixel. Letters and digits are

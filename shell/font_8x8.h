@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8 x 8 bitmap font of the TextConsole: the PC character set in code page 437 layout.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The config file of the host options: $XDG_CONFIG_HOME/orb/orb.toml (~/.config/orb/orb.toml without
 // it), in TOML:
 //

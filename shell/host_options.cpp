@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/host_options.h"
 
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Options of the emulated PC that runs the demo, parsed before the demo's entry point (which takes
 // none).
 #pragma once

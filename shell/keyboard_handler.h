@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard interrupt handler and the KeyLatch it feeds.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orb: the demo on the emulated PC.
 #include "shell/orb_main.h"
 

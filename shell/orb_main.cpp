@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/orb_main.h"
 
 #include <chrono>

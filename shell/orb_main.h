@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program `orb`: the demo on the emulated PC, with the host's options.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the host puts the demo's files: its current folder and the world presented in it.
 #pragma once
 

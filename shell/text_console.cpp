@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/text_console.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TextConsole: a stream buffer that draws text into an 8-bit frame with the 8 x 8 font.
 //
 // Characters are collected into a line and drawn when the line ends: aligned left, centred or right

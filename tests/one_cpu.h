@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pins the calling thread to one of the CPUs it may run on, for as long as the object lives: threads it
 // starts then share that CPU, as on a one-core machine, and the thread counts taken from the affinity
 // mask see one CPU.

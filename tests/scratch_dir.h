@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A folder of the test process's own for the files a test writes.
 //
 // The folder is <system temporary folder>/<prefix>-<process id> ($TMPDIR, else /tmp), created on first

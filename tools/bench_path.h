@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed camera path of the benchmarks and of the frame-hash test: a walk through the demo world's
 // city and its open spaces, heights from 20 to 400, every octant, turns of every size.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/loader_messages.h"
 
 #include <iostream>

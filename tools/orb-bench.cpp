@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orb-bench: how fast Orb draws the demo world.
 //
 // For each of the four views it renders every camera of the fixed path as a benchmark case of its own,

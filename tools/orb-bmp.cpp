@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orb-bmp: inspects and prepares BMP textures for world building.
 //
 //   orb-bmp info FILE [--keep-rle]                         headers and palette

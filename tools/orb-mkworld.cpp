@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orb-mkworld: builds world files.
 //
 //   orb-mkworld [-o FILE] [--textures DIR]   the demo world (default FILE: SWORLD1.DAT)

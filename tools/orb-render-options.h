@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of orb-render, and the one frame it draws.
 //
 //   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--direction XANG,YANG] [--turn A]... [--fill N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/orb-render-png.h"
 
 #include "cp/image/indexed_png.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo's palette and indexed PNG output for the headless renderer.
 #pragma once
 

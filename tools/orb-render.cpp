@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orb-render: renders one frame of a world headless and writes it as an 8-bit indexed PNG whose pixel
 // values are the palette indices and whose palette is the demo's.
 //

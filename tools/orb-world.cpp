@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orb-world: inspects world files.
 //
 //   orb-world info FILE                       header, rows and clusters per scale, table levels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "world/cluster_volume.h"
 
 #include <algorithm>

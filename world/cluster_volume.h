@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ClusterVolume: a block of voxels made from a stack of 8-bit bitmaps (source module "3d_coord").
 //
 // Every bitmap is a cut through the block; one bitmap may stand for several consecutive cuts. Volume

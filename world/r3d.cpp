@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world object: its tables over the static top arrays, and the row accessors.
 #include "world/r3d.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // r3D: the world object (source module "3d_coord").
 //
 // The world stands on a grid of SizeX x SizeY unit cells (2048 x 2048 for every loadable world). Every

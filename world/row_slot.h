@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row slots, scale bases and crossing bases: the integer forms in which rows and positions are named.
 //
 // Every row of the world has one slot 0..8191 in the top arrays:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world builder: rows of clusters laid out through the cursor interface of the vector store.
 //
 // Between operations the cursors of Patterns, ZStarts and HStarts stand together at one depth:

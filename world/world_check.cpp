@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check of a loaded world.
 //
 // The packed tables carry no counts: the renderer learns a row's clusters from the border walls, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world dumps: single table entries, one cluster, and the two clusters of a ray's position.
 //
 // Indices and arguments print as signed decimals, table values as unsigned ones, pattern references

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "world/world_error.h"
 
 #include "cp/error_name.h"

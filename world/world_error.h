@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Errors of the world model.
 //
 // Every failure of loading, converting or building a world that is not a programming error is thrown

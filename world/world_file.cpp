@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // World files: loading, writing, and the conversion of built patterns for drawing.
 //
 // A world file is a 16-byte little-endian header (WorldFileHeader) followed by the four tables in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prefix widths: the level flags they stand for, their text form, and reading them back from the
 // element offsets of a loaded world.
 #include "world/world_prefixes.h"

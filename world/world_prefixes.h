@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Length-prefix widths of the deepest levels of a world file.
 //
 // In the stream format every element of a table's deepest level stands behind a length prefix of 0, 1,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world's static top arrays and the seven renderer views over them.
 //
 // Each of the four world tables keeps its top level in one of the static arrays below (zero at start,

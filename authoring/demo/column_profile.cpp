@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "authoring/demo/column_profile.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Column profiles: what stands on one cell of a world being designed, from the ground up.
 //
 // A world is designed as a grid of cells, each carrying one column profile: the texture of its

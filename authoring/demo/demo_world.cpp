@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "authoring/demo/demo_world.h"
 
 #include <algorithm>

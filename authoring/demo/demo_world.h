@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo world: a walled town in a ring of mountains, with a citadel plateau at its centre.
 //
 // The design is code: PaintDemoWorld lays boxes of block types into the scale-0 profile grid, and

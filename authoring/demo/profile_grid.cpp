@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "authoring/demo/profile_grid.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A square grid of column profiles: one scale of a world being designed.
 //
 // Cell (x, y) holds the id of its ColumnProfile in a shared ProfileTable. x runs east, y north, both

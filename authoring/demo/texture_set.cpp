@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "authoring/demo/texture_set.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The textures of a world being built: painted 8-bit BMPs and their reductions, handed out as the
 // texel lines that become wall and flat patterns.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "authoring/demo/world_compiler.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world compiler: turns a designed world (a pyramid of column-profile grids, its block types and
 // its textures) into the rows of an r3D through the world builder.
 //

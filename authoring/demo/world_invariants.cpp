@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "authoring/demo/world_invariants.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An independent check of a whole world against the invariants the renderer relies on.
 // Kept beside the loader's check, which only proves a packed file safe to walk: this one also holds
 // a built world (in memory or written) to texels in the colour cube, full size and scales, and one flat

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "authoring/import/block_set.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block types and textures of a world being made from outside content.
 //
 // Materials bring textures (pictures mapped to the colour cube) and block types made of them; voxel

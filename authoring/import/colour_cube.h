@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display's colour cube: palette entries kCubeBase (40) .. 255 hold a 6 x 6 x 6 cube of colours,
 // entry 40 + 36 r + 6 g + b showing red, green and blue levels r, g, b (0..5) of 51 steps.
 #pragma once

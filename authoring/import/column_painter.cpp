@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "authoring/import/column_painter.h"
 
 namespace orb::authoring {

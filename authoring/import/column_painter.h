@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paints runs of solid heights into the cells of a profile grid, one column at a time.
 //
 // Imported content (height images, voxel models, slices) gives nearly every cell its own column, so

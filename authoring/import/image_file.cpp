@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "authoring/import/image_file.h"
 
 #include <png.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures read for world making: height images, colour images and textures, from PNG or BMP files.
 //
 // A picture is read whole into plain arrays, top row first: its grey values (8- or 16-bit; for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terrain from a height image: every pixel becomes one column of solid ground.
 #pragma once
 

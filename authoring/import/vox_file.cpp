@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "authoring/import/vox_file.h"
 
 #include <algorithm>

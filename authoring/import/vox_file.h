@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MagicaVoxel .vox files: voxel models and the positions the editor's scene gives them.
 //
 // A .vox file is "VOX " and a version number, then one MAIN chunk. A chunk is a 4-byte id, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "authoring/import/voxel_painting.h"
 
 #include <algorithm>

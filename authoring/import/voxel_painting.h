@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Voxel sets (from .vox models or slice stacks) painted into the cells of a world grid.
 #pragma once
 

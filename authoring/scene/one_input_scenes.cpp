@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "authoring/scene/one_input_scenes.h"
 
 #include <algorithm>

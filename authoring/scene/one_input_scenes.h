@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenes of one input, for building a world from a height image or a model without a scene file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scene: the description of a world made from the author's own content, as a scene file states
 // it (scene_file.h) and the scene compiler builds it (scene_compiler.h).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene compiler: builds a scene (scene.h) into a world through the world compiler, the same
 // path as the demo world: every scale 0..10 in both orientations, HRefs by the neighbour-row rule,
 // patterns never folded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "authoring/scene/scene_file.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene files: a scene (scene.h) written as TOML.
 //
 //   [world]                         # all keys optional

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arena: one reserved region of address space, carved into 64 KiB pages. Small blocks come from
 // per-size-class free lists on pages of their class; blocks above SmallMax take whole pages. Each
 // page records its class, so a block is freed by its offset alone (the length word before an

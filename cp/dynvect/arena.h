@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process-wide arena of the vector stores.
 //
 // Every element block and every packed block of every store lives in one region of address space

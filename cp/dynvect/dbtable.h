@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sorted element table of one vector store level (DBase).
 //
 // Records are addressed by index 0 .. Len()-1 like an array, but are kept in chunks of at most

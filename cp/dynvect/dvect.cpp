@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DVect: construction, flags, stream entry points and the editing cursor.
 #include "cp/dynvect/dvect.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The multi-level vector store (DVect): a tree of shared, duplicate-free variable-length arrays.
 //
 // A store has a fixed number of levels. Level 0 holds one array of references, the top array; every

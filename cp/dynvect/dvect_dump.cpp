@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Diagnostic printouts of a store in the editable form, to a caller stream.
 #include <cstring>
 #include <iomanip>

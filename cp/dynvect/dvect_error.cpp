@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp/dynvect/dvect_error.h"
 
 #include <string>

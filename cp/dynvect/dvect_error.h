@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Errors of the multi-level vector store.
 //
 // Every failure of the store is thrown as a DVectError carrying one unsigned code; DVectErrorName

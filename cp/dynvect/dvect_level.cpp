@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DVectLevel: element table, buffers, storing and releasing (editable form).
 #include "cp/dynvect/dvect_level.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One level of a multi-level vector store.
 //
 // A level holds the sorted, duplicate-free table of its elements (DBase), two buffers in which new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optimiser: folds every element that is the beginning of a longer element of its level into
 // that longer element, so that the written store shares the common prefixes. Also the section
 // analysis and the order check. Progress lines go to standard output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the vector store's source files (not part of its interface).
 #pragma once
 

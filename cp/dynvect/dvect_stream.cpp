@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream format of a store: one level record per level, the last level first.
 //
 // Record: tag (uint32 LE), payload length P (int32 LE), P payload bytes. In the payload of a level

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp/image/indexed_png.h"
 
 #include <png.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 8-bit indexed PNG output: screenshots, recorded frames and headless renders.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp/image/palette.h"
 
 namespace orb {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Palette colours as the VGA DAC holds them, and the palette the VGA BIOS loads with every mode.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of the 40 column routine entries: each index of camera/column_routine_id.h maps to the
 // entry of its body (signs, slope class) for its dominant axis.
 #include <array>

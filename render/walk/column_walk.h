@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The column walk: one template body for the 40 column routine entries.
 //
 // A routine follows its column's ray outwards from the camera, one non-dominant (NDO) row per step, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FlatPass: paints the floors and ceilings of one portion of a step.
 //
 // A portion is a run of n cells of one cluster (DomCluster of NdoRow) that the ray crosses in one step;

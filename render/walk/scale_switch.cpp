@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end of a column that cannot go on (no coarser scale stored, or open spans left at the border).
 #include "render/walk/scale_switch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scale switch: moves the column's whole state, the walk's positions and every open span's
 // heights, to the next coarser scale of the world, where cells are twice as large and heights halved,
 // so that the per-row height changes keep meaning less than one unit. ScaleFixup then paints the rows

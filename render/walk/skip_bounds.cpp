@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the skip bounds: one pass over the rows of both orientations at every scale, the rows handed
 // out in chunks to a few threads.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the column walk may skip steps: for every scale, per tile of 16 x 16 cells and per tile of 64 x 64
 // cells, the heights at which anything of the tile could be painted.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Operations on the Render List of the column being drawn: closing and splitting spans.
 //
 // Both run inside the per-column path, so they are inline. "Moving an end by one screen row" changes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world views as the column walk reads them: row slot s, cluster k, run or surface i.
 //
 // These follow the references of world/world_views.h with FollowKnownRef, without a null test, because

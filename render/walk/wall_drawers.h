@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wall drawers: CellWall and RowWall paint the wall profile of one cluster into every open span of
 // the column, at the boundary where the ray stands.
 //

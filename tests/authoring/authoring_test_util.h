@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the world-making tests: scratch folders, hand-made .vox files and PNG pictures.
 #pragma once
 

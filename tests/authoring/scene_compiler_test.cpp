@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenes compiled into worlds: every input kind on small fixtures, read back from the written world
 // file cell by cell, a scene of boxes drawn against the per-pixel reference renderer, and the errors
 // that name the part or file at fault.

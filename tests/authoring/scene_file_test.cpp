@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene files: what a sound file states, and the refusal of bad ones with their line and column.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The .vox reader: models, palettes and scene-graph positions and rotations from hand-made files,
 // and the refusal of every kind of damaged file without reading outside the buffer.
 #include <gtest/gtest.h>

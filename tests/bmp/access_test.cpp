@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixel access: row numbering both ways, columns, mapped values, and kept RLE8 data read in place.
 #include <gtest/gtest.h>
 

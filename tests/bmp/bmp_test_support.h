@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the BMP tests: BMP files built byte by byte, scratch files, plain PPM pictures.
 #pragma once
 

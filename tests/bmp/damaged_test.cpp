@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damaged files: every header field pushed to hostile values, truncation at every offset, random byte
 // damage. Whatever the file, the reader gives a clear code, allocates nothing out of proportion to the
 // file, and leaves an object that every operation can use without reading or writing outside its data

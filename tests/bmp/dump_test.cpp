@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printouts' exact formats.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Agreement with ImageMagick, an independent BMP encoder and decoder.
 //
 // The fixtures were written by ImageMagick from the PPM pictures beside them (make_fixtures.sh): reading

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs orb-bmp on the fixtures: every command, its output files and its failures.
 # Usage: orb_bmp_tool_test.sh ORB_BMP FIXTURES_DIR
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing BMP files, ownership of the pixel data (AttachPixels, ShareFrom, Release) and the
 // stream buffer.
 #include <gtest/gtest.h>

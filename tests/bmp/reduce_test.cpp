@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Palette statistics, colour mapping, votes and averages, and the two half-size reductions.
 #include <gtest/gtest.h>
 

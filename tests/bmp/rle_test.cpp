@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RLE8 / RLE4 codecs: decoding tables, encoding tables, the row index of kept data and the kept-row reader.
 #include "bmp/rle.h"
 

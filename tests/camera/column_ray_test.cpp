@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "camera/column_ray.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp/assert.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AtomicFile: a file is replaced whole or not at all, also when the disk fills up part-way.
 #include "cp/atomic_file.h"
 

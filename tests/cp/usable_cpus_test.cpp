@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CPUs a process may run on follow its affinity mask, as taskset and cpusets set it.
 #include <gtest/gtest.h>
 #include <sched.h>

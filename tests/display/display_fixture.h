@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh emulated PC with a headless presenter for each test, and a log file in memory.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The height-increment check of column rays and its report on the serial channel.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial diagnostic channel and D0.TXT.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VideoDriver against the emulated VBE BIOS: reports, mode information, window fields, Present,
 // palette and mode restore.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WDPMI, DosBlock and InterruptHook against the emulated DPMI host.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/fuzz/authoring_fuzz_inputs.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The work of the world-making fuzz targets, one call per input, shared by the libFuzzer programs
 // and by the regression test that replays their corpora in the ordinary build. As in fuzz_inputs.h,
 // each call must return normally whatever the bytes hold; a broken promise of the code under test

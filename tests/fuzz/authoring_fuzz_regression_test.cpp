@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays the seed corpora of the world-making fuzz targets (tests/fuzz/corpus/vox, .../scene) and
 // every input they ever crashed on (tests/fuzz/regressions/vox, .../scene) in the ordinary build. A
 // regressions folder also holds damaged inputs made by hand (vox: a model cut short inside its voxel

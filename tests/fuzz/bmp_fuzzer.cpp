@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: BMP files through ReadBMP, decoding and keeping RLE8, and the pixel accessors.
 #include <cstddef>
 #include <cstdint>

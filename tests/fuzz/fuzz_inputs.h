@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The work of the fuzz targets, one call per input, shared by the libFuzzer programs (build-fuzz,
 // scripts/fuzz.sh) and by the regression test that replays the committed corpora and crash inputs in
 // the ordinary build.

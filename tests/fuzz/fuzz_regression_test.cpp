@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays the fuzz inputs in the ordinary build: the seed corpora must behave as seeds (the world
 // seeds load), and every input a fuzzer ever crashed on must now run through cleanly. Under the
 // sanitizer build this also checks that none of them reads or writes outside its data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orb_fuzz_seeds DIR: writes the seed inputs of the fuzz targets into DIR/world and DIR/bmp (the
 // committed corpus is tests/fuzz/corpus; run this again when the file formats change).
 //

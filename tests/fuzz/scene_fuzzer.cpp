@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: scene files through the scene parser.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: .vox files through the model reader and the placing of their voxels.
 #include <cstddef>
 #include <cstdint>

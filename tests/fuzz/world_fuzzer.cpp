@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: world files through the loader, its check and a walk of everything loaded.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames leave the emulated PC as indexed PNG files with the DAC palette as displayed.
 #include <gtest/gtest.h>
 #include <png.h>

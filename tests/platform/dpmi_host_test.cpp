@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated DPMI host: int 31h services with their carry/AX error convention.
 #include <gtest/gtest.h>
 

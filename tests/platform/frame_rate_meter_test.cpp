@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window title's frame rate: per burst of frames, idle after a second without one.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key scripts read from files, and the recorder that turns a run's key reads back into a script.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys: the script of the headless presenter, the keyboard controller and interrupt controller,
 // the delivery of IRQ 1 at service points, and the BIOS keyboard buffer behind the host's handler.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL presenter on SDL's dummy video driver: which set-1 codes the program gets for which keys,
 // that host keys and closing the window never reach it as keys, and that without a display no
 // invisible window is opened.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated VBE 2.0 / VGA BIOS, called as real-mode int 10h.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nothing is allocated while a frame is drawn: every global allocation function is replaced by one
 // that counts, and the count is read around RenderFrame for cameras in all four views. A frame drawn on
 // several threads is watched at malloc as well, where the thread library's own allocations would show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame driver and the column walk on small worlds: what a column does, observed from outside.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures of the benchmark path, pinned: every camera of BenchPath() in all four views, over the
 // demo world and over the grid world, is drawn into a frame filled with 0, and the FNV-1a hashes of
 // the frames (each frame's 640 x 480 bytes, one after the other along the path) must stay what they

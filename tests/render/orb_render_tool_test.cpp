@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orb-render: its command line, its palette and PNG output, and the program itself.
 #include <gtest/gtest.h>
 #include <png.h>

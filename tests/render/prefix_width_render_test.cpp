@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same world written with different length-prefix widths on the deepest levels of ZStarts, HStarts
 // and HRefs loads, passes the check, shows its widths again, and draws the very same pictures as the
 // file written without prefixes: every camera of a set, in all four views, hashes alike. Widths of 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/render/reference_renderer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A slow reference renderer for the column renderer's tests: per pixel, no spans.
 //
 // For every pixel of the view, a sight line in double precision walks the cells and row crossings of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The column renderer against the slow per-pixel reference renderer, on small worlds made to show each
 // feature, for cameras looking in 16 directions (every octant, every slope class) at several heights.
 //

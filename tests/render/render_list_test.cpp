@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Render List: pool linking, StartColumn, CloseSpan, SplitSpan, ResetRenderList, DumpRenderList.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the renderer's tests: worlds, views and frames with guard bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scale switch on a hand-set column state: the back-up of the pending row crossing, and the fix-up
 // that paints the rows lying less than one unit below a floor at the switch.
 //

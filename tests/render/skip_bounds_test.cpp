@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skip bounds' build: the masks of every scale, tile and 2 x 2 union, and every row's last cluster,
 // are those of a plain reference that marks each cluster's features tile by tile, and they are the
 // same on 1, 2, 3 and 8 threads, over the demo world and over a small built world. The number of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Columns that need many open spans at once: walls of thin slats seen from afar, with a window between
 // every two slats, in all four views. The pool holds a span for every row of the tallest view, so no
 // column runs out of spans: every window shows what lies behind it, as in the per-pixel reference

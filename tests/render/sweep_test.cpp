@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every pixel, every frame: a sweep of cameras over the demo world, the grid world and a stress world in
 // all four views. Each frame is drawn into a frame filled with a value no pattern of the world uses;
 // afterwards no such value is left in the window and no byte outside the window (guard bytes included)

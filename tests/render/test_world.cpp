@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/render/test_world.h"
 
 #include <algorithm>

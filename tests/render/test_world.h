@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small synthetic worlds for the renderer's tests, described cell by cell and built into the world
 // tables through the world builder.
 //

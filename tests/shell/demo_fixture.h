@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole demo on the headless emulated PC, for the tests of the demo and of its host: a presenter
 // that keeps every frame, and a fixture that runs the demo in a scratch folder with a small grid
 // world.

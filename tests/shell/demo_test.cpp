@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole demo on the headless emulated PC: key scripts in, what a user would see out (camera,
 // frames, console text, the log).
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first minute in the demo world: holding Up from the start walks the line of sight to the
 // world's edge, with something to see in every frame on the way and a calm sky at the edge.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The config file of the host options: settings read, bad files named with their line and ignored.
 #include <gtest/gtest.h>
 #include <unistd.h>

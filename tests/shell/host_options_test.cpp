@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host options of orb, parsed before the demo runs.
 #include <gtest/gtest.h>
 

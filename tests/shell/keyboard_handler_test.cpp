@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard interrupt handler against the emulated keyboard and interrupt controllers.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host program orb around the demo: exit statuses, the program's folder, failed logs and
 // recordings, record and replay, timedemo.
 #include <SDL.h>

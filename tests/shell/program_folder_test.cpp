@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the host puts the demo's files: --dir, --world, and an installed orb started elsewhere.
 #include <gtest/gtest.h>
 #include <unistd.h>

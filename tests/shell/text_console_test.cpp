@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TextConsole: glyph placement, alignment, the three colour offsets, and the line rules.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line style every program shares: --help and --version on standard output with status 0,
 // a refused command line as one line naming the argument with status 2, a failure as one line naming
 // the file with status 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orb-mkworld and orb-world from the command line: arguments, outputs, exit codes, and damaged
 // world files, which must give an error and never a crash.
 #include <gtest/gtest.h>

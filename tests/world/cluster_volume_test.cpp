@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ClusterVolume: slice lookup, wrap-around, shear, the six orientations, voxels and planes, raw and mapped,
 // over plain and kept-RLE8 bitmaps.
 #include "world/cluster_volume.h"

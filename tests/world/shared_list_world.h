@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small world file, written byte by byte in the stream format, in which every cluster of every row
 // shares one long z list (and one long pattern list per profile kind): the builder would take minutes
 // to make it cluster by cluster. Used to show that loading and checking take time linear in a file's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The builder: merging of wall runs, absorption of open-edged clusters, copying and placing rows,
 // pattern reduction, the test grid, HRefs, and the checks that stop a wrong calling order.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world check on lists that are long or shared: a cluster of 60 wall runs and 60 surfaces (longer
 // than a 64-bit word of per-entry flags reaches) loads, and a defect deep inside such a list is found
 // and named; in a row of short lists, a pattern list that is sound for a wall (it has an open run) is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check of a large world, whose slots the accepting pass spreads over several threads: the demo
 // world loads; damaged copies of it are refused, each by the view of its defect; of several defects
 // the one the plain passes meet first is named, wherever the threads met theirs; and a list longer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damaged world files: a small valid world file, edited in place to break one invariant of the
 // loaded tables at a time, is refused with WorldError 13 and a detail text that names the table,
 // view, slot and cluster of the defect; the valid file loads; slots above MaxScale are not kept.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world dumps: exact texts, the order of the position dump, and arguments outside the world.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading world files: the header checks, damaged tables, tables that break the world's invariants,
 // random damage, and the conversion of built patterns.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading takes time linear in the file's size: a small world in which every cluster of every row
 // shares one long z list (and one long pattern list per profile kind) loads no slower than twice the
 // demo world, at list lengths from a few dozen to a few thousand heights.

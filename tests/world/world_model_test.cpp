@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world model: row slots and bases, error texts, texel rules and searches through the views,
 // and the lifetime of the one world the top arrays serve.
 #include <gtest/gtest.h>

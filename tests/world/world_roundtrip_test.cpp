@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A world built in memory, written, loaded and walked through the views gives the same rows,
 // clusters, runs and texels.
 #include <gtest/gtest.h>

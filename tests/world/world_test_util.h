@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the world tests: small worlds, world files in memory, and a snapshot of a world taken
 // through the renderer views.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Column profiles: span edits, interning and the reduction to the next coarser scale.
 #include "authoring/demo/column_profile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small 8-bit BMP files written for the tests, with the colour-cube palette (entry 40 + 36 r + 6 g + b
 // holds 51 r, 51 g, 51 b), so that a pixel's raw value is also its cube index.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texture set: reading, cube mapping, reductions and the pattern lines it hands out.
 #include "authoring/demo/texture_set.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world compiler: walls and surfaces from neighbouring profiles, and a small world compiled into
 // the world tables and read back through the renderer views.
 #include "authoring/demo/world_compiler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worlds orb-mkworld writes, checked against every invariant the renderer relies on: the demo
 // world and grid worlds, in memory and after a round trip through a world file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp/dynvect/arena.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp/dynvect/dbtable.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damaged streams: every truncation, every offset word out of range, impossible lengths and single
 // byte damage are refused with a DVectError (13, 16 or 6), and no reference outside the blocks
 // read is ever produced.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dumps' exact texts on small stores.
 #include <gtest/gtest.h>
 

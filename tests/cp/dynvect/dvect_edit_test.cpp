@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Editing: buffers, storing with deduplication, reference counts, the cursor and its errors.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The store model: construction, order, accessors, growth, errors.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optimiser: folding prefixes into longer elements, its marks, progress lines and errors.
 #include <gtest/gtest.h>
 

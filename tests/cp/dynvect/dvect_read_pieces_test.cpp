@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A record much larger than the pieces a seekable stream is read and relocated in: every offset
 // becomes the right reference on both sides of a piece boundary, and a bad offset is refused
 // wherever it lies, with nothing of the record kept. Read from its file on several threads, a record

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream format: the byte layout, reading back into references, and the stream errors.
 #include <gtest/gtest.h>
 

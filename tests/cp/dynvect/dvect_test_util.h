@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small builders and probes shared by the vector store tests.
 #pragma once
 

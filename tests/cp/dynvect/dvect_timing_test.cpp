@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times a build of 100,000 distinct elements with the cursor, its write and its read back, and
 // checks the result. The figures are printed; nothing is asserted about them. ORB_DVECT_ELEMENTS
 // sets another element count for a manual run.
