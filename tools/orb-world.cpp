@@ -18,10 +18,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "authoring/compile/world_invariants.h"
 #include "cp/command_line.h"
-#include "cp/readable_file.h"
 #include "cp/dynvect/dvect_error.h"
-#include "authoring/demo/world_invariants.h"
+#include "cp/readable_file.h"
 #include "tools/loader_messages.h"
 #include "world/r3d.h"
 
@@ -145,16 +145,16 @@ int main(int argc, char** argv) {
     app.fallthrough();  // the commands inherit it: --verbose before or after the command
     std::string file;
     std::vector<int32_t> args(4, 0);
-    CLI::App* info = app.add_subcommand(
-        "info", "The header, the filled rows and clusters per scale and\n"
-                "orientation, and the elements and bytes of every table level");
+    CLI::App* info = app.add_subcommand("info",
+                                        "The header, the filled rows and clusters per scale and\n"
+                                        "orientation, and the elements and bytes of every table level");
     CLI::App* cluster = app.add_subcommand("cluster", "Every table entry of cluster K of the row in slot S");
-    CLI::App* position = app.add_subcommand(
-        "position", "A ray position: the clusters DK of row NC and NK of row DC\n"
-                    "(row slots)");
-    CLI::App* check = app.add_subcommand(
-        "check", "The world against every invariant the renderer relies on\n"
-                 "(exit status 1 when it finds defects)");
+    CLI::App* position = app.add_subcommand("position",
+                                            "A ray position: the clusters DK of row NC and NK of row DC\n"
+                                            "(row slots)");
+    CLI::App* check = app.add_subcommand("check",
+                                         "The world against every invariant the renderer relies on\n"
+                                         "(exit status 1 when it finds defects)");
     bool verbose = false;
     app.add_flag("-v,--verbose", verbose, "Show the world loader's own lines, on standard error");
     for (CLI::App* command : {info, cluster, position, check}) {
@@ -185,9 +185,10 @@ int main(int argc, char** argv) {
         } else if (*position) {
             world.DumpPosition(args[0], args[1], args[2], args[3]);
         } else {
-            const std::vector<std::string> defects = orb::demo::CheckWorld(world, 50);
+            const std::vector<std::string> defects = orb::compile::CheckWorld(world, 50);
             for (const std::string& d : defects) std::printf("%s\n", d.c_str());
-            std::printf("%s: %s\n", file.c_str(), defects.empty() ? "every invariant holds" : "DEFECTS FOUND");
+            std::printf("%s: %s\n", file.c_str(),
+                        defects.empty() ? "every invariant holds" : "DEFECTS FOUND");
             return defects.empty() ? 0 : orb::kExitFailure;
         }
     } catch (const WorldError& e) {

@@ -8,6 +8,8 @@
 
 namespace orb::demo {
 
+using namespace orb::compile;
+
 namespace {
 
 // Texture indices: the order of DemoTextureNames.
@@ -819,14 +821,6 @@ void PaintDemoWorld(ProfileGrid& grid) {
     PaintKeep(d);
     PaintWatchTower(d);
     PaintFloatingIsland(d);
-}
-
-std::vector<ProfileGrid> BuildScalePyramid(ProfileGrid scale0, int32_t maxScale) {
-    std::vector<ProfileGrid> grids;
-    grids.reserve(static_cast<size_t>(maxScale) + 1);
-    grids.push_back(std::move(scale0));
-    for (int32_t d = 1; d <= maxScale; ++d) grids.push_back(grids.back().Reduced());
-    return grids;
 }
 
 std::string BuildDemoWorld(r3D& world, const std::string& textureDir, DemoWorldFigures& figures,

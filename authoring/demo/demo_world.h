@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "authoring/demo/profile_grid.h"
-#include "authoring/demo/texture_set.h"
-#include "authoring/demo/world_compiler.h"
+#include "authoring/compile/profile_grid.h"
+#include "authoring/compile/texture_set.h"
+#include "authoring/compile/world_compiler.h"
 
 class r3D;
 
@@ -43,18 +43,15 @@ inline constexpr int32_t kDemoStartYAng = 186244;
 // The textures of the demo world (file base names in assets/textures/), in texture-index order.
 const std::vector<std::string>& DemoTextureNames();
 // Its block types; span Block values index this table.
-const std::vector<BlockType>& DemoBlocks();
+const std::vector<compile::BlockType>& DemoBlocks();
 // Texture of the border walls.
 uint8_t DemoBorderTexture();
 
 // Lays the demo world into a 2048 x 2048 scale-0 grid.
-void PaintDemoWorld(ProfileGrid& grid);
-
-// The scale pyramid: grids of scales 0..maxScale, each the reduction of the one before.
-std::vector<ProfileGrid> BuildScalePyramid(ProfileGrid scale0, int32_t maxScale);
+void PaintDemoWorld(compile::ProfileGrid& grid);
 
 struct DemoWorldFigures {
-    CompiledFigures Compiled;
+    compile::CompiledFigures Compiled;
     size_t Profiles = 0;  // distinct column profiles over all scales
 };
 
@@ -66,6 +63,6 @@ struct DemoWorldFigures {
 // Sets SizeX = SizeY = 2048 and MaxScale = 10. Returns "" or the texture error; world model errors
 // are thrown.
 std::string BuildDemoWorld(r3D& world, const std::string& textureDir, DemoWorldFigures& figures,
-                           const CompileProgress& progress = {});
+                           const compile::CompileProgress& progress = {});
 
 }  // namespace orb::demo

@@ -29,7 +29,8 @@ int32_t BlockSet::AddPictureTexture(const std::string& name, const Picture& pict
     t.Side = side;
     t.Texels.resize(static_cast<size_t>(side) * side);
     for (int32_t v = 0; v < side; ++v) {
-        for (int32_t u = 0; u < side; ++u) t.Texels[static_cast<size_t>(v) * side + u] = picture.CubeAt(u, side - 1 - v);
+        for (int32_t u = 0; u < side; ++u)
+            t.Texels[static_cast<size_t>(v) * side + u] = picture.CubeAt(u, side - 1 - v);
     }
     Textures.push_back(std::move(t));
     return TextureCount() - 1;
@@ -46,7 +47,7 @@ int32_t BlockSet::AddColourTexture(uint8_t cube, std::string& error) {
     return ColourTextures[cube];
 }
 
-int32_t BlockSet::AddBlock(const demo::BlockType& block, std::string& error) {
+int32_t BlockSet::AddBlock(const compile::BlockType& block, std::string& error) {
     if (static_cast<int32_t>(BlockTypes.size()) >= kMaxBlocks) {
         error = "more than 256 materials and colours in the scene";
         return -1;
@@ -60,13 +61,13 @@ int32_t BlockSet::ColourBlock(uint8_t cube, std::string& error) {
     const int32_t texture = AddColourTexture(cube, error);
     if (texture < 0) return -1;
     const uint8_t t = static_cast<uint8_t>(texture);
-    const int32_t block = AddBlock(demo::BlockType{t, t, t}, error);
+    const int32_t block = AddBlock(compile::BlockType{t, t, t}, error);
     if (block < 0) return -1;
     ColourBlocks[cube] = static_cast<int16_t>(block);
     return block;
 }
 
-std::string BlockSet::Finish(demo::TextureSet& set) const {
+std::string BlockSet::Finish(compile::TextureSet& set) const {
     // The texture set builds its reductions from pictures at least 4 texels a side.
     int32_t side = 4;
     for (const Texture& t : Textures) side = std::max(side, t.Side);
@@ -77,7 +78,8 @@ std::string BlockSet::Finish(demo::TextureSet& set) const {
         std::vector<uint8_t> tiled(static_cast<size_t>(side) * side);
         for (int32_t v = 0; v < side; ++v) {
             for (int32_t u = 0; u < side; ++u) {
-                tiled[static_cast<size_t>(v) * side + u] = t.Texels[static_cast<size_t>(v % t.Side) * t.Side + u % t.Side];
+                tiled[static_cast<size_t>(v) * side + u] =
+                    t.Texels[static_cast<size_t>(v % t.Side) * t.Side + u % t.Side];
             }
         }
         texels.push_back(std::move(tiled));

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "authoring/demo/texture_set.h"
-#include "authoring/demo/world_compiler.h"
+#include "authoring/compile/texture_set.h"
+#include "authoring/compile/world_compiler.h"
 
 namespace orb::authoring {
 
@@ -33,26 +33,26 @@ class BlockSet {
     int32_t AddColourTexture(uint8_t cube, std::string& error);
 
     // A block type of three textures; -1 with `error` set when there are too many.
-    int32_t AddBlock(const demo::BlockType& block, std::string& error);
+    int32_t AddBlock(const compile::BlockType& block, std::string& error);
 
     // The block showing cube colour `cube` (40..255) on every face, made when first asked for.
     int32_t ColourBlock(uint8_t cube, std::string& error);
 
-    const std::vector<demo::BlockType>& Blocks() const { return BlockTypes; }
+    const std::vector<compile::BlockType>& Blocks() const { return BlockTypes; }
     int32_t TextureCount() const { return static_cast<int32_t>(Textures.size()); }
 
     // Hands every texture to `set` at the common side. Returns "" or the set's message.
-    std::string Finish(demo::TextureSet& set) const;
+    std::string Finish(compile::TextureSet& set) const;
 
   private:
     struct Texture {
         std::string Name;
-        int32_t Side = 1;            // of Texels, a power of two
+        int32_t Side = 1;             // of Texels, a power of two
         std::vector<uint8_t> Texels;  // Side x Side cube indices, row v from the bottom at v * Side
     };
 
     std::vector<Texture> Textures;
-    std::vector<demo::BlockType> BlockTypes;
+    std::vector<compile::BlockType> BlockTypes;
     int16_t ColourTextures[256];  // texture of each cube colour, -1 until made
     int16_t ColourBlocks[256];    // block type of each cube colour, -1 until made
 };

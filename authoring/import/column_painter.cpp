@@ -3,10 +3,11 @@
 
 namespace orb::authoring {
 
-uint32_t ColumnPainter::Runs(const std::vector<demo::Span>& runs) {
+uint32_t ColumnPainter::Runs(const std::vector<compile::Span>& runs) {
     std::vector<uint64_t> key;
     key.reserve(runs.size());
-    for (const demo::Span& s : runs) key.push_back(uint64_t{s.Bottom} << 24 | uint64_t{s.Top} << 8 | s.Block);
+    for (const compile::Span& s : runs)
+        key.push_back(uint64_t{s.Bottom} << 24 | uint64_t{s.Top} << 8 | s.Block);
     auto [it, added] = RunIds.emplace(std::move(key), static_cast<uint32_t>(RunLists.size()));
     if (added) RunLists.push_back(runs);
     return it->second;
@@ -18,8 +19,9 @@ bool ColumnPainter::Apply(int32_t x, int32_t y, uint32_t runs) {
     const uint64_t key = uint64_t{before} << 32 | runs;
     auto it = Applied.find(key);
     if (it == Applied.end()) {
-        demo::ColumnProfile profile = Grid.Table().Get(before);
-        for (const demo::Span& s : RunLists[runs]) profile.Spans = demo::EditSpans(profile.Spans, s.Bottom, s.Top, s.Block);
+        compile::ColumnProfile profile = Grid.Table().Get(before);
+        for (const compile::Span& s : RunLists[runs])
+            profile.Spans = compile::EditSpans(profile.Spans, s.Bottom, s.Top, s.Block);
         it = Applied.emplace(key, Grid.Table().Intern(profile)).first;
     }
     Grid.SetCell(x, y, it->second);

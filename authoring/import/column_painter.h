@@ -12,27 +12,27 @@
 #include <unordered_map>
 #include <vector>
 
-#include "authoring/demo/profile_grid.h"
+#include "authoring/compile/profile_grid.h"
 
 namespace orb::authoring {
 
 class ColumnPainter {
   public:
-    explicit ColumnPainter(demo::ProfileGrid& grid) : Grid(grid) {}
+    explicit ColumnPainter(compile::ProfileGrid& grid) : Grid(grid) {}
 
     // The id of a run list: spans sorted from the bottom, not overlapping, Top <= 32766.
-    uint32_t Runs(const std::vector<demo::Span>& runs);
+    uint32_t Runs(const std::vector<compile::Span>& runs);
 
     // Fills the runs of list `runs` into cell (x, y), over whatever the cell holds there. Cells
     // outside the grid are left alone; returns false for them.
     bool Apply(int32_t x, int32_t y, uint32_t runs);
 
-    demo::ProfileGrid& Target() { return Grid; }
+    compile::ProfileGrid& Target() { return Grid; }
 
   private:
-    demo::ProfileGrid& Grid;
+    compile::ProfileGrid& Grid;
     std::map<std::vector<uint64_t>, uint32_t> RunIds;
-    std::vector<std::vector<demo::Span>> RunLists;
+    std::vector<std::vector<compile::Span>> RunLists;
     std::unordered_map<uint64_t, uint32_t> Applied;  // (profile << 32 | runs) -> profile
 };
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "authoring/demo/column_profile.h"
+#include "authoring/compile/column_profile.h"
 #include "authoring/import/block_set.h"
 #include "authoring/import/column_painter.h"
 #include "authoring/import/image_file.h"
@@ -16,18 +16,18 @@ int32_t TerrainHeight(uint32_t grey, int32_t greyBits, double scale) {
     return static_cast<int32_t>(std::lround(steps * scale));
 }
 
-std::string PaintTerrain(ColumnPainter& painter, BlockSet& blocks, const Picture& heights, const Picture* colours,
-                         int32_t block, double scale, int32_t x, int32_t y, int32_t z, const std::string& label,
-                         std::vector<std::string>& notes) {
+std::string PaintTerrain(ColumnPainter& painter, BlockSet& blocks, const Picture& heights,
+                         const Picture* colours, int32_t block, double scale, int32_t x, int32_t y, int32_t z,
+                         const std::string& label, std::vector<std::string>& notes) {
     if (colours != nullptr && (colours->Width != heights.Width || colours->Height != heights.Height)) {
         return label + ": the colour image is " + std::to_string(colours->Width) + " x " +
-               std::to_string(colours->Height) + ", the height image " + std::to_string(heights.Width) + " x " +
-               std::to_string(heights.Height);
+               std::to_string(colours->Height) + ", the height image " + std::to_string(heights.Width) +
+               " x " + std::to_string(heights.Height);
     }
     // The highest column first, so that an error is found before anything is painted.
     uint32_t highest = 0;
     for (uint16_t g : heights.Grey) highest = std::max<uint32_t>(highest, g);
-    if (z + TerrainHeight(highest, heights.GreyBits, scale) > demo::kHighestTop) {
+    if (z + TerrainHeight(highest, heights.GreyBits, scale) > compile::kHighestTop) {
         return label + ": the height image reaches height " +
                std::to_string(z + TerrainHeight(highest, heights.GreyBits, scale)) + ", above 32766";
     }
@@ -53,7 +53,8 @@ std::string PaintTerrain(ColumnPainter& painter, BlockSet& blocks, const Picture
             const uint32_t key = static_cast<uint32_t>(top) << 8 | static_cast<uint32_t>(b);
             auto it = runs.find(key);
             if (it == runs.end()) {
-                const demo::Span s{static_cast<uint16_t>(bottom), static_cast<uint16_t>(top), static_cast<uint8_t>(b)};
+                const compile::Span s{static_cast<uint16_t>(bottom), static_cast<uint16_t>(top),
+                                      static_cast<uint8_t>(b)};
                 it = runs.emplace(key, painter.Runs({s})).first;
             }
             if (!painter.Apply(x + i, cy, it->second)) clipped = true;

@@ -3,24 +3,24 @@
 
 #include <algorithm>
 
-#include "authoring/demo/column_profile.h"
+#include "authoring/compile/column_profile.h"
 #include "authoring/import/block_set.h"
 #include "authoring/import/colour_cube.h"
 #include "authoring/import/column_painter.h"
-#include "authoring/scene/scene.h"
 
 namespace orb::authoring {
 
-std::string PaintVoxels(ColumnPainter& painter, const std::vector<BlockVoxel>& voxels, int32_t sizeX, int32_t sizeY,
-                        const Placement& at, const std::string& label, std::vector<std::string>& notes) {
+std::string PaintVoxels(ColumnPainter& painter, const std::vector<BlockVoxel>& voxels, int32_t sizeX,
+                        int32_t sizeY, const Placement& at, const std::string& label,
+                        std::vector<std::string>& notes) {
     const int64_t s = at.Scale;
     int64_t highest = 0;
     for (const BlockVoxel& v : voxels) highest = std::max<int64_t>(highest, v.Z);
-    if (!voxels.empty() && at.Z + s * (highest + 1) > demo::kHighestTop) {
+    if (!voxels.empty() && at.Z + s * (highest + 1) > compile::kHighestTop) {
         return label + " reaches height " + std::to_string(at.Z + s * (highest + 1)) + ", above 32766";
     }
     bool clipped = false;
-    std::vector<demo::Span> runs;
+    std::vector<compile::Span> runs;
     for (size_t i = 0; i < voxels.size();) {
         // One column: voxels i..j-1 share X and Y; neighbours in z of one block make one run.
         size_t j = i;
@@ -32,7 +32,8 @@ std::string PaintVoxels(ColumnPainter& painter, const std::vector<BlockVoxel>& v
                 if (!runs.empty() && runs.back().Top == bottom && runs.back().Block == voxels[j].Block) {
                     runs.back().Top = static_cast<uint16_t>(top);
                 } else {
-                    runs.push_back(demo::Span{static_cast<uint16_t>(bottom), static_cast<uint16_t>(top), voxels[j].Block});
+                    runs.push_back(compile::Span{static_cast<uint16_t>(bottom), static_cast<uint16_t>(top),
+                                                 voxels[j].Block});
                 }
             }
             ++j;
@@ -41,10 +42,17 @@ std::string PaintVoxels(ColumnPainter& painter, const std::vector<BlockVoxel>& v
             const uint32_t id = painter.Runs(runs);
             int32_t x = voxels[i].X, y = voxels[i].Y;
             switch (at.Turns & 3) {
-                case 1: std::tie(x, y) = std::pair(sizeY - 1 - y, x); break;
-                case 2: std::tie(x, y) = std::pair(sizeX - 1 - x, sizeY - 1 - y); break;
-                case 3: std::tie(x, y) = std::pair(y, sizeX - 1 - x); break;
-                default: break;
+                case 1:
+                    std::tie(x, y) = std::pair(sizeY - 1 - y, x);
+                    break;
+                case 2:
+                    std::tie(x, y) = std::pair(sizeX - 1 - x, sizeY - 1 - y);
+                    break;
+                case 3:
+                    std::tie(x, y) = std::pair(y, sizeX - 1 - x);
+                    break;
+                default:
+                    break;
             }
             // The s x s cells of the column, cut to the grid (a large scale reaches far outside it).
             const int64_t size = painter.Target().Size();
@@ -64,8 +72,8 @@ std::string PaintVoxels(ColumnPainter& painter, const std::vector<BlockVoxel>& v
     return "";
 }
 
-std::string VoxBlockVoxels(const VoxFile& file, BlockSet& blocks, std::vector<BlockVoxel>& voxels, int32_t& sizeX,
-                           int32_t& sizeY) {
+std::string VoxBlockVoxels(const VoxFile& file, BlockSet& blocks, std::vector<BlockVoxel>& voxels,
+                           int32_t& sizeX, int32_t& sizeY) {
     int32_t sizeZ = 0;
     const std::vector<PlacedVoxel> placed = PlaceVoxels(file, sizeX, sizeY, sizeZ);
     int32_t blockOf[256];

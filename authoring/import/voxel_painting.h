@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "authoring/import/placement.h"
 #include "authoring/import/vox_file.h"
 
 namespace orb::authoring {
 
 class BlockSet;
 class ColumnPainter;
-struct Placement;
 
 // One voxel with the block type it is made of.
 struct BlockVoxel {
@@ -25,12 +25,13 @@ struct BlockVoxel {
 // the cells at.X + s x .. + s - 1 (likewise y) from height at.Z + s z for s units, s = at.Scale;
 // heights below 0 are cut. Returns "" or the error (a height above 32766); a set reaching outside
 // the grid adds one note naming `label`.
-std::string PaintVoxels(ColumnPainter& painter, const std::vector<BlockVoxel>& voxels, int32_t sizeX, int32_t sizeY,
-                        const Placement& at, const std::string& label, std::vector<std::string>& notes);
+std::string PaintVoxels(ColumnPainter& painter, const std::vector<BlockVoxel>& voxels, int32_t sizeX,
+                        int32_t sizeY, const Placement& at, const std::string& label,
+                        std::vector<std::string>& notes);
 
 // The voxels of a .vox file with its colours' block types (BlockSet::ColourBlock of each palette
 // colour's cube index). `sizeX`, `sizeY` receive the footprint. Returns "" or the error.
-std::string VoxBlockVoxels(const VoxFile& file, BlockSet& blocks, std::vector<BlockVoxel>& voxels, int32_t& sizeX,
-                           int32_t& sizeY);
+std::string VoxBlockVoxels(const VoxFile& file, BlockSet& blocks, std::vector<BlockVoxel>& voxels,
+                           int32_t& sizeX, int32_t& sizeY);
 
 }  // namespace orb::authoring

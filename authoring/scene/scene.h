@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "authoring/import/placement.h"
+
 namespace orb::authoring {
 
 // Where a picture comes from: a file (PNG or BMP), or one plain colour.
@@ -60,15 +62,6 @@ struct Terrain {
     double HeightScale = 1.0;
     int32_t X = 0, Y = 0, Z = 0;
     std::string Label;
-};
-
-// Voxels placed in the world: voxel (x, y, z) of the source fills the cells X + s x .. X + s x + s - 1
-// (likewise y) and the heights Z + s z .. Z + s z + s - 1, s = Scale, after turning the source
-// Turns quarter turns anticlockwise seen from above about its own corner.
-struct Placement {
-    int32_t X = 0, Y = 0, Z = 0;
-    int32_t Scale = 1;
-    int32_t Turns = 0;
 };
 
 // A MagicaVoxel model.

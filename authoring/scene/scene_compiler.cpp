@@ -6,9 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "authoring/demo/demo_world.h"
-#include "authoring/demo/profile_grid.h"
-#include "authoring/demo/texture_set.h"
+#include "authoring/compile/profile_grid.h"
+#include "authoring/compile/texture_set.h"
 #include "authoring/import/block_set.h"
 #include "authoring/import/colour_cube.h"
 #include "authoring/import/column_painter.h"
@@ -64,9 +63,10 @@ void MoveToStart(Scene& s) {
 
 class Compiler {
   public:
-    Compiler(const Scene& scene, SceneFigures& figures) : S(scene), Figures(figures), Grid(Table, kWorldSize), Painter(Grid) {}
+    Compiler(const Scene& scene, SceneFigures& figures)
+        : S(scene), Figures(figures), Grid(Table, kWorldSize), Painter(Grid) {}
 
-    std::string Run(r3D& world, const ScenePhase& phase, const demo::CompileProgress& progress) {
+    std::string Run(r3D& world, const ScenePhase& phase, const compile::CompileProgress& progress) {
         const auto step = [&](const char* name) {
             if (phase) phase(name);
         };
@@ -91,17 +91,19 @@ class Compiler {
             if (!(error = PaintSlices(st)).empty()) return error;
         }
         step("preparing textures");
-        demo::TextureSet textures;
+        compile::TextureSet textures;
         if (!(error = Blocks.Finish(textures)).empty()) return error;
         step("reducing scales");
-        const std::vector<demo::ProfileGrid> grids = demo::BuildScalePyramid(std::move(Grid), kWorldMaxScale);
+        const std::vector<compile::ProfileGrid> grids =
+            compile::BuildScalePyramid(std::move(Grid), kWorldMaxScale);
         Figures.Profiles = Table.Size();
         Figures.Textures = Blocks.TextureCount();
         Figures.Blocks = static_cast<int32_t>(Blocks.Blocks().size());
         world.SizeX = kWorldSize;
         world.SizeY = kWorldSize;
         world.MaxScale = kWorldMaxScale;
-        Figures.Compiled = demo::CompileWorld(world, grids, Blocks.Blocks(), BorderTexture, textures, progress);
+        Figures.Compiled =
+            compile::CompileWorld(world, grids, Blocks.Blocks(), BorderTexture, textures, progress);
         step("computing HRefs");
         world.ComputeHRefs();
         return "";
@@ -118,20 +120,22 @@ class Compiler {
             } else {
                 Picture picture;
                 const std::string path = PathOf(S, source.File);
-                if (!(error = ReadPicture(path, picture)).empty()) return "material '" + S.Materials[i].Name + "': " + error;
+                if (!(error = ReadPicture(path, picture)).empty())
+                    return "material '" + S.Materials[i].Name + "': " + error;
                 texture[i] = Blocks.AddPictureTexture(path, picture, error);
             }
             if (texture[i] < 0) return "material '" + S.Materials[i].Name + "': " + error;
         }
         for (size_t i = 0; i < S.Materials.size(); ++i) {
             const Material& m = S.Materials[i];
-            const demo::BlockType block{static_cast<uint8_t>(texture[i]),
-                                        static_cast<uint8_t>(texture[m.Top < 0 ? i : m.Top]),
-                                        static_cast<uint8_t>(texture[m.Bottom < 0 ? i : m.Bottom])};
+            const compile::BlockType block{static_cast<uint8_t>(texture[i]),
+                                           static_cast<uint8_t>(texture[m.Top < 0 ? i : m.Top]),
+                                           static_cast<uint8_t>(texture[m.Bottom < 0 ? i : m.Bottom])};
             if (Blocks.AddBlock(block, error) < 0) return error;
         }
         GroundBlock = S.Ground >= 0 ? S.Ground : Blocks.ColourBlock(kDefaultGround, error);
-        const int32_t border = S.Border >= 0 ? Blocks.Blocks()[S.Border].Side : Blocks.AddColourTexture(kDefaultBorder, error);
+        const int32_t border =
+            S.Border >= 0 ? Blocks.Blocks()[S.Border].Side : Blocks.AddColourTexture(kDefaultBorder, error);
         if (GroundBlock < 0 || border < 0) return error;
         BorderTexture = static_cast<uint8_t>(border);
         return "";
@@ -142,7 +146,8 @@ class Compiler {
         Grid.SetGround(0, 0, kWorldSize, kWorldSize, Blocks.Blocks()[GroundBlock].Top);
         const int32_t lift = S.HasStart ? kStartZ - S.Start[2] : 0;
         if (lift > 0) {
-            Grid.Fill(0, 0, kWorldSize, kWorldSize, 0, static_cast<uint16_t>(std::min<int32_t>(lift, demo::kHighestTop)),
+            Grid.Fill(0, 0, kWorldSize, kWorldSize, 0,
+                      static_cast<uint16_t>(std::min<int32_t>(lift, compile::kHighestTop)),
                       static_cast<uint8_t>(GroundBlock));
         } else if (lift < 0) {
             Figures.Notes.push_back("the start lowers the scene by " + std::to_string(-lift) +
@@ -152,7 +157,7 @@ class Compiler {
 
     // Heights z0..z1 of a part cut to the world: false (with a note or an error) when nothing is left.
     bool Heights(int64_t& z0, int64_t& z1, const std::string& label, std::string& error) {
-        if (z1 > demo::kHighestTop) {
+        if (z1 > compile::kHighestTop) {
             error = label + " reaches height " + std::to_string(z1) + ", above 32766";
             return false;
         }
@@ -167,7 +172,8 @@ class Compiler {
     }
 
     // A box in cells, clipped to the world; the first clip of a part is noted.
-    void Box(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t z0, int64_t z1, const Shape& shape, bool& clipped) {
+    void Box(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t z0, int64_t z1, const Shape& shape,
+             bool& clipped) {
         if (x0 < 0 || y0 < 0 || x1 > kWorldSize || y1 > kWorldSize) clipped = true;
         x0 = std::clamp<int64_t>(x0, 0, kWorldSize), x1 = std::clamp<int64_t>(x1, 0, kWorldSize);
         y0 = std::clamp<int64_t>(y0, 0, kWorldSize), y1 = std::clamp<int64_t>(y1, 0, kWorldSize);
@@ -183,7 +189,8 @@ class Compiler {
     }
 
     std::string PaintShape(const Shape& shape) {
-        if (!shape.Carve && (shape.Material < 0 || shape.Material >= static_cast<int32_t>(S.Materials.size()))) {
+        if (!shape.Carve &&
+            (shape.Material < 0 || shape.Material >= static_cast<int32_t>(S.Materials.size()))) {
             return shape.Label + ": needs a material";
         }
         std::string error;
@@ -199,9 +206,10 @@ class Compiler {
                 const int64_t r = shape.Radius;
                 for (int64_t dx = -r; dx <= r; ++dx) {
                     // Cells whose centres lie within r of the centre cell's centre.
-                    const int64_t dy = static_cast<int64_t>(std::floor(std::sqrt(static_cast<double>(r * r - dx * dx))));
-                    Box(shape.CentreX + dx, shape.CentreY - dy, shape.CentreX + dx + 1, shape.CentreY + dy + 1, z0, z1,
-                        shape, clipped);
+                    const int64_t dy =
+                        static_cast<int64_t>(std::floor(std::sqrt(static_cast<double>(r * r - dx * dx))));
+                    Box(shape.CentreX + dx, shape.CentreY - dy, shape.CentreX + dx + 1,
+                        shape.CentreY + dy + 1, z0, z1, shape, clipped);
                 }
                 break;
             }
@@ -241,7 +249,8 @@ class Compiler {
     }
 
     std::string PaintTerrainPart(const Terrain& t) {
-        if (t.ColourFile.empty() && (t.Material < 0 || t.Material >= static_cast<int32_t>(S.Materials.size()))) {
+        if (t.ColourFile.empty() &&
+            (t.Material < 0 || t.Material >= static_cast<int32_t>(S.Materials.size()))) {
             return t.Label + ": needs a colour image or a material";
         }
         Picture heights, colours;
@@ -250,8 +259,9 @@ class Compiler {
         if (!t.ColourFile.empty() && !(error = ReadPicture(PathOf(S, t.ColourFile), colours)).empty()) {
             return t.Label + ": " + error;
         }
-        return PaintTerrain(Painter, Blocks, heights, t.ColourFile.empty() ? nullptr : &colours, t.Material, t.HeightScale,
-                            t.X, t.Y, t.Z, t.Label + " (" + PathOf(S, t.HeightFile) + ")", Figures.Notes);
+        return PaintTerrain(Painter, Blocks, heights, t.ColourFile.empty() ? nullptr : &colours, t.Material,
+                            t.HeightScale, t.X, t.Y, t.Z, t.Label + " (" + PathOf(S, t.HeightFile) + ")",
+                            Figures.Notes);
     }
 
     std::string PaintModel(const Model& m) {
@@ -261,7 +271,8 @@ class Compiler {
         if (!error.empty()) return m.Label + ": " + error;
         std::vector<BlockVoxel> voxels;
         int32_t sizeX = 0, sizeY = 0;
-        if (!(error = VoxBlockVoxels(file, Blocks, voxels, sizeX, sizeY)).empty()) return m.Label + ": " + path + ": " + error;
+        if (!(error = VoxBlockVoxels(file, Blocks, voxels, sizeX, sizeY)).empty())
+            return m.Label + ": " + path + ": " + error;
         return PaintVoxels(Painter, voxels, sizeX, sizeY, m.At, m.Label + " (" + path + ")", Figures.Notes);
     }
 
@@ -274,10 +285,12 @@ class Compiler {
             auto bmp = std::make_unique<BMP>();
             bmp->ReadBMP(path.c_str());
             if (bmp->Error_Code != 0) return st.Label + ": " + path + ": " + bmp->BMPErrorName();
-            if (bmp->Info_Header.biBitCount != 8 || bmp->Alloc_Pallete == 0 || (bmp->BMP_Flags & Rle_Kept) != 0) {
+            if (bmp->Info_Header.biBitCount != 8 || bmp->Alloc_Pallete == 0 ||
+                (bmp->BMP_Flags & Rle_Kept) != 0) {
                 return st.Label + ": " + path + ": not an 8-bit picture with a palette";
             }
-            if (bmp->Info_Header.biWidth > kMaxVoxSide * 16 || std::abs(bmp->Info_Header.biHeight) > kMaxVoxSide * 16) {
+            if (bmp->Info_Header.biWidth > kMaxVoxSide * 16 ||
+                std::abs(bmp->Info_Header.biHeight) > kMaxVoxSide * 16) {
                 return st.Label + ": " + path + ": a slice may be at most 4096 a side";
             }
             bmp->MapToCube(0, 0, 0);
@@ -289,16 +302,19 @@ class Compiler {
             pictures.push_back(std::move(bmp));
         }
         // The stack's height and its voxel count bound the work before any line is read.
-        if (static_cast<int64_t>(st.At.Z) + static_cast<int64_t>(last) * st.At.Scale > demo::kHighestTop) {
-            return st.Label + " reaches height " + std::to_string(static_cast<int64_t>(st.At.Z) + int64_t{last} * st.At.Scale) +
+        if (static_cast<int64_t>(st.At.Z) + static_cast<int64_t>(last) * st.At.Scale > compile::kHighestTop) {
+            return st.Label + " reaches height " +
+                   std::to_string(static_cast<int64_t>(st.At.Z) + int64_t{last} * st.At.Scale) +
                    ", above 32766";
         }
-        if (int64_t{last} * pictures.front()->Info_Header.biWidth * std::abs(pictures.front()->Info_Header.biHeight) >
+        if (int64_t{last} * pictures.front()->Info_Header.biWidth *
+                std::abs(pictures.front()->Info_Header.biHeight) >
             kMaxPlacedVoxels) {
             return st.Label + ": more than 2^26 voxels in the stack";
         }
         volume.PrepareVolume();
-        if (volume.VolumeError != 0) return st.Label + ": " + ClusterVolume::VolumeErrorName(volume.VolumeError);
+        if (volume.VolumeError != 0)
+            return st.Label + ": " + ClusterVolume::VolumeErrorName(volume.VolumeError);
         volume.Orientation = 0;  // c1 = U (x), c2 = V (y, rows from the bottom), c3 = W (height)
         const int32_t sizeU = static_cast<int32_t>(volume.SizeU), sizeV = static_cast<int32_t>(volume.SizeV);
         const int32_t sizeW = static_cast<int32_t>(volume.SizeW);
@@ -316,7 +332,8 @@ class Compiler {
                 for (int32_t w = 0; w < sizeW; ++w) {
                     if (raw[w] == 0) continue;
                     const uint8_t cube = std::max(mapped.Voxels[w], kCubeBase);
-                    if (blockOf[cube] < 0 && (blockOf[cube] = Blocks.ColourBlock(cube, error)) < 0) return st.Label + ": " + error;
+                    if (blockOf[cube] < 0 && (blockOf[cube] = Blocks.ColourBlock(cube, error)) < 0)
+                        return st.Label + ": " + error;
                     voxels.push_back(BlockVoxel{u, v, w, static_cast<uint8_t>(blockOf[cube])});
                 }
             }
@@ -327,8 +344,8 @@ class Compiler {
     const Scene& S;
     SceneFigures& Figures;
     BlockSet Blocks;
-    demo::ProfileTable Table;
-    demo::ProfileGrid Grid;
+    compile::ProfileTable Table;
+    compile::ProfileGrid Grid;
     ColumnPainter Painter;
     int32_t GroundBlock = 0;
     uint8_t BorderTexture = 0;
@@ -337,7 +354,7 @@ class Compiler {
 }  // namespace
 
 std::string CompileScene(r3D& world, const Scene& scene, SceneFigures& figures, const ScenePhase& phase,
-                         const demo::CompileProgress& progress) {
+                         const compile::CompileProgress& progress) {
     Scene moved = scene;
     MoveToStart(moved);
     figures = SceneFigures{};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "authoring/demo/world_compiler.h"
+#include "authoring/compile/world_compiler.h"
 #include "authoring/scene/scene.h"
 
 class r3D;
@@ -21,7 +21,7 @@ inline constexpr int32_t kStartY = 1229;
 inline constexpr int32_t kStartZ = 340;
 
 struct SceneFigures {
-    demo::CompiledFigures Compiled;
+    compile::CompiledFigures Compiled;
     size_t Profiles = 0;  // distinct column profiles over all scales
     int32_t Textures = 0;
     int32_t Blocks = 0;
@@ -35,6 +35,6 @@ using ScenePhase = std::function<void(const std::string&)>;
 // computes HRefs; sets SizeX = SizeY = 2048 and MaxScale = 10. Returns "" or the error, naming the
 // part or file at fault (nothing is built then); world model errors are thrown.
 std::string CompileScene(r3D& world, const Scene& scene, SceneFigures& figures, const ScenePhase& phase = {},
-                         const demo::CompileProgress& progress = {});
+                         const compile::CompileProgress& progress = {});
 
 }  // namespace orb::authoring

@@ -10,7 +10,7 @@
 #include <memory>
 #include <numbers>
 
-#include "authoring/demo/world_invariants.h"
+#include "authoring/compile/world_invariants.h"
 #include "authoring/import/colour_cube.h"
 #include "authoring/scene/one_input_scenes.h"
 #include "authoring/scene/scene_compiler.h"
@@ -18,7 +18,7 @@
 #include "camera/orb.h"
 #include "render/render_frame.h"
 #include "tests/authoring/authoring_test_util.h"
-#include "tests/authoring/demo/test_bitmaps.h"
+#include "tests/authoring/compile/test_bitmaps.h"
 #include "tests/render/reference_renderer.h"
 #include "tests/render/render_test_support.h"
 #include "world/r3d.h"
@@ -38,7 +38,7 @@ struct CellColumn {
 };
 
 CellColumn ColumnAt(int32_t x, int32_t y) {
-    const int32_t s = x;                                         // x-row x at scale 0
+    const int32_t s = x;                                              // x-row x at scale 0
     const uint32_t v = static_cast<uint32_t>(y) + kOrientationSlots;  // position in slot form
     const int32_t k = FindCluster(s, v);
     CellColumn c;
@@ -56,12 +56,12 @@ SceneFigures Build(const Scene& scene, const std::string& path) {
     SceneFigures figures;
     auto world = std::make_unique<r3D>();
     EXPECT_EQ(CompileScene(*world, scene, figures), "");
-    EXPECT_EQ(demo::CheckWorld(*world), std::vector<std::string>{}) << "in memory";
+    EXPECT_EQ(compile::CheckWorld(*world), std::vector<std::string>{}) << "in memory";
     world->Save(path.c_str());
     world.reset();
     r3D loaded;
     loaded.Load(path.c_str());  // the loader's own table check
-    EXPECT_EQ(demo::CheckWorld(loaded), std::vector<std::string>{}) << "loaded";
+    EXPECT_EQ(compile::CheckWorld(loaded), std::vector<std::string>{}) << "loaded";
     return figures;
 }
 
@@ -115,7 +115,8 @@ TEST_F(SceneCompilerTest, HeightImageOf16x16GivesItsHeightsAndColours) {
                 const CellColumn c = ColumnAt(1000 + i, 1100 + 15 - j);
                 const int top = 5 + 2 * heightAt(i, j);
                 ASSERT_EQ(c.Flats, (std::vector<int>{0, top})) << "pixel " << i << ", " << j;
-                EXPECT_EQ(c.FlatTexels[1], CubeIndex(static_cast<uint8_t>(i * 17), static_cast<uint8_t>(j * 17), 200))
+                EXPECT_EQ(c.FlatTexels[1],
+                          CubeIndex(static_cast<uint8_t>(i * 17), static_cast<uint8_t>(j * 17), 200))
                     << "pixel " << i << ", " << j;
             }
         }
@@ -128,8 +129,9 @@ TEST_F(SceneCompilerTest, HeightImageOf16x16GivesItsHeightsAndColours) {
 TEST_F(SceneCompilerTest, VoxModelLandsScaledAndTurned) {
     // A 3 x 2 x 2 model: a column of two voxels of colour 1 at (0, 0), one voxel of colour 2 high at
     // (2, 1). Scale 2, one quarter turn: (x, y) -> (1 - y, x), footprint 2 x 3.
-    const auto bytes = VoxBytes::File({VoxBytes::Size(3, 2, 2),
-                                       VoxBytes::Xyzi({{0, 0, 0, 1}, {0, 0, 1, 1}, {2, 1, 1, 2}}), VoxBytes::Rgba()});
+    const auto bytes =
+        VoxBytes::File({VoxBytes::Size(3, 2, 2), VoxBytes::Xyzi({{0, 0, 0, 1}, {0, 0, 1, 1}, {2, 1, 1, 2}}),
+                        VoxBytes::Rgba()});
     dir.Write("m.vox", bytes);
     Scene scene;
     scene.Folder = dir.Path.string();
@@ -193,7 +195,8 @@ carve = true
     Load(dir.File("ramps.dat"));
     for (int i = 0; i < 10; ++i) {
         for (int y = 1000; y < 1003; ++y) {
-            EXPECT_EQ(ColumnAt(1000 + i, y).Flats, (std::vector<int>{0, 10, 11 + 2 * i})) << "cell " << i << ", " << y;
+            EXPECT_EQ(ColumnAt(1000 + i, y).Flats, (std::vector<int>{0, 10, 11 + 2 * i}))
+                << "cell " << i << ", " << y;
         }
     }
     EXPECT_EQ(ColumnAt(1010, 1001).Flats, std::vector<int>{0});
@@ -214,9 +217,10 @@ TEST_F(SceneCompilerTest, SliceStackFillsItsCutsThroughTheClusterVolume) {
     // Two 4 x 4 slices: the first (two heights) solid red but for index 0 (air) at u = 0; the second
     // (three heights) blue only at (3, 3). Raw values are cube indices (the test palette).
     const uint8_t red = 40 + 36 * 5, blue = 40 + 5;
-    demo::test::WriteCubeBmp(dir.File("s0.bmp"), 4, 4, [&](int32_t u, int32_t) { return u == 0 ? uint8_t{0} : red; });
-    demo::test::WriteCubeBmp(dir.File("s1.bmp"), 4, 4,
-                             [&](int32_t u, int32_t v) { return u == 3 && v == 3 ? blue : uint8_t{0}; });
+    compile::test::WriteCubeBmp(dir.File("s0.bmp"), 4, 4,
+                                [&](int32_t u, int32_t) { return u == 0 ? uint8_t{0} : red; });
+    compile::test::WriteCubeBmp(dir.File("s1.bmp"), 4, 4,
+                                [&](int32_t u, int32_t v) { return u == 3 && v == 3 ? blue : uint8_t{0}; });
     Scene scene;
     scene.Folder = dir.Path.string();
     SliceStack st;
@@ -247,12 +251,15 @@ border = "sky"
 start = [0, 0, 20]
 
 [materials.brick]
-texture = ")") + ORB_TEXTURE_DIR + R"(/wall_brick.bmp"
+texture = ")") + ORB_TEXTURE_DIR +
+                             R"(/wall_brick.bmp"
 top = "slab"
 [materials.slab]
-texture = ")" + ORB_TEXTURE_DIR + R"(/flat_slab.bmp"
+texture = ")" + ORB_TEXTURE_DIR +
+                             R"(/flat_slab.bmp"
 [materials.grass]
-texture = ")" + ORB_TEXTURE_DIR + R"(/flat_grass.bmp"
+texture = ")" + ORB_TEXTURE_DIR +
+                             R"(/flat_grass.bmp"
 [materials.sky]
 colour = [100, 150, 220]
 [materials.gold]
@@ -336,12 +343,13 @@ TEST_F(SceneCompilerTest, BoxSceneKeepsEveryInvariantAndDrawsLikeTheReferenceRen
         }
     }
     // As in the renderer's own reference tests: a few edge pixels at most.
-    EXPECT_LE(static_cast<double>(different) / static_cast<double>(pixels), 0.001) << different << " of " << pixels;
+    EXPECT_LE(static_cast<double>(different) / static_cast<double>(pixels), 0.001)
+        << different << " of " << pixels;
 }
 
 TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
     const std::string folder = dir.Path.string();
-    demo::test::WriteCubeBmp(dir.File("wide.bmp"), 8, 4, [](int32_t, int32_t) { return uint8_t{100}; });
+    compile::test::WriteCubeBmp(dir.File("wide.bmp"), 8, 4, [](int32_t, int32_t) { return uint8_t{100}; });
     ASSERT_TRUE(test::WritePng(dir.File("tall.png"), 2, 2, 1, 16, {65535, 0, 0, 0}));
     ASSERT_TRUE(test::WritePng(dir.File("c3.png"), 3, 3, 3, 8, std::vector<uint16_t>(27, 9)));
     dir.Write("bad.vox", std::vector<uint8_t>{'V', 'O', 'X', ' ', 150, 0, 0, 0});
@@ -350,19 +358,27 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
         std::string Message;  // a part of the error
     };
     const std::vector<Case> cases = {
-        {"[materials.a]\ntexture = \"missing.bmp\"", "material 'a': " + dir.File("missing.bmp") + ": cannot open the file"},
+        {"[materials.a]\ntexture = \"missing.bmp\"",
+         "material 'a': " + dir.File("missing.bmp") + ": cannot open the file"},
         {"[materials.a]\ntexture = \"wide.bmp\"", "a texture must be square"},
-        {"[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [5, 5, 40000]\nmaterial = \"a\"",
+        {"[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [5, 5, "
+         "40000]\nmaterial = \"a\"",
          "shape 1 (box, line 3) reaches height 40000, above 32766"},
-        {"[world]\nstart = [0, 0, -32500]\n[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [5, 5, 10]\nmaterial = \"a\"",
+        {"[world]\nstart = [0, 0, -32500]\n[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin "
+         "= [0, 0, 0]\nmax = [5, 5, 10]\nmaterial = \"a\"",
          "shape 1 (box, line 5) reaches height 32850, above 32766"},
         {"[[terrain]]\nheight = \"tall.png\"\ncolour = \"tall.png\"\nheight_scale = 200",
-         "terrain 1 (line 1) (" + dir.File("tall.png") + "): the height image reaches height 51199, above 32766"},
-        {"[[terrain]]\nheight = \"tall.png\"\ncolour = \"c3.png\"", "the colour image is 3 x 3, the height image 2 x 2"},
-        {"[[terrain]]\nheight = \"none.png\"\ncolour = \"c3.png\"", dir.File("none.png") + ": cannot open the file"},
-        {"[[model]]\nfile = \"bad.vox\"", "model 1 (line 1): " + dir.File("bad.vox") + ": truncated file: no MAIN chunk"},
+         "terrain 1 (line 1) (" + dir.File("tall.png") +
+             "): the height image reaches height 51199, above 32766"},
+        {"[[terrain]]\nheight = \"tall.png\"\ncolour = \"c3.png\"",
+         "the colour image is 3 x 3, the height image 2 x 2"},
+        {"[[terrain]]\nheight = \"none.png\"\ncolour = \"c3.png\"",
+         dir.File("none.png") + ": cannot open the file"},
+        {"[[model]]\nfile = \"bad.vox\"",
+         "model 1 (line 1): " + dir.File("bad.vox") + ": truncated file: no MAIN chunk"},
         {"[[slices]]\nfiles = [\"wide.bmp\", \"tall.png\"]", dir.File("tall.png") + ": "},
-        {"[[slices]]\nfiles = [\"wide.bmp\"]\nrepeat = [30000]\nscale = 2", "slices 1 (line 1) reaches height 60000, above 32766"},
+        {"[[slices]]\nfiles = [\"wide.bmp\"]\nrepeat = [30000]\nscale = 2",
+         "slices 1 (line 1) reaches height 60000, above 32766"},
     };
     for (const Case& c : cases) {
         Scene scene;
@@ -381,7 +397,8 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
                          "s.toml", scene),
               "");
     const SceneFigures figures = Build(scene, dir.File("clipped.dat"));
-    EXPECT_EQ(figures.Notes, std::vector<std::string>{"shape 1 (box, line 3) reaches outside the world: clipped to it"});
+    EXPECT_EQ(figures.Notes,
+              std::vector<std::string>{"shape 1 (box, line 3) reaches outside the world: clipped to it"});
     Load(dir.File("clipped.dat"));
     EXPECT_EQ(ColumnAt(1, 15).Flats, (std::vector<int>{0, 10}));
     EXPECT_EQ(ColumnAt(2046, 15).Flats, (std::vector<int>{0, 10}));
@@ -424,7 +441,8 @@ TEST_F(SceneCompilerTest, AFailedBuildLeavesTheWorldFileAsItWas) {
     const std::string out = dir.File("world.dat");
     dir.Write("world.dat", std::string("the world before"));
     dir.Write("bad.toml", std::string("[materials.a]\ntexture = \"missing.bmp\"\n"));
-    const std::string command = std::string(ORB_MKWORLD_PROGRAM) + " " + dir.File("bad.toml") + " -o " + out + " 2>/dev/null";
+    const std::string command =
+        std::string(ORB_MKWORLD_PROGRAM) + " " + dir.File("bad.toml") + " -o " + out + " 2>/dev/null";
     EXPECT_NE(std::system(command.c_str()), 0);
     std::ifstream in(out);
     std::string text;

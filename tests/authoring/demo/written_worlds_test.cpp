@@ -12,13 +12,15 @@
 #include <fstream>
 #include <memory>
 
+#include "authoring/compile/world_invariants.h"
 #include "authoring/demo/demo_world.h"
-#include "authoring/demo/world_invariants.h"
 #include "tests/world/shared_list_world.h"
 #include "world/r3d.h"
 
 namespace orb::demo {
 namespace {
+
+using namespace orb::compile;
 
 std::string TempFile(const std::string& name) {
     return (std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()) + ".dat"))
@@ -114,7 +116,8 @@ double CheckSeconds(const r3D& world, std::vector<std::string>& defects) {
     for (int i = 0; i < 3; ++i) {
         const auto start = std::chrono::steady_clock::now();
         defects = CheckWorld(world, 50);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
@@ -151,8 +154,8 @@ TEST(WrittenWorlds, TheCheckOfListsSharedByEveryClusterTakesLinearTime) {
         std::filesystem::remove(path);
         const double took = CheckSeconds(world, defects);
         EXPECT_EQ(defects, std::vector<std::string>{});
-        std::printf("%d heights shared by every cluster (%zu bytes): checked in %.3f s\n", heights, file.size(),
-                    took);
+        std::printf("%d heights shared by every cluster (%zu bytes): checked in %.3f s\n", heights,
+                    file.size(), took);
         EXPECT_LE(took, kCheckTimeFactor * demo);
     }
 }

@@ -32,7 +32,7 @@
 
 class r3D;
 
-namespace orb::demo {
+namespace orb::compile {
 
 // The defects found, each one line of text naming the slot, cluster and value; at most maxReports
 // (the check stops there). Empty when the world is sound.
@@ -44,4 +44,4 @@ std::vector<std::string> CheckWorld(const r3D& world, size_t maxReports = 20);
 // The world must pass CheckWorld.
 uint64_t DigestWorld(const r3D& world);
 
-}  // namespace orb::demo
+}  // namespace orb::compile

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The world compiler: walls and surfaces from neighbouring profiles, and a small world compiled into
 // the world tables and read back through the renderer views.
-#include "authoring/demo/world_compiler.h"
+#include "authoring/compile/world_compiler.h"
 
 #include <gtest/gtest.h>
 
-#include "authoring/demo/demo_world.h"
-#include "authoring/demo/world_invariants.h"
+#include "authoring/compile/world_invariants.h"
 #include "world/r3d.h"
 
-namespace orb::demo {
+namespace orb::compile {
 namespace {
 
 using Faces = std::vector<ProfileFace>;
@@ -195,4 +194,4 @@ TEST_F(CompiledWorldTest, CoarseScalesHalveTheBlockAndUseReducedTextures) {
 }
 
 }  // namespace
-}  // namespace orb::demo
+}  // namespace orb::compile

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "authoring/demo/column_profile.h"
+#include "authoring/compile/column_profile.h"
 
-namespace orb::demo {
+namespace orb::compile {
 
 class ProfileGrid {
   public:
@@ -48,4 +48,7 @@ class ProfileGrid {
     std::vector<uint32_t> Cells;
 };
 
-}  // namespace orb::demo
+// The scale pyramid: grids of scales 0..maxScale, each the reduction of the one before.
+std::vector<ProfileGrid> BuildScalePyramid(ProfileGrid scale0, int32_t maxScale);
+
+}  // namespace orb::compile

@@ -24,12 +24,12 @@
 #include <functional>
 #include <vector>
 
-#include "authoring/demo/profile_grid.h"
-#include "authoring/demo/texture_set.h"
+#include "authoring/compile/profile_grid.h"
+#include "authoring/compile/texture_set.h"
 
 class r3D;
 
-namespace orb::demo {
+namespace orb::compile {
 
 // What a block type looks like: texture indices (into the TextureSet) of its sides, its top face
 // and its bottom face.
@@ -77,4 +77,4 @@ CompiledFigures CompileOrientation(r3D& world, int32_t orientation, const std::v
                                    const std::vector<BlockType>& blocks, uint8_t borderTexture,
                                    TextureSet& textures, const CompileProgress& progress = {});
 
-}  // namespace orb::demo
+}  // namespace orb::compile

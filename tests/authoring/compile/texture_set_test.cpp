@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The texture set: reading, cube mapping, reductions and the pattern lines it hands out.
-#include "authoring/demo/texture_set.h"
+#include "authoring/compile/texture_set.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 
 #include <filesystem>
 
-#include "test_bitmaps.h"
 #include "authoring/demo/demo_world.h"
+#include "test_bitmaps.h"
 #include "world/row_slot.h"
 
-namespace orb::demo {
+namespace orb::compile {
 namespace {
 
 using test::CubeOf;
@@ -38,8 +38,8 @@ uint8_t Pattern(int32_t u, int32_t v) {
 
 TEST_F(TextureSetTest, ReadsTheDemoTexturesIntoTheCubeAtEveryLevel) {
     TextureSet set;
-    ASSERT_EQ(set.Load(ORB_TEXTURE_DIR, DemoTextureNames()), "");
-    EXPECT_EQ(set.Count(), static_cast<int32_t>(DemoTextureNames().size()));
+    ASSERT_EQ(set.Load(ORB_TEXTURE_DIR, demo::DemoTextureNames()), "");
+    EXPECT_EQ(set.Count(), static_cast<int32_t>(demo::DemoTextureNames().size()));
     EXPECT_EQ(set.Size(0), 64);
     ASSERT_EQ(set.Levels(), 7) << "64, 32, 16, 8, 4, 2 and 1 texels a side";
     EXPECT_EQ(set.Size(6), 1);
@@ -145,4 +145,4 @@ TEST_F(TextureSetTest, RefusesTexturesItCannotUse) {
 }
 
 }  // namespace
-}  // namespace orb::demo
+}  // namespace orb::compile

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace orb::demo {
+namespace orb::compile {
 
 // Height unit: one world unit at the scale of the grid. A span whose Top is kOpenTop reaches above
 // every height the world can hold (a wall of unlimited height, no top surface).
@@ -94,4 +94,4 @@ class ProfileTable {
 // The spans of `profile` with [bottom, top) set to block (or emptied when block < 0), rejoined.
 std::vector<Span> EditSpans(const std::vector<Span>& spans, uint16_t bottom, uint16_t top, int block);
 
-}  // namespace orb::demo
+}  // namespace orb::compile

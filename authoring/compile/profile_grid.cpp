@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "authoring/demo/profile_grid.h"
+#include "authoring/compile/profile_grid.h"
 
 #include <algorithm>
 
 #include "cp/assert.h"
 
-namespace orb::demo {
+namespace orb::compile {
 
 ProfileGrid::ProfileGrid(ProfileTable& table, int32_t size)
     : Profiles(&table), GridSize(size), Cells(static_cast<size_t>(size) * size, 0) {
@@ -53,4 +53,12 @@ ProfileGrid ProfileGrid::Reduced() const {
     return coarse;
 }
 
-}  // namespace orb::demo
+std::vector<ProfileGrid> BuildScalePyramid(ProfileGrid scale0, int32_t maxScale) {
+    std::vector<ProfileGrid> grids;
+    grids.reserve(static_cast<size_t>(maxScale) + 1);
+    grids.push_back(std::move(scale0));
+    for (int32_t d = 1; d <= maxScale; ++d) grids.push_back(grids.back().Reduced());
+    return grids;
+}
+
+}  // namespace orb::compile

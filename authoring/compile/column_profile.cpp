@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "authoring/demo/column_profile.h"
+#include "authoring/compile/column_profile.h"
 
 #include <algorithm>
 
 #include "cp/assert.h"
 
-namespace orb::demo {
+namespace orb::compile {
 
 int ColumnProfile::BlockAt(uint32_t z) const {
     for (const Span& s : Spans) {
@@ -191,4 +191,4 @@ ColumnProfile ProfileTable::Reduced(const std::array<uint32_t, 4>& cells) const 
     return coarse;
 }
 
-}  // namespace orb::demo
+}  // namespace orb::compile

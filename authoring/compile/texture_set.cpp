@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "authoring/demo/texture_set.h"
+#include "authoring/compile/texture_set.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,7 +9,7 @@
 #include "cp/assert.h"
 #include "world/cluster_volume.h"
 
-namespace orb::demo {
+namespace orb::compile {
 
 namespace {
 
@@ -111,7 +111,8 @@ std::string TextureSet::LoadCubeTexels(const std::vector<std::string>& names,
     }
     std::vector<std::unique_ptr<BMP>> level0;
     for (size_t i = 0; i < names.size(); ++i) {
-        if (texels[i].size() != static_cast<size_t>(size) * size) return names[i] + ": texel count is not size x size";
+        if (texels[i].size() != static_cast<size_t>(size) * size)
+            return names[i] + ": texel count is not size x size";
         uint8_t* rows = BMP::AllocatePixels(texels[i].size());
         if (rows == nullptr) return names[i] + ": out of memory";
         std::copy(texels[i].begin(), texels[i].end(), rows);
@@ -192,4 +193,4 @@ TexelLine TextureSet::FlatLine(int32_t texture, int32_t level, bool alongY, int3
     return TexelLine{line.Voxels, static_cast<int32_t>(line.Length)};
 }
 
-}  // namespace orb::demo
+}  // namespace orb::compile

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace orb::demo::test {
+namespace orb::compile::test {
 
 // Writes a width x height picture, pixel(u, v) with v counted from the bottom row.
 inline void WriteCubeBmp(const std::string& path, int32_t width, int32_t height,
@@ -62,4 +62,4 @@ inline CubeColour CubeOf(uint8_t index) {
     return CubeColour{c / 36, c / 6 % 6, c % 6};
 }
 
-}  // namespace orb::demo::test
+}  // namespace orb::compile::test

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
-#include "authoring/demo/world_invariants.h"
+#include "authoring/compile/world_invariants.h"
 
 #include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "cp/fnv1a.h"
 #include "world/r3d.h"
 
-namespace orb::demo {
+namespace orb::compile {
 
 namespace {
 
@@ -432,4 +432,4 @@ std::vector<std::string> CheckWorld(const r3D& world, size_t maxReports) {
     return Checker(world, maxReports).Run();
 }
 
-}  // namespace orb::demo
+}  // namespace orb::compile

@@ -23,7 +23,7 @@
 class BMP;
 class ClusterVolume;
 
-namespace orb::demo {
+namespace orb::compile {
 
 // A line of texels: Length texels (a power of two) valid until the next call on the set.
 struct TexelLine {
@@ -75,4 +75,4 @@ class TextureSet {
     std::vector<std::unique_ptr<ClusterVolume>> Volumes;      // [level]
 };
 
-}  // namespace orb::demo
+}  // namespace orb::compile

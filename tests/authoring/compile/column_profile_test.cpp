@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Column profiles: span edits, interning and the reduction to the next coarser scale.
-#include "authoring/demo/column_profile.h"
+#include "authoring/compile/column_profile.h"
 
 #include <gtest/gtest.h>
 
-#include "authoring/demo/profile_grid.h"
+#include "authoring/compile/profile_grid.h"
 
-namespace orb::demo {
+namespace orb::compile {
 namespace {
 
 using Spans = std::vector<Span>;
@@ -143,4 +143,4 @@ TEST(ProfileGrid, PaintsClippedBoxesAndReducesTwoByTwo) {
 }
 
 }  // namespace
-}  // namespace orb::demo
+}  // namespace orb::compile

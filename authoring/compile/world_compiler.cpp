@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "authoring/demo/world_compiler.h"
+#include "authoring/compile/world_compiler.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -7,7 +7,7 @@
 #include "cp/assert.h"
 #include "world/r3d.h"
 
-namespace orb::demo {
+namespace orb::compile {
 
 std::vector<ProfileFace> WallRunsBetween(const ColumnProfile& before, const ColumnProfile& after,
                                          const std::vector<BlockType>& blocks) {
@@ -199,4 +199,4 @@ CompiledFigures CompileWorld(r3D& world, const std::vector<ProfileGrid>& grids,
     return figures;
 }
 
-}  // namespace orb::demo
+}  // namespace orb::compile
