@@ -17,23 +17,17 @@
 #include <string>
 
 #include "camera/orb.h"
+#include "cp/coded_error.h"
 #include "cp/command_line.h"
 #include "cp/readable_file.h"
-#include "cp/dynvect/dvect.h"
 #include "tools/orb-render-options.h"
 #include "tools/loader_messages.h"
 #include "tools/orb-render-png.h"
-#include "world/world_error.h"
 
 namespace {
 
 alignas(64) uint8_t FrameBuffer[640 * 480];
 uint8_t CropBuffer[640 * 480];
-
-int Fail(const std::string& file, const std::string& what) {
-    std::fprintf(stderr, "orb-render: %s: %s\n", file.c_str(), what.c_str());
-    return orb::kExitFailure;
-}
 
 }  // namespace
 
@@ -49,7 +43,7 @@ int main(int argc, char** argv) {
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
 
     if (const std::string why = orb::WhyUnreadable(options.World); !why.empty()) {
-        return Fail(options.World, "cannot open the world file: " + why);
+        return orb::Fail("orb-render", options.World + ": cannot open the world file: " + why);
     }
     int32_t width = 0, height = 0;
     try {
@@ -59,18 +53,14 @@ int main(int argc, char** argv) {
             orb->Load(options.World.c_str());
         }
         RenderOptionsFrame(*orb, options, FrameBuffer, width, height);
-    } catch (const WorldError& e) {
-        return Fail(options.World, e.Message());
-    } catch (const orb::DVectError& e) {
-        return Fail(options.World, e.Message());
     } catch (const std::exception& e) {
-        return Fail(options.World, e.what());
+        return orb::Fail("orb-render", options.World + ": " + orb::ErrorMessage(e));
     }
     int32_t cropWidth = 0, cropHeight = 0;
     CropFrame(options, FrameBuffer, width, height, CropBuffer, cropWidth, cropHeight);
     std::string error;
     if (!WriteIndexedPng(options.Output, CropBuffer, cropWidth, cropHeight, DemoPalette(), error)) {
-        return Fail(options.Output, error);
+        return orb::Fail("orb-render", options.Output + ": " + error);
     }
     std::printf("orb-render: wrote %s (%d x %d, view %d)\n", options.Output.c_str(), cropWidth, cropHeight,
                 options.View);
