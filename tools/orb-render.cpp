@@ -5,10 +5,9 @@
 //   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--direction XANG,YANG] [--turn A]... [--fill N]
 //              [--crop X,Y,W,H] [--threads N] [--no-skip] [-o OUT.png]
 //
-// Defaults: SWORLD1.DAT, view 0, the demo's start camera (Place(1259, 1229, 340, 4), then
-// SetDirection(1048576, 186244, 0)), fill 0, the machine's threads (at most 8), the walk's empty
-// stretches skipped, frame.png. The file written is named on standard output,
-// so a run without -o never leaves a frame.png unannounced; that line is all standard output gets
+// Defaults: SWORLD1.DAT, view 0, the demo's start camera (world/start_camera.h), fill 0, the
+// machine's threads (at most 8), the walk's empty stretches skipped, frame.png. The file written is
+// named on standard output, so a run without -o never leaves a frame.png unannounced; that line is all standard output gets
 // (the world loader's own lines go to standard error with --verbose, else nowhere). A failure prints
 // one line on standard error and exits 1; a bad command line exits 2.
 #include <cstdio>
