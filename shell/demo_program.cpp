@@ -12,6 +12,7 @@
 #include "render/render_context.h"
 #include "render/render_frame.h"
 #include "shell/keyboard_handler.h"
+#include "world/start_camera.h"
 #include "world/world_error.h"
 
 namespace orb {
@@ -184,8 +185,8 @@ int DemoProgram::Run() {
         const ViewMode& row = ViewModeTable[0];  // 14
         World.ViewSetup(FrameBuffer, s.Width, s.Height, row.hVideo_Start, row.hVideo_End, row.vVideo_Start,
                         row.vVideo_End, row.Distance, row.vScale);
-        World.Place(1259, 1229, 340, 4);
-        World.SetDirection(1048576, 186244, 0);
+        World.Place(kStartCamera.X, kStartCamera.Y, kStartCamera.Z, kStartCamera.Heading);
+        World.SetDirection(kStartCamera.XAng, kStartCamera.YAng, 0);
         std::cout.rdbuf(&Console);  // 15
         DrawFrame();                // 16
         WriteHelp(row);

@@ -38,6 +38,7 @@
 #include "authoring/demo/demo_world.h"
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
+#include "cp/coded_error.h"
 #include "cp/command_line.h"
 #include "cp/installed_data.h"
 #include "cp/readable_file.h"
@@ -445,8 +446,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&benchArgc, args.data());
     if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return orb::kExitUsage;
     if (const std::string why = orb::WhyUnreadable(WorldFile); !why.empty()) {
-        std::fprintf(stderr, "orb-bench: %s: cannot open the world file: %s\n", WorldFile.c_str(), why.c_str());
-        return orb::kExitFailure;
+        return orb::Fail("orb-bench", WorldFile + ": cannot open the world file: " + why);
     }
     try {
         if (timeOneLoad) return TimeOneLoad();
@@ -458,15 +458,8 @@ int main(int argc, char** argv) {
         }
         // With JSON on standard output the summary goes to standard error, so both stay readable.
         std::fputs(summary.c_str(), json ? stderr : stdout);
-    } catch (const WorldError& e) {
-        std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), e.Message().c_str());
-        return 1;
-    } catch (const orb::DVectError& e) {
-        std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), e.Message().c_str());
-        return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), e.what());
-        return 1;
+        return orb::Fail("orb-bench", WorldFile + ": " + orb::ErrorMessage(e));
     }
     benchmark::Shutdown();
     return 0;
