@@ -45,33 +45,47 @@ extern "C" void RemoveTemporariesAndEnd(int signal) {
     raise(signal);
 }
 
-// Installs the handler for each ending signal that still has its default action; a program's own
-// handler (or an ignored signal) is left as it is.
-void InstallSignalHandlers() {
-    static std::mutex installing;
-    const std::lock_guard<std::mutex> lock(installing);
+// The handler is installed only while a temporary lives, for each ending signal that has its default
+// action then; a program's own handler (SDL's, say, installed later over the default) or an ignored
+// signal is left as it is.
+std::mutex HandlerLock;
+int LiveTemporaries = 0;  // guarded by HandlerLock
+
+void HandlerFor(bool install) {
     for (const int signal : kEndingSignals) {
         struct sigaction now {};
-        if (sigaction(signal, nullptr, &now) != 0) continue;
-        if ((now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL) continue;
-        struct sigaction handler {};
-        handler.sa_handler = RemoveTemporariesAndEnd;
-        sigemptyset(&handler.sa_mask);
-        for (const int other : kEndingSignals) sigaddset(&handler.sa_mask, other);
-        sigaction(signal, &handler, nullptr);
+        if (sigaction(signal, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0) continue;
+        struct sigaction next {};
+        sigemptyset(&next.sa_mask);
+        if (install && now.sa_handler == SIG_DFL) {
+            next.sa_handler = RemoveTemporariesAndEnd;
+            for (const int other : kEndingSignals) sigaddset(&next.sa_mask, other);
+        } else if (!install && now.sa_handler == RemoveTemporariesAndEnd) {
+            next.sa_handler = SIG_DFL;
+        } else {
+            continue;
+        }
+        sigaction(signal, &next, nullptr);
     }
+}
+
+void CountTemporary(int change) {
+    const std::lock_guard<std::mutex> lock(HandlerLock);
+    LiveTemporaries += change;
+    if (change > 0 && LiveTemporaries == 1) HandlerFor(true);
+    if (change < 0 && LiveTemporaries == 0) HandlerFor(false);
 }
 
 // Claims a slot for `path`; -1 when every slot is taken or the name is too long (the temporary is
 // then removed by a later write of its destination instead).
 int RegisterTemporary(const std::string& path) {
     if (path.size() >= sizeof TemporarySlots[0].Path) return -1;
-    InstallSignalHandlers();
     for (int i = 0; i < kTemporarySlots; ++i) {
         bool expected = false;
         if (!TemporarySlots[i].Claimed.compare_exchange_strong(expected, true)) continue;
         std::memcpy(TemporarySlots[i].Path, path.c_str(), path.size() + 1);
         TemporarySlots[i].Live.store(true, std::memory_order_release);
+        CountTemporary(+1);
         return i;
     }
     return -1;
@@ -82,6 +96,7 @@ void UnregisterTemporary(int& slot) {
     TemporarySlots[slot].Live.store(false, std::memory_order_release);
     TemporarySlots[slot].Claimed.store(false, std::memory_order_release);
     slot = -1;
+    CountTemporary(-1);
 }
 
 // Removes the temporaries ".NAME.PID.XXXXXX" in `folder` whose writer, process PID, has ended
