@@ -165,7 +165,7 @@ int32_t BMP::ReadKeptRle8(std::FILE* f, uint64_t fileLength) {
         for (uint32_t k = 0; k < rows; ++k) Row_Index[k] = RleRowStart{static_cast<uint32_t>(codeBytes), 0};
         return BMP_NotEnoughRAM;
     }
-    const bool complete = bmp_rle::ScanRows8(Data, codeBytes, static_cast<uint32_t>(Info_Header.biWidth),
+    const bool complete = orb::bmp::ScanRows8(Data, codeBytes, static_cast<uint32_t>(Info_Header.biWidth),
                                              rows, streamStarts.get());
     const bool bottomUp = Info_Header.biHeight > 0;
     for (uint32_t j = 0; j < rows; ++j) Row_Index[bottomUp ? j : rows - 1 - j] = streamStarts[j];
@@ -184,9 +184,9 @@ int32_t BMP::DecodeRle(std::FILE* f, uint64_t streamBytes, bool rle4) {
     }
     Data_Size = static_cast<uint32_t>(planeBytes);
     if (!ReadExactly(f, codes.get(), streamBytes)) return BMP_ReadError;
-    const bmp_rle::RowLayout layout{Data, static_cast<uint32_t>(Info_Header.biWidth), rows,
+    const orb::bmp::RowLayout layout{Data, static_cast<uint32_t>(Info_Header.biWidth), rows,
                                     static_cast<uint32_t>(Width_In_Bytes)};
-    return bmp_rle::Decode(codes.get(), streamBytes, rle4, layout) ? BMP_NoError : BMP_ReadError;
+    return orb::bmp::Decode(codes.get(), streamBytes, rle4, layout) ? BMP_NoError : BMP_ReadError;
 }
 
 void BMP::WriteBMP(const char* fileName, uint32_t options) {
@@ -232,14 +232,14 @@ void BMP::WriteBMP(const char* fileName, uint32_t options) {
         }
         const uint32_t width = static_cast<uint32_t>(Info_Header.biWidth);
         ORB_ASSERT("bmp", width <= static_cast<uint32_t>(Width_In_Bytes));
-        std::unique_ptr<uint8_t, FreeDeleter> encoded(AllocatePixels(bmp_rle::MaxEncodedRow8(width) + 2));
+        std::unique_ptr<uint8_t, FreeDeleter> encoded(AllocatePixels(orb::bmp::MaxEncodedRow8(width) + 2));
         if (!encoded) {
             Error_Code = BMP_NotEnoughRAM;
             return;
         }
         for (uint32_t y = 0; y < rows; ++y) {
             const uint8_t* row = Data + static_cast<size_t>(y) * Width_In_Bytes;
-            size_t n = bmp_rle::EncodeRow8(row, width, encoded.get());
+            size_t n = orb::bmp::EncodeRow8(row, width, encoded.get());
             if (y + 1 == rows) {
                 encoded.get()[n++] = 0;  // end of bitmap
                 encoded.get()[n++] = 1;
