@@ -67,18 +67,14 @@ void DemoProgram::DrawFrame() {
     if (Renderer_ != nullptr) {
         Renderer_->RenderFrame(World);
     } else {
-        RenderFrame(World);
+        RenderFrame(World, Bounds_ ? &*Bounds_ : nullptr);
     }
 }
 
 void DemoProgram::PrepareSkipping() {
     if (!Skip_) return;
     Bounds_.emplace(World);
-    if (Renderer_ != nullptr) {
-        Renderer_->UseSkipBounds(&*Bounds_);
-    } else {
-        MainRenderContext.Skip = &*Bounds_;
-    }
+    if (Renderer_ != nullptr) Renderer_->UseSkipBounds(&*Bounds_);
 }
 
 void DemoProgram::RenderAndPresent() {
@@ -143,12 +139,6 @@ int DemoProgram::Run() {
     std::streambuf* const console = std::cout.rdbuf();
     std::FILE* log = nullptr;
     Loop s;
-    // The one-thread frames read the skip bounds through the main render context: it gives them up
-    // however the run ends, before the bounds go with the program.
-    struct MainSkipRestored {
-        const SkipBounds* Before = MainRenderContext.Skip;
-        ~MainSkipRestored() { MainRenderContext.Skip = Before; }
-    } mainSkip;
     try {
         std::cout << "### Initializing r3D from: " << kWorldFileName << "\n";
         // The world comes first: without it nothing else is set up.

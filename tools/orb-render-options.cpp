@@ -12,8 +12,8 @@
 #include "camera/view_mode_table.h"
 #include "cp/assert.h"
 #include "render/render_frame.h"
+#include "render/skip_bounds.h"
 #include "render/threaded_renderer.h"
-#include "render/walk/skip_bounds.h"
 
 namespace {
 
