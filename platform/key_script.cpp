@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "cp/printable_text.h"
 #include "cp/readable_file.h"
 
 namespace orb::platform {
@@ -78,14 +79,15 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
             if (count.empty() || count.size() > 6 ||
                 count.find_first_not_of("0123456789") != std::string::npos ||
                 (reads = std::atoi(count.c_str())) < 1) {
-                error = "bad hold count in key script entry '" + entry + "' (want NAME:N, N >= 1)";
+                error =
+                    "bad hold count in key script entry '" + PrintableText(entry) + "' (want NAME:N, N >= 1)";
                 return std::nullopt;
             }
         }
         const auto key = ScriptKey(name);
         if (!key) {
             error =
-                "unknown key '" + name +
+                "unknown key '" + PrintableText(name) +
                 "' in key script (names: Up Down Left Right PgUp PgDn S B F1 Esc Y N, or a scan code 1..127)";
             return std::nullopt;
         }
