@@ -25,7 +25,8 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$stage/install.log" ||
     fail "cmake --install"
 }
 root=$stage/usr
-id=net.orbdemo.orb
+# The AppStream id (ORB_APP_ID) names the desktop entry.
+id=$(basename "$(ls "$root"/share/applications/*.desktop)" .desktop)
 for p in orb orb-render orb-world orb-mkworld orb-bmp; do
     [ -x "$root/bin/$p" ] || fail "bin/$p is not installed"
     [ -s "$root/share/man/man1/$p.1.gz" ] || fail "the manual of $p is not installed"
