@@ -342,7 +342,7 @@ std::string FishQuoted(const std::string& text) {
 std::string FishOption(const OptionModel& option) {
     std::string s;
     for (const std::string& name : option.Names) {
-        // fish calls a long option of one dash "old"; CLI11's short names are single letters.
+        // -l names a long option (--name), -s a one-letter one (-n).
         s += name.starts_with("--") ? " -l " + name.substr(2) : " -s " + name.substr(1);
     }
     if (!option.ValueName.empty()) {
@@ -361,9 +361,15 @@ std::string FishOption(const OptionModel& option) {
     return s + " -d " + FishQuoted(option.Summary);
 }
 
-// The completion of an argument that is a file or a folder.
-std::string FishArgument(ValueKind kind) {
-    return kind == ValueKind::File ? " -F" : " -a '(__fish_complete_directories)'";
+// What a command's arguments complete to, as arguments to `complete`: fish cannot tell one argument
+// from the next, so the kind of the first file or folder argument serves them all (orb-world's
+// cluster FILE S K offers file names for S and K too). Empty when none is a file or folder.
+std::string FishArguments(const CommandModel& command) {
+    for (const ArgumentModel& argument : command.Arguments) {
+        if (argument.Kind == ValueKind::File) return " -F";
+        if (argument.Kind == ValueKind::Folder) return " -a '(__fish_complete_directories)'";
+    }
+    return {};
 }
 
 std::string FishScript(const CommandModel& top) {
@@ -372,26 +378,18 @@ std::string FishScript(const CommandModel& top) {
                     " --shell-completion fish` from its own command line\n";
     // No file names unless an argument or option value is a file.
     s += head + " -f\n";
-    std::vector<std::string> names;
-    for (const CommandModel& c : top.Commands) names.push_back(c.Name);
     const std::string atTop = top.Commands.empty() ? "" : " -n __fish_use_subcommand";
     for (const OptionModel& option : top.Options) s += head + atTop + FishOption(option) + "\n";
-    for (const ArgumentModel& argument : top.Arguments) {
-        if (argument.Kind == ValueKind::Nothing) continue;
-        s += head + atTop + FishArgument(argument.Kind) + "\n";
-        break;  // one line enables the kind for every argument
-    }
+    if (const std::string arguments = FishArguments(top); !arguments.empty())
+        s += head + atTop + arguments + "\n";
     for (const CommandModel& c : top.Commands) {
         s += head + atTop + " -a " + c.Name + " -d " + FishQuoted(c.Summary) + "\n";
     }
     for (const CommandModel& c : top.Commands) {
         const std::string within = head + " -n " + FishQuoted("__fish_seen_subcommand_from " + c.Name);
         for (const OptionModel& option : c.Options) s += within + FishOption(option) + "\n";
-        for (const ArgumentModel& argument : c.Arguments) {
-            if (argument.Kind == ValueKind::Nothing) continue;
-            s += within + FishArgument(argument.Kind) + "\n";
-            break;
-        }
+        if (const std::string arguments = FishArguments(c); !arguments.empty())
+            s += within + arguments + "\n";
     }
     return s;
 }
