@@ -154,6 +154,9 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
     } catch (const CLI::CallForVersion&) {
         o.Version = true;
         return o;
+    } catch (const ShellCompletionRequest& request) {
+        o.ShellCompletion = request.Script;
+        return o;
     } catch (const CLI::ParseError& e) {
         // CLI11's messages name the option or argument concerned; kept to one line.
         error = e.what();

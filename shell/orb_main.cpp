@@ -70,6 +70,10 @@ int OrbMain(int argc, const char* const* argv) {
         std::cout << HostVersionLine() << "\n";
         return 0;
     }
+    if (!options->ShellCompletion.empty()) {
+        std::cout << options->ShellCompletion;
+        return 0;
+    }
     // Said when the demo is to run, not in the answer to --help or --version.
     if (!configRead) std::cerr << "orb: " << warning << " (file ignored)\n";
 

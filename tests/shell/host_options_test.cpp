@@ -107,7 +107,8 @@ TEST(HostOptions, BadOptionsNameTheArgument) {
         {{"--record-keys"}, "--record-keys"},
         {{"--timedemo", "Up", "--keys", "Up"}, "--timedemo"},
         {{"--timedemo", "Up", "--fps", "5"}, "--fps"},
-        {{"--keys", "@"}, "--keys"}};
+        {{"--keys", "@"}, "--keys"},
+        {{"--shell-completion", "tcsh"}, "--shell-completion"}};
     for (const auto& [args, named] : bad) {
         std::string error;
         EXPECT_FALSE(Parse(args, error)) << args[0];
@@ -168,6 +169,21 @@ TEST(HostOptions, HelpAndVersionGoToStandardOutput) {
     const std::string line = testing::internal::GetCapturedStdout();
     EXPECT_EQ(line, HostVersionLine() + "\n");
     EXPECT_EQ(line.rfind("orb ", 0), 0u);
+}
+
+// The hidden --shell-completion answers with the script alone, whatever else the command line holds
+// (the build runs it to make the installed completions), and stays out of the help.
+TEST(HostOptions, ShellCompletionGoesToStandardOutput) {
+    setenv("XDG_CONFIG_HOME", "/nonexistent/orb-test", 1);
+    EXPECT_EQ(HostUsage().find("--shell-completion"), std::string::npos);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const char* argv[] = {"orb", "--scale", "2", "--shell-completion", "bash", "--bogus"};
+    EXPECT_EQ(OrbMain(6, argv), 0);
+    const std::string script = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(script.find("complete -F _orb orb\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("--threads"), std::string::npos) << script;
 }
 
 TEST(HostOptions, BadCommandLineExitsTwoWithOneLine) {

@@ -92,6 +92,20 @@ TEST_F(CommandLineTest, EveryProgramHasHelpVersionAndRefusesAnUnknownOption) {
         EXPECT_EQ(Lines(bogus.Err), 1u) << name << ": " << bogus.Err;
         EXPECT_EQ(bogus.Err.rfind(name + ": ", 0), 0u) << bogus.Err;
         EXPECT_NE(bogus.Err.find("--bogus-option"), std::string::npos) << bogus.Err;
+
+        // The completion scripts the build installs, hidden from the help.
+        EXPECT_EQ(help.Out.find("--shell-completion"), std::string::npos) << name;
+        std::string function = "_" + name;
+        std::replace(function.begin(), function.end(), '-', '_');
+        for (const auto& [shell, registers] :
+             {std::pair{"bash", "complete -F " + function + " " + name + "\n"},
+              std::pair{"zsh", "#compdef " + name + "\n"}, std::pair{"fish", "complete -c " + name + " "}}) {
+            const ProgramRun script = Execute(p.Path, std::string("--shell-completion ") + shell);
+            EXPECT_EQ(script.Status, 0) << name << " " << shell << ": " << script.Err;
+            EXPECT_NE(script.Out.find(registers), std::string::npos) << name << " " << shell << ":\n"
+                                                                     << script.Out;
+            EXPECT_EQ(script.Err, "") << name;
+        }
     }
     EXPECT_STRNE(orb::OrbVersion(), "");
 }
@@ -161,6 +175,7 @@ TEST_F(CommandLineTest, RefusedCommandLinesNameTheArgument) {
         {ORB_BMP, "colors in.bmp 0 out.bmp", "N"},
         {ORB_BMP, "frobnicate", "frobnicate"},
         {ORB_BMP, "half in.bmp out.bmp --shift-z", "--shift-z"},
+        {ORB_WORLD, "--shell-completion tcsh", "--shell-completion: takes bash, zsh or fish, not 'tcsh'"},
         // An empty file or folder name is refused by every program alike, before anything is read.
         {ORB_RENDER, "-o ''", "-o: wants a file name"},
         {ORB_MKWORLD, "-o ''", "--output: wants a file name"},
