@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bmp/bmp.h"
+#include "cp/atomic_file.h"
 #include "cp/command_line.h"
 #include "cp/readable_file.h"
 
@@ -25,8 +26,16 @@ int Failed(const BMP& bmp, const std::string& file) {
 }
 
 // Writes OUT and names it on standard output, as every program names the file it wrote.
-int Write(BMP& bmp, const std::string& file, bool rle) {
+int Write(BMP& bmp, const std::string& in, const std::string& file, bool rle) {
     bmp.WriteBMP(file.c_str(), rle ? kWriteRle8 : 0);
+    // A picture RLE8 cannot hold is a fault of the input, not of the file to be written.
+    if (bmp.Error_Code == BMP_Needs8Bits) return Failed(bmp, in);
+    if (bmp.Error_Code == BMP_CannotOpenFile) {
+        // The BMP's error code holds no reason; opening the file once more finds it.
+        const orb::AtomicFile again(file);
+        if (!again.IsOpen())
+            return orb::Fail("orb-bmp", file + ": " + bmp.BMPErrorName() + ": " + again.Error());
+    }
     if (bmp.Error_Code) return Failed(bmp, file);
     const BitmapInfoHeader& h = bmp.Info_Header;
     std::cout << "orb-bmp: wrote " << file << " (" << h.biWidth << " x " << (h.biHeight < 0 ? -h.biHeight : h.biHeight)
@@ -97,14 +106,14 @@ int main(int argc, char** argv) {
 
     bmp.ReadBMP(in.c_str(), 0);
     if (bmp.Error_Code) return Failed(bmp, in);
-    if (*convert) return Write(bmp, out, rle);
+    if (*convert) return Write(bmp, in, out, rle);
     if (*half) {
         BMP halved;
         halved.HalfSizeVote(bmp, shiftX, shiftY, 0);
         if (halved.Error_Code) return Failed(halved, in);
-        return Write(halved, out, rle);
+        return Write(halved, in, out, rle);
     }
     bmp.ReduceColors(colours);
     if (bmp.Error_Code) return Failed(bmp, in);
-    return Write(bmp, out, rle);
+    return Write(bmp, in, out, rle);
 }
