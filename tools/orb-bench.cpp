@@ -473,17 +473,9 @@ std::string TerrainSummary(int threads) {
     return lines;
 }
 
-// --count-frames: each camera of the case drawn once in the view on the calling thread, in a function of
-// its own, for an instruction count (valgrind --tool=callgrind --toggle-collect='*CountedFrames*').
-// Each camera's first frame is drawn before, outside the count, so the count is of frames that find
-// their view and rays in place, as in the summary.
-[[gnu::noinline]] void CountedFrames(const std::vector<BenchCamera>& cameras) {
-    for (const BenchCamera& c : cameras) {
-        SetUpCamera(c);
-        RenderFrame(*World, FrameBounds());
-    }
-}
-
+// --count-frames: each camera of the case drawn once in the view on the calling thread with RenderFrame,
+// for an instruction count (valgrind --tool=callgrind --toggle-collect='RenderFrame(*': the frames
+// alone, without the camera's set-up).
 int CountFrames(const std::string& which, int view) {
     std::vector<BenchCamera> cameras = which == "terrain" ? TerrainPoses(kTerrainOrigin, kTerrainOrigin)
                                        : which == "sky"   ? SkyPoses()
@@ -503,7 +495,6 @@ int CountFrames(const std::string& which, int view) {
         SetUpCamera(c);
         RenderFrame(*World, FrameBounds());
     }
-    CountedFrames(cameras);
     std::printf("%s view=%d frames=%zu\n", which.c_str(), view, cameras.size());
     return 0;
 }
