@@ -140,7 +140,12 @@ int OrbMain(int argc, const char* const* argv) {
     if (!options->RecordKeys.empty()) watch.Recorder = &recorder;
     // The DOS run-time's part: the program's static objects around its entry point.
     auto program = std::make_unique<DemoProgram>();
-    program->DrawOnThreads(options->Threads);
+    try {
+        program->DrawOnThreads(options->Threads);
+    } catch (const ThreadStartError& e) {
+        std::cerr << "orb: --threads: " << e.what() << "\n";
+        return 1;
+    }
     program->SkipEmptySteps(options->Skip);
     program->ObserveReads(&WatchRead, &watch);
     int status = program->Run();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cp/usable_cpus.h"
 #include "shell/host_options.h"
 #include "shell/orb_main.h"
 
@@ -119,9 +120,13 @@ TEST(HostOptions, BadOptionsNameTheArgument) {
 
 // The numbers are refused in the words every program uses for a value out of its range.
 TEST(HostOptions, NumbersOutOfRangeAreRefusedInTheProgramsWording) {
+    // The most threads fit the machine: 4 per usable CPU, at least 16.
+    const std::string threads = "--threads: takes a thread count from 1 to " + std::to_string(MostThreads());
+    const std::string tooMany = std::to_string(MostThreads() + 1);
     const std::pair<std::vector<const char*>, std::string> cases[] = {
-        {{"--threads", "0"}, "--threads: takes a thread count from 1 to 1024, not '0'"},
-        {{"--threads", "four"}, "--threads: takes a thread count from 1 to 1024, not 'four'"},
+        {{"--threads", "0"}, threads + ", not '0'"},
+        {{"--threads", "four"}, threads + ", not 'four'"},
+        {{"--threads", tooMany.c_str()}, threads + ", not '" + tooMany + "'"},
         {{"--scale", "9"}, "--scale: takes a whole number from 1 to 8, not '9'"},
         {{"--fps", "-1"}, "--fps: takes a whole number from 0 to 1000, not '-1'"},
     };
