@@ -17,13 +17,15 @@ constexpr const char* kDescription =
     "writes the log SWORLD1.LOG and the (empty) file D0.TXT there. That folder is the current\n"
     "directory, or --dir; when neither has a SWORLD1.DAT (and no --world is given), an installed orb\n"
     "uses the installed world and keeps its files in $XDG_STATE_HOME/orb (~/.local/state/orb).\n"
-    "Settings of $XDG_CONFIG_HOME/orb/orb.toml (scale, fullscreen, fps, threads) apply unless the\n"
-    "command line gives them.";
+    "Settings of $XDG_CONFIG_HOME/orb/orb.toml (scale, fullscreen, fps, threads, explore, the\n"
+    "[explorer] speeds and the [keys] map) apply unless the command line gives them.";
 
 constexpr const char* kKeysText =
     "Keys: arrows walk and turn, PgUp/PgDn rise and sink, S/B smaller/bigger view, F1 or any other key\n"
     "the help, Esc then Y leaves. Host keys (never seen by the demo): Alt+Enter fullscreen,\n"
-    "F12 or PrintScreen a screenshot (orb-shot-NNNN.png).";
+    "F12 or PrintScreen a screenshot (orb-shot-NNNN.png). With --explore: arrows walk and turn by\n"
+    "time, Comma/Period step sideways, F toggles flying (PgUp/PgDn rise and sink), a click in the\n"
+    "window takes the mouse for turning, Ctrl+Alt gives it back.";
 
 // A key script of the command line: the text itself, or @FILE, which ReadKeysFile reads after the
 // command line was accepted (an unreadable file is a failure, not a bad command line).
@@ -73,6 +75,10 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
         "Draw every step of the walk instead of skipping the stretches that\n"
         "paint nothing (for comparisons; the pictures are the same)");
     app->add_flag("--headless", o.Headless, "No window, no SDL video: keys come from --keys");
+    app->add_flag("--explore", o.Explore,
+                  "Walk instead of fly: movement by time (the same at every --fps),\n"
+                  "the eye kept above the floor, steps climbed, walls in the way,\n"
+                  "falls onto lower floors; F toggles flying; the mouse turns");
     CLI::Option* keys = app->add_option_function<std::string>(
                                "--keys", [&o](const std::string& text) { TakeKeyScript("--keys", text, o); },
                                "Comma-separated presses NAME[:N]: press, hold for N reads of\n"
