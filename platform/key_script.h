@@ -28,6 +28,9 @@ struct ScriptStep {
     int32_t MouseX = 0;     // Motion: sideways mouse counts, rightwards > 0
 };
 
+// The largest key script file read (16 MiB: hours of a recorded run).
+inline constexpr size_t kKeyScriptFileLimit = size_t{16} << 20;
+
 class KeyScript {
   public:
     // Parses the text form; on an error returns nothing and sets `error` to a one-line reason.
