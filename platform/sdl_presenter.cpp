@@ -382,12 +382,12 @@ void SdlPresenter::Handle(const SDL_Event& event, InputSink& sink) {
                 if (down && event.key.repeat == 0) ToggleFullscreen();
                 return;
             }
-            // Ctrl+Alt, in either order, gives the mouse back.
+            // While the mouse is held, Ctrl is the host's: Ctrl+Alt, in either order, gives the mouse back.
             const bool ctrl = key.scancode == SDL_SCANCODE_LCTRL || key.scancode == SDL_SCANCODE_RCTRL;
             const bool alt = key.scancode == SDL_SCANCODE_LALT || key.scancode == SDL_SCANCODE_RALT;
-            if (down && MouseHeld_ &&
-                ((ctrl && (key.mod & KMOD_ALT) != 0) || (alt && (key.mod & KMOD_CTRL) != 0))) {
-                HoldMouse(false);
+            if (down && MouseHeld_ && (ctrl || alt)) {
+                if ((ctrl && (key.mod & KMOD_ALT) != 0) || (alt && (key.mod & KMOD_CTRL) != 0))
+                    HoldMouse(false);
                 return;
             }
             if (key.scancode == SDL_SCANCODE_PRINTSCREEN || key.scancode == SDL_SCANCODE_F12) {

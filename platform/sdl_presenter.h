@@ -11,9 +11,9 @@
 // program to quit. A minimised window is not drawn.
 //
 // With MouseTurning (the host's explorer mode) a click in the window takes the mouse: SDL's relative
-// mouse mode, each motion handed to the sink as MouseMotion, until Ctrl+Alt (in either order; the
-// key pressed second never reaches the program) or the window losing the focus gives it back. The
-// title says which.
+// mouse mode, each motion handed to the sink as MouseMotion, until Ctrl+Alt (in either order; while
+// the mouse is held neither key reaches the program) or the window losing the focus gives it back.
+// The title says which.
 //
 // Keys reach the program as set-1 scan codes: by physical position, except the letter keys, which
 // are sent by the letter on the key (so that S, B and Y answer on every layout).

@@ -84,23 +84,26 @@ TEST_F(Sdl, AClickTakesTheMouseForTurningAndCtrlAltGivesItBack) {
     Screen->Poll(Sink);
     EXPECT_EQ(Sink.MouseX, (std::vector<int32_t>{-3, 7}));
     EXPECT_NE(Screen->Title().find("Ctrl+Alt frees the mouse"), std::string::npos) << Screen->Title();
-    // Ctrl, then Alt with Ctrl down: the mouse is free; Ctrl itself was an ordinary key.
+    // Ctrl, then Alt with Ctrl down: the mouse is free, and neither key reached the program.
     PushKey(true, SDL_SCANCODE_LCTRL, SDLK_LCTRL);
     PushKey(true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LCTRL);
     PushMouse(4);
     Screen->Poll(Sink);
     EXPECT_EQ(Sink.MouseX.size(), 2u);
-    EXPECT_EQ(Sink.Keys, (std::vector<Recorder::Event>{{0x1D, false, true}}));
+    EXPECT_TRUE(Sink.Keys.empty());
     EXPECT_NE(Screen->Title().find("click to turn with the mouse"), std::string::npos) << Screen->Title();
-    // Taken again, and given back by Alt, then Ctrl, which then never reaches the program.
+    // Taken again, and given back by Alt, then Ctrl; free, Ctrl is an ordinary key again.
     PushClick();
     Screen->Poll(Sink);
     PushKey(true, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_NONE);
     PushKey(true, SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RALT);
     PushMouse(9);
+    PushKey(false, SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RALT);
+    PushKey(false, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_NONE);
+    PushKey(true, SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_NONE);
     Screen->Poll(Sink);
     EXPECT_EQ(Sink.MouseX.size(), 2u);
-    EXPECT_EQ(Sink.Keys.size(), 1u);
+    EXPECT_EQ(Sink.Keys, (std::vector<Recorder::Event>{{0x1D, true, true}}));
 }
 
 TEST_F(Sdl, WithoutMouseTurningAClickTakesNothing) {
