@@ -70,12 +70,12 @@ void ExplorerDriver::Mouse(int32_t dx) {
     MouseX_ += dx;
 }
 
+ExplorerDriver::CameraPose ExplorerDriver::Pose() const {
+    return CameraPose{Camera_.xOrg, Camera_.yOrg, Camera_.zOrg, Camera_.xAng, Camera_.yAng};
+}
+
 void ExplorerDriver::Settle(platform::InputSink& sink) {
-    if (!Started_) {
-        Explorer_.Start(Camera_);
-        Started_ = true;
-    }
-    bool busy = ToggleFly_ || MouseX_ != 0 || !Explorer_.AtRest();
+    bool busy = ToggleFly_ || MouseX_ != 0 || (Started_ && !Explorer_.AtRest());
     for (int a = 0; a < kActions; ++a) busy = busy || (a != Fly && Held_[a] > 0);
     const uint8_t wanted = !busy || !UserActed_ ? 0 : Explorer_.Eye() < kFrameKeySwitch ? kPgUp : kPgDn;
     if (wanted == FrameKey_) return;
@@ -87,6 +87,8 @@ void ExplorerDriver::Settle(platform::InputSink& sink) {
 void ExplorerDriver::Dispatch(uint8_t key, int32_t step) {
     // The explorer keeps the user's page keys, so every page key the demo dispatches is a frame key.
     if (key != kPgUp && key != kPgDn) return;
+    if (!Started_ || Pose() != Left_) Explorer_.Start(Camera_);
+    Started_ = true;
     ExplorerInput input;
     input.Forward = Held_[Forward] > 0;
     input.Back = Held_[Back] > 0;
@@ -113,6 +115,8 @@ void ExplorerDriver::Dispatch(uint8_t key, int32_t step) {
     const int64_t low = 1 << Orb_Position_Shift, high = Camera_.World_Extent - 2 * low;
     const int64_t z = std::clamp<int64_t>(Explorer_.CameraZ() - raise, low, high);
     Camera_.SetPosition(Explorer_.CameraX(), Explorer_.CameraY(), static_cast<int32_t>(z));
+    Left_ = Pose();
+    Left_.Z = static_cast<int32_t>(std::clamp<int64_t>(z + raise, low, high));  // after the demo's Raise
 }
 
 }  // namespace orb

@@ -14,6 +14,10 @@
 //
 // The explorer's clock is the emulated display's: each frame is 1 / fps seconds (1 / 30 when the
 // display is unpaced), so that a script of key reads replays to the same frames at any speed.
+//
+// The camera stays the truth: the explorer starts from it at the first frame key, and starts again
+// from it whenever it stands elsewhere than the explorer left it (another part of the host placed it,
+// or the demo moved it by a key of its own), so that nothing else's placement is undone.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +40,7 @@ class ExplorerDriver {
     // Sideways mouse motion.
     void Mouse(int32_t dx);
     // After the input of one service point (the presenter's Poll or Wait): presses, switches or
-    // releases the frame key through `sink` as the explorer needs frames or not. Starts the explorer
-    // at the camera the first time (after the demo placed it).
+    // releases the frame key through `sink` as the explorer needs frames or not.
     void Settle(platform::InputSink& sink);
     // The demo dispatches `key` with `step` (DemoProgram's dispatch observer): for the frame key, one
     // frame of the explorer, set on the camera.
@@ -47,6 +50,12 @@ class ExplorerDriver {
 
   private:
     enum Action { Forward, Back, TurnLeft, TurnRight, StrafeLeft, StrafeRight, Rise, Sink, Fly, kActions };
+    // The camera as the explorer left it after its last frame.
+    struct CameraPose {
+        int32_t X, Y, Z, XAng, YAng;
+        bool operator==(const CameraPose&) const = default;
+    };
+    CameraPose Pose() const;
 
     ::Orb& Camera_;
     Explorer Explorer_;
@@ -55,6 +64,7 @@ class ExplorerDriver {
     bool ToggleFly_ = false;   // the fly key went down since the last frame
     int32_t MouseX_ = 0;       // mouse counts since the last frame
     bool Started_ = false;
+    CameraPose Left_{};       // valid once Started_
     bool UserActed_ = false;  // the user has pressed a key or moved the mouse: the first help is theirs
     uint8_t FrameKey_ = 0;    // the frame key held down, 0 for none
 };
