@@ -84,9 +84,12 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
                                "--keys", [&o](const std::string& text) { TakeKeyScript("--keys", text, o); },
                                "Comma-separated presses NAME[:N]: press, hold for N reads of\n"
                                "the key latch (default 1), release; NAME is Up Down Left Right\n"
-                               "PgUp PgDn S B F1 Esc Y N or a decimal set-1 scan code; @FILE\n"
-                               "reads the script from FILE. Implies --headless; when the\n"
-                               "script runs out, the demo ends as if its window were closed")
+                               "PgUp PgDn S B F1 Esc Y N, a decimal set-1 scan code or any\n"
+                               "key's name (W, Space, Comma, ...). +NAME presses and keeps the\n"
+                               "key down, -NAME releases it, ~N lets N reads pass, Mouse:DX\n"
+                               "moves the mouse sideways; @FILE reads the script from FILE.\n"
+                               "Implies --headless; when the script runs out, the demo ends\n"
+                               "as if its window were closed")
                             ->option_text("SCRIPT")
                             ->type_name("SCRIPT");
     app->add_option_function<std::string>(
