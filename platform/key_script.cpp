@@ -98,7 +98,8 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
         if (sign == '+' || sign == '-') {
             const auto key = ScriptKey(entry.substr(1));
             if (!key) {
-                error = "unknown key '" + entry.substr(1) + "' in key script entry '" + entry + "'";
+                error = "unknown key '" + PrintableText(entry.substr(1)) + "' in key script entry '" +
+                        PrintableText(entry) + "'";
                 return std::nullopt;
             }
             if (sign == '+') script.Press(key->first, key->second);
@@ -109,7 +110,7 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
         if (sign == '~') {
             const std::optional<int> reads = Count(entry.substr(1), 6, false);
             if (!reads || *reads < 1) {
-                error = "bad read count in key script entry '" + entry + "' (want ~N, N >= 1)";
+                error = "bad read count in key script entry '" + PrintableText(entry) + "' (want ~N, N >= 1)";
                 return std::nullopt;
             }
             script.Hold(*reads);
@@ -122,7 +123,7 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
             const std::optional<int> dx =
                 colon == std::string::npos ? std::nullopt : Count(entry.substr(colon + 1), 6, true);
             if (!dx) {
-                error = "bad mouse motion in key script entry '" + entry + "' (want Mouse:DX)";
+                error = "bad mouse motion in key script entry '" + PrintableText(entry) + "' (want Mouse:DX)";
                 return std::nullopt;
             }
             script.Motion(*dx);
