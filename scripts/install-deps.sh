@@ -2,7 +2,15 @@
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages Orb needs to build, test and run, if any are missing.
 # As root it runs apt-get itself; otherwise it prints the exact command to run.
+#   scripts/install-deps.sh        what make run, make test and the other host targets need
+#   scripts/install-deps.sh web    what make web and make test-web need besides
 set -eu
+if [ "${1:-}" = web ]; then
+    # Node and npm count as there when their commands are (another node may come first on the PATH).
+    packages=(emscripten chromium)
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
+else
 packages=(
     cmake g++ make pkg-config ninja-build
     libcli11-dev
@@ -13,6 +21,7 @@ packages=(
     clang-14 libclang-rt-14-dev
     help2man desktop-file-utils appstream dpkg-dev
 )
+fi
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -4,9 +4,11 @@
 // page records its class, so a block is freed by its offset alone (the length word before an
 // element's data may be rewritten by its owner, for example with a pattern mask).
 #include "cp/dynvect/arena.h"
+#include "cp/dynvect/arena_reserve.h"
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
@@ -83,8 +85,11 @@ ArenaState& State() {
 }
 
 void Reserve(ArenaState& s) {
-    // Try 4 GiB first; a machine with a smaller address-space limit still gets a usable arena.
-    for (size_t bytes = size_t{MaxPages} << PageShift; bytes >= (size_t{64} << 20); bytes /= 2) {
+    // Try the most the platform reserves first (4 GiB on a 64-bit host); a machine with a smaller
+    // address-space limit still gets a usable arena. The product is taken in 64 bits: on a 32-bit
+    // size_t, 4 GiB is 0.
+    const uint64_t most = std::min<uint64_t>(uint64_t{MaxPages} << PageShift, ArenaReserveMost());
+    for (size_t bytes = static_cast<size_t>(most); bytes >= (size_t{64} << 20); bytes /= 2) {
         void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
             // Large pages where the system offers them: the world's blocks are megabytes filled
