@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cp/atomic_file.h"
+#include "cp/new_file_mode.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,17 +13,6 @@
 #include <vector>
 
 namespace orb {
-
-namespace {
-
-// The permissions a file newly created by open(path, O_CREAT, 0666) would get.
-mode_t NewFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-}  // namespace
 
 AtomicFile::AtomicFile(std::string path) : Path_(std::move(path)) {
     // A destination that is a symbolic link is written through it, as opening it would: the file it

@@ -39,6 +39,11 @@ window.orbPage = (() => {
         state.failed = text;
     }
 
+    function clearFailure() {
+        overlay.classList.remove("error");
+        state.failed = null;
+    }
+
     function print(line) {
         state.lines.push(line);
         consoleText.textContent += line + "\n";
@@ -83,8 +88,10 @@ window.orbPage = (() => {
         return new Uint8Array(await new Response(stream).arrayBuffer());
     }
 
-    // Starts a fresh program with the world `bytes` (the one before is closed first).
-    async function start(bytes, args) {
+    // Starts a fresh program (the one before is closed first) with the world `bytes`, or with `files`
+    // ({path, bytes}) in its file system and `args` that say what to build of them.
+    async function start(bytes, args, files = []) {
+        state.last = { bytes, args, files };
         if (state.module && state.module.orbInput) state.module.orbInput.close();
         state.module = null;
         state.frames = 0;
@@ -93,25 +100,43 @@ window.orbPage = (() => {
         state.lines = [];
         $("result").textContent = "";
         $("result").classList.remove("error");
-        show("Starting…");
+        clearFailure();
+        progress.hidden = true;
+        show(files.length ? "Building your world…" : "Starting…");
+        // A program closed before still prints its way out (the exit banner): only the newest is heard.
+        const generation = (state.generation = (state.generation || 0) + 1);
+        const heard = (line) => { if (generation === state.generation) print(line); };
         const module = await createOrb({
             canvas,
-            print,
-            printErr: print,
+            print: heard,
+            printErr: heard,
             onAbort: (what) => fail(`The program stopped: ${what}`),
         });
         module.onOrbExit = (status) => {
+            if (generation !== state.generation) return;
             state.exited = status;
             const result = $("result");
             if (status !== 0) {
-                result.textContent = "The demo stopped with an error: " + (state.lines.filter((l) => l.trim()).pop() || "");
+                const last = state.lines.filter((l) => l.trim()).pop() || "";
+                result.textContent = (files.length && state.frames === 0 ? "Your world could not be built: "
+                                                                         : "The demo stopped with an error: ") + last;
                 result.classList.add("error");
+                fail(result.textContent);
             } else if (!result.textContent) {
                 result.textContent = "The demo has ended (Start again runs it once more).";
             }
         };
-        module.FS.writeFile(module.FS.cwd().replace(/\/$/, "") + "/SWORLD1.DAT", bytes);
+        if (bytes) module.FS.writeFile(module.FS.cwd().replace(/\/$/, "") + "/SWORLD1.DAT", bytes);
+        for (const file of files) {
+            let folder = "";
+            for (const part of file.path.split("/").slice(1, -1)) {
+                folder += "/" + part;
+                if (!module.FS.analyzePath(folder).exists) module.FS.mkdir(folder);
+            }
+            module.FS.writeFile(file.path, file.bytes);
+        }
         module.onOrbFrame = (frames, rate) => {
+            if (generation !== state.generation) return;
             state.frames = frames;
             if (frames === 1) {
                 overlay.hidden = true;
@@ -169,6 +194,49 @@ window.orbPage = (() => {
         }
     }
 
+    // The user's own content: a world file is run as it is; a scene (with the files it names), a .vox
+    // model or a height image is built in the page first, by the same code as orb-mkworld. Picked
+    // folders keep their layout, so that a scene finds its textures where it names them.
+    async function openFiles(list) {
+        const files = [];
+        for (const file of list) {
+            const path = "/content/" + (file.webkitRelativePath || file.name);
+            files.push({ path, name: file.name.toLowerCase(), bytes: new Uint8Array(await file.arrayBuffer()) });
+        }
+        const pick = (test) => files.find((f) => test(f.name));
+        const world = pick((n) => n.endsWith(".dat") || n.endsWith(".dat.gz"));
+        const input = pick((n) => n.endsWith(".toml")) || pick((n) => n.endsWith(".vox")) ||
+                      pick((n) => n.endsWith(".png") || n.endsWith(".bmp"));
+        try {
+            if (world) {
+                await start(await unpack(world.bytes), argsFromAddress());
+            } else if (input) {
+                await start(null, ["--build", input.path, ...argsFromAddress()], files);
+            } else {
+                fail(`None of ${files.map((f) => f.name).join(", ")} is a world (.dat), a scene (.toml), ` +
+                     "a model (.vox) or a height image (.png, .bmp).");
+            }
+        } catch (e) {
+            fail(`The program could not start: ${e.message || e}`);
+        }
+    }
+
+    const content = $("content");
+    window.addEventListener("dragover", (e) => {
+        e.preventDefault();
+        content.classList.add("over");
+    });
+    window.addEventListener("dragleave", () => content.classList.remove("over"));
+    window.addEventListener("drop", (e) => {
+        e.preventDefault();
+        content.classList.remove("over");
+        if (e.dataTransfer && e.dataTransfer.files.length) openFiles([...e.dataTransfer.files]);
+    });
+    $("files").addEventListener("change", (e) => {
+        if (e.target.files.length) openFiles([...e.target.files]);
+        e.target.value = "";
+    });
+
     for (const button of document.querySelectorAll("#touch button")) {
         const [code, extended] = keys[button.dataset.key];
         const press = (down) => (e) => {
@@ -187,7 +255,7 @@ window.orbPage = (() => {
         canvas.focus();
     });
     $("restart").addEventListener("click", () => {
-        if (state.world) start(state.world, argsFromAddress());
+        if (state.last) start(state.last.bytes, state.last.args, state.last.files);
     });
     window.addEventListener("resize", fit);
     document.addEventListener("fullscreenchange", fit);
@@ -198,6 +266,7 @@ window.orbPage = (() => {
         state,
         keys,
         start,
+        openFiles,
         // For the test in a browser: frames shown, what the program waits for ("read": a gated key
         // read, "key": a key; null: it runs), and the grant of n more reads.
         frames: () => state.frames,

@@ -122,7 +122,57 @@ try {
         await reads(1);
         if (checkpoint) await compare(checkpoint);
     }
+
+    // The touch buttons press the same keys: the script's first step, played on them in a fresh page,
+    // draws the native frame of that step.
+    await page.goto(base + "?gated");
+    await page.waitForFunction(() => orbPage.frames() >= 1 && orbPage.waiting() === "read", null, { polling: 10 });
+    const [firstKey, firstReads] = script[0];
+    const button = page.locator(`#touch button[data-key="${firstKey}"]`);
+    await button.dispatchEvent("pointerdown");
+    await reads(firstReads);
+    await button.dispatchEvent("pointerup");
+    await reads(1);
+    await compare(`the touch button ${firstKey}`);
     await page.close();
+
+    // A .vox model picked in the page is built there and drawn as the native build draws the world
+    // orb-mkworld makes of it.
+    const model = join(here, "..", "examples", "model", "tower.vox");
+    const modelWorld = join(scratch, "tower.dat");
+    execFileSync(join(dirname(args.orb), "orb-mkworld"), ["--vox", model, "-o", modelWorld], { stdio: "ignore" });
+    const modelFrames = join(scratch, "tower-frames");
+    execFileSync(args.orb, ["--headless", "--keys", "Esc,Y", "--world", modelWorld, "--dir", scratch, "--record", modelFrames],
+                 { stdio: "ignore" });
+    const own = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+    await own.goto(base + "?gated");
+    await own.waitForFunction(() => orbPage.frames() >= 1 && orbPage.waiting() === "read", null, { polling: 10 });
+    await own.setInputFiles("#files", model);
+    await own.waitForFunction(() => orbPage.state.lines.some((l) => l.startsWith("orb: built")) &&
+                                    orbPage.frames() >= 1 && orbPage.waiting() === "read", null, { polling: 10 });
+    {
+        const shown = await own.evaluate(() => {
+            const canvas = document.getElementById("screen");
+            const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+            let rgb = "";
+            for (let i = 0; i < data.length; i += 4) rgb += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+            return btoa(rgb);
+        });
+        const native = execFileSync("convert", [join(modelFrames, "frame-00000.png"), "-depth", "8", "rgb:-"]);
+        check(Buffer.from(shown, "base64").equals(native), "a picked .vox is built in the page and drawn as natively");
+    }
+
+    // A scene with a mistake, dropped on the page: its error is shown with the file and the line.
+    await own.evaluate(() => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File(['[world]\nground = "grass"\nstart = [1, 2\n'], "broken.toml"));
+        window.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    });
+    await own.waitForFunction(() => orbPage.state.exited !== null && orbPage.state.failed);
+    const brokenText = await own.textContent("#overlay-text");
+    check(/could not be built: orb: \/content\/broken\.toml:3:\d+: /.test(brokenText),
+          `a broken scene's error is shown with its file and line: "${brokenText}"`);
+    await own.close();
 
     // A world that is not there, and a bad timedemo script: said in the page.
     const missing = await browser.newPage();
