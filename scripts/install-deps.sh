@@ -1,16 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian packages Orb needs to build, test and run, if any are missing.
+# Installs the Debian packages Orb needs to build, test and run, if any are missing; with the argument
+# "package", also what checks the Debian package (lintian, which CI runs on it); with "web", only what
+# make web and make test-web need besides (emscripten, chromium, node and npm).
 # As root it runs apt-get itself; otherwise it prints the exact command to run.
-#   scripts/install-deps.sh        what make run, make test and the other host targets need
-#   scripts/install-deps.sh web    what make web and make test-web need besides
 set -eu
-if [ "${1:-}" = web ]; then
-    # Node and npm count as there when their commands are (another node may come first on the PATH).
-    packages=(emscripten chromium)
-    command -v node >/dev/null || packages+=(nodejs)
-    command -v npm >/dev/null || packages+=(npm)
-else
 packages=(
     cmake g++ make pkg-config ninja-build
     libcli11-dev
@@ -19,8 +13,15 @@ packages=(
     libtomlplusplus-dev
     imagemagick
     clang-14 libclang-rt-14-dev
-    help2man desktop-file-utils appstream dpkg-dev
+    help2man man-db groff-base bash-completion desktop-file-utils appstream dpkg-dev
 )
+if [ "${1:-}" = package ]; then
+    packages+=(lintian)
+elif [ "${1:-}" = web ]; then
+    # Node and npm count as there when their commands are (another node may come first on the PATH).
+    packages=(emscripten chromium)
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
 fi
 missing=()
 for p in "${packages[@]}"; do

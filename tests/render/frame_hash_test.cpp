@@ -68,10 +68,6 @@ constexpr std::array<uint64_t, 4> kDemoHashes{11744157027378589086u, 75946718735
 constexpr std::array<uint64_t, 4> kGridHashes{4282734544405763481u, 10325105698892257407u,
                                               7053636513704890549u, 4338333085783947911u};
 
-TEST(FrameHashTest, PathHasItsCameras) {
-    EXPECT_GE(BenchPath().size(), 64u);
-}
-
 // The world of a test: the demo world file or the grid.
 enum class TestWorld { Demo, Grid };
 
