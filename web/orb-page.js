@@ -25,7 +25,9 @@ window.orbPage = (() => {
         F1: [0x3b, false], Esc: [0x01, false], Y: [0x15, false], N: [0x31, false],
     };
 
-    const state = { module: null, frames: 0, exited: null, width: 640, height: 480, lines: [] };
+    // marks: ms after navigation at which the world arrived, the program was ready, main began and the
+    // first frame was shown (the test prints them).
+    const state = { module: null, frames: 0, exited: null, width: 640, height: 480, lines: [], marks: {} };
 
     function show(text) {
         overlayText.textContent = text;
@@ -90,7 +92,22 @@ window.orbPage = (() => {
 
     // Starts a fresh program (the one before is closed first) with the world `bytes`, or with `files`
     // ({path, bytes}) in its file system and `args` that say what to build of them.
-    async function start(bytes, args, files = []) {
+    // A fresh program instance: orb.wasm fetched and compiled (the browser does both as it arrives).
+    // A program made before still prints its way out after it is closed (the exit banner): only the
+    // newest is heard.
+    function makeProgram() {
+        const generation = (state.generation = (state.generation || 0) + 1);
+        const heard = (line) => { if (generation === state.generation) print(line); };
+        const module = createOrb({
+            canvas,
+            print: heard,
+            printErr: heard,
+            onAbort: (what) => { if (generation === state.generation) fail(`The program stopped: ${what}`); },
+        });
+        return { generation, module };
+    }
+
+    async function start(bytes, args, files = [], program = null) {
         state.last = { bytes, args, files };
         if (state.module && state.module.orbInput) state.module.orbInput.close();
         state.module = null;
@@ -103,15 +120,10 @@ window.orbPage = (() => {
         clearFailure();
         progress.hidden = true;
         show(files.length ? "Building your world…" : "Starting…");
-        // A program closed before still prints its way out (the exit banner): only the newest is heard.
-        const generation = (state.generation = (state.generation || 0) + 1);
-        const heard = (line) => { if (generation === state.generation) print(line); };
-        const module = await createOrb({
-            canvas,
-            print: heard,
-            printErr: heard,
-            onAbort: (what) => fail(`The program stopped: ${what}`),
-        });
+        const made = program || makeProgram();
+        const generation = made.generation;
+        const module = await made.module;
+        state.marks.programReady = performance.now();
         module.onOrbExit = (status) => {
             if (generation !== state.generation) return;
             state.exited = status;
@@ -140,7 +152,7 @@ window.orbPage = (() => {
             state.frames = frames;
             if (frames === 1) {
                 overlay.hidden = true;
-                state.firstFrameMs = performance.now();
+                state.firstFrameMs = state.marks.firstFrame = performance.now();
             }
             if (canvas.width !== state.width || canvas.height !== state.height) {
                 state.width = canvas.width;
@@ -151,6 +163,7 @@ window.orbPage = (() => {
             $("rate").textContent = rate >= 0 ? `${rate} fps` : rate === -1 ? "idle" : "…";
         };
         state.module = module;
+        state.marks.mainStarted = performance.now();
         module.callMain(args);
         canvas.focus();
     }
@@ -178,6 +191,9 @@ window.orbPage = (() => {
             fail("This browser cannot unpack the world (no DecompressionStream).");
             return;
         }
+        // The program is fetched and compiled while the world arrives.
+        const program = makeProgram();
+        program.module.catch(() => {});  // a failure is said when start awaits it
         let world;
         try {
             show("Loading the world…");
@@ -187,8 +203,9 @@ window.orbPage = (() => {
             return;
         }
         state.world = world;
+        state.marks.worldArrived = performance.now();
         try {
-            await start(world, argsFromAddress());
+            await start(world, argsFromAddress(), [], program);
         } catch (e) {
             fail(`The program could not start: ${e.message || e}`);
         }

@@ -87,8 +87,10 @@ try {
     const opened = Date.now();
     await page.goto(base + "?gated");
     await page.waitForFunction(() => orbPage.frames() >= 1 && orbPage.waiting() === "read", null, { polling: 10 });
-    const firstFrame = await page.evaluate(() => orbPage.state.firstFrameMs);
-    console.log(`first frame ${firstFrame.toFixed(0)} ms after navigation (${Date.now() - opened} ms seen by the test)`);
+    const marks = await page.evaluate(() => orbPage.state.marks);
+    console.log(`first frame ${marks.firstFrame.toFixed(0)} ms after navigation (${Date.now() - opened} ms seen by ` +
+                `the test; world arrived at ${marks.worldArrived.toFixed(0)}, program ready at ` +
+                `${marks.programReady.toFixed(0)}, main began at ${marks.mainStarted.toFixed(0)})`);
 
     const pageFrame = () => page.evaluate(() => {
         const canvas = document.getElementById("screen");
