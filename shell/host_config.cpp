@@ -163,6 +163,11 @@ bool ReadHostConfig(const std::string& path, HostOptions& settings, std::string&
         warning = path + ": cannot read the file: " + why;
         return false;
     }
+    return ParseHostConfig(text, path, settings, warning);
+}
+
+bool ParseHostConfig(std::string_view text, const std::string& path, HostOptions& settings,
+                     std::string& warning) {
     const std::optional<toml::table> parsed = ParseToml(text, path, warning);
     if (!parsed) return false;
     const toml::table& table = *parsed;

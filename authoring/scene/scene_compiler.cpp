@@ -17,6 +17,7 @@
 #include "authoring/import/voxel_painting.h"
 #include "authoring/scene/read_once.h"
 #include "bmp/bmp.h"
+#include "cp/readable_file.h"
 #include "world/cluster_volume.h"
 #include "world/r3d.h"
 
@@ -305,6 +306,9 @@ class Compiler {
         uint32_t last = 0;
         for (size_t i = 0; i < st.Files.size(); ++i) {
             const std::string path = PathOf(S, st.Files[i]);
+            // The reader's own error would not say why the file cannot be opened.
+            if (const std::string why = WhyUnreadable(path); !why.empty())
+                return st.Label + ": " + path + ": cannot open the file: " + why;
             auto bmp = std::make_unique<BMP>();
             bmp->ReadBMP(path.c_str());
             if (bmp->Error_Code != 0) return st.Label + ": " + path + ": " + bmp->BMPErrorName();
