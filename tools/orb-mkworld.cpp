@@ -190,6 +190,12 @@ int main(int argc, char** argv) {
 
     const auto started = std::chrono::steady_clock::now();
     const Progress progress;
+    // The file a failure is laid to: the input while the world is built, the output once it is written.
+    std::string culprit = grid > 0             ? output
+                          : !sceneFile.empty() ? sceneFile
+                          : !heightmap.empty() ? heightmap
+                          : !vox.empty()       ? vox
+                                               : textures;
     try {
         r3D world;
         std::string summary;
@@ -218,7 +224,9 @@ int main(int argc, char** argv) {
                 [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
             progress.Done();
             for (const std::string& note : figures.Notes) std::fprintf(stderr, "orb-mkworld: note: %s\n", note.c_str());
-            if (!error.empty()) return orb::Fail("orb-mkworld", error);
+            // A scene's own faults name their part; the file goes in front when the scene is a file.
+            if (!error.empty())
+                return orb::Fail("orb-mkworld", sceneFile.empty() ? error : sceneFile + ": " + error);
             summary = std::string(!sceneFile.empty() ? "scene" : !heightmap.empty() ? "terrain" : "model") + ": " +
                       std::to_string(figures.Compiled.Rows) + " rows, " + std::to_string(figures.Compiled.Clusters) +
                       " clusters, " + std::to_string(figures.Profiles) + " column profiles, " +
@@ -234,6 +242,7 @@ int main(int argc, char** argv) {
                       std::to_string(figures.Profiles) + " column profiles";
         }
         progress.Note("writing");
+        culprit = output;
         // r3D::Save writes through a temporary file beside FILE and renames it into place when complete.
         world.Save(output.c_str(), prefixes);
         progress.Done();
@@ -245,7 +254,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(ec ? 0 : bytes), seconds);
     } catch (const std::exception& e) {
         progress.Done();
-        return orb::Fail("orb-mkworld", output + ": " + orb::ErrorMessage(e));
+        return orb::Fail("orb-mkworld", culprit + ": " + orb::ErrorMessage(e));
     }
     return 0;
 }
