@@ -27,6 +27,7 @@
 #include "authoring/scene/one_input_scenes.h"
 #include "authoring/scene/scene_compiler.h"
 #include "authoring/scene/scene_file.h"
+#include "cp/atomic_file.h"
 #include "cp/coded_error.h"
 #include "cp/command_line.h"
 #include "cp/installed_data.h"
@@ -259,8 +260,9 @@ int main(int argc, char** argv) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::error_code ec;
         const auto bytes = std::filesystem::file_size(output, ec);
-        std::printf("orb-mkworld: wrote %s (%s, %llu bytes) in %.2f s\n", output.c_str(), summary.c_str(),
-                    static_cast<unsigned long long>(ec ? 0 : bytes), seconds);
+        std::fprintf(orb::IsStandardOutput(output) ? stderr : stdout,
+                     "orb-mkworld: wrote %s (%s, %llu bytes) in %.2f s\n", output.c_str(), summary.c_str(),
+                     static_cast<unsigned long long>(ec ? 0 : bytes), seconds);
     } catch (const std::exception& e) {
         progress.Done();
         return orb::Fail("orb-mkworld", culprit + ": " + orb::ErrorMessage(e));
