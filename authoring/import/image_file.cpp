@@ -3,9 +3,12 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "authoring/import/colour_cube.h"
 #include "bmp/bmp.h"
@@ -25,6 +28,13 @@ void Allocate(Picture& picture, int32_t width, int32_t height, int32_t bits) {
     picture.GreyBits = bits;
     picture.Grey.assign(static_cast<size_t>(width) * height, 0);
     picture.Cube.assign(static_cast<size_t>(width) * height, kCubeBase);
+    picture.Rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+}
+
+void SetRgb(Picture& picture, size_t i, uint8_t r, uint8_t g, uint8_t b) {
+    picture.Rgb[3 * i] = r;
+    picture.Rgb[3 * i + 1] = g;
+    picture.Rgb[3 * i + 2] = b;
 }
 
 struct PngReader {
@@ -84,7 +94,7 @@ bool ReadPngRows(PngReader& reader, png_bytep* rows) {
 std::string ReadPng(const std::string& path, Picture& picture) {
     PngReader reader;
     reader.File = std::fopen(path.c_str(), "rb");
-    if (reader.File == nullptr) return path + ": cannot open the file";
+    if (reader.File == nullptr) return path + ": cannot open the file (" + std::strerror(errno) + ")";
     reader.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, PngError, PngWarning);
     if (reader.Png == nullptr) return path + ": out of memory";
     reader.Info = png_create_info_struct(reader.Png);
@@ -117,8 +127,10 @@ std::string ReadPng(const std::string& path, Picture& picture) {
             const size_t i = static_cast<size_t>(y) * width + x;
             picture.Grey[i] = layout.Grey ? static_cast<uint16_t>(c[0]) : Luminance(c[0], c[1], c[2]);
             const int shift = bits == 16 ? 8 : 0;
-            picture.Cube[i] = CubeIndex(static_cast<uint8_t>(c[0] >> shift), static_cast<uint8_t>(c[1] >> shift),
-                                        static_cast<uint8_t>(c[2] >> shift));
+            const auto r = static_cast<uint8_t>(c[0] >> shift), g = static_cast<uint8_t>(c[1] >> shift),
+                       b = static_cast<uint8_t>(c[2] >> shift);
+            picture.Cube[i] = CubeIndex(r, g, b);
+            SetRgb(picture, i, r, g, b);
         }
     }
     return "";
@@ -153,10 +165,12 @@ std::string ReadBmpPicture(const std::string& path, Picture& picture) {
                 const RgbQuad& q = bmp.Palette[raw[x]];
                 picture.Grey[i] = Luminance(q.rgbRed, q.rgbGreen, q.rgbBlue);
                 picture.Cube[i] = mapped[x] < kCubeBase ? kCubeBase : mapped[x];
+                SetRgb(picture, i, q.rgbRed, q.rgbGreen, q.rgbBlue);
             } else {
                 const uint8_t* p = raw.data() + static_cast<size_t>(x) * (bits / 8);  // blue, green, red
                 picture.Grey[i] = Luminance(p[2], p[1], p[0]);
                 picture.Cube[i] = CubeIndex(p[2], p[1], p[0]);
+                SetRgb(picture, i, p[2], p[1], p[0]);
             }
         }
     }
@@ -167,8 +181,12 @@ std::string ReadBmpPicture(const std::string& path, Picture& picture) {
 
 std::string ReadPicture(const std::string& path, Picture& picture) {
     picture = Picture{};
+    // A folder or a pipe named as a picture is refused before it is opened (a pipe would block).
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && status.type() != std::filesystem::file_type::regular) return path + ": not a regular file";
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return path + ": cannot open the file";
+    if (f == nullptr) return path + ": cannot open the file (" + std::strerror(errno) + ")";
     unsigned char head[8] = {};
     const size_t got = std::fread(head, 1, sizeof head, f);
     std::fclose(f);

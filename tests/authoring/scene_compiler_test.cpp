@@ -51,6 +51,18 @@ CellColumn ColumnAt(int32_t x, int32_t y) {
     return c;
 }
 
+// The texel of the wall at the edge before cell `position` of scale-0 row `row` (XRows: the row at
+// x = row, the edge between y = position - 1 and position; YRows: the row at y = row, between x =
+// position - 1 and position) at height z; -1 where the wall is open there.
+int WallTexelAt(int32_t orientation, int32_t row, int32_t position, int32_t z) {
+    const int32_t s = RowSlot(orientation, 0, row);
+    const uint32_t v = static_cast<uint32_t>(position + CrossBaseOf(orientation));
+    const int32_t k = FindCluster(s, v);
+    if (ClusterStartValue(s, k) != v) return -1;  // no cluster starts there: an open edge
+    const uint32_t pattern = WallPatterns(s, k)[FindRun(WallZs(s, k), z)];
+    return pattern == 0 ? -1 : WallTexel(PatternTexels(pattern), z);
+}
+
 // Compiles `scene`, checks the world in memory, writes it to `path` and checks the loaded world too.
 SceneFigures Build(const Scene& scene, const std::string& path) {
     SceneFigures figures;
@@ -350,28 +362,47 @@ TEST_F(SceneCompilerTest, BoxSceneKeepsEveryInvariantAndDrawsLikeTheReferenceRen
 TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
     const std::string folder = dir.Path.string();
     compile::test::WriteCubeBmp(dir.File("wide.bmp"), 8, 4, [](int32_t, int32_t) { return uint8_t{100}; });
+    compile::test::WriteCubeBmp(dir.File("square.bmp"), 4, 4, [](int32_t, int32_t) { return uint8_t{100}; });
     ASSERT_TRUE(test::WritePng(dir.File("tall.png"), 2, 2, 1, 16, {65535, 0, 0, 0}));
     ASSERT_TRUE(test::WritePng(dir.File("c3.png"), 3, 3, 3, 8, std::vector<uint16_t>(27, 9)));
+    ASSERT_TRUE(test::WritePng(dir.File("c32.png"), 3, 2, 3, 8, std::vector<uint16_t>(18, 9)));
     dir.Write("bad.vox", std::vector<uint8_t>{'V', 'O', 'X', ' ', 150, 0, 0, 0});
     struct Case {
         const char* Text;
         std::string Message;  // a part of the error
     };
     const std::vector<Case> cases = {
+        // A missing texture: the scene file and line, the value as written, the path tried and why.
         {"[materials.a]\ntexture = \"missing.bmp\"",
-         "material 'a': " + dir.File("missing.bmp") + ": cannot open the file"},
+         "s.toml:2: material 'a': texture = \"missing.bmp\": " + dir.File("missing.bmp") +
+             ": cannot open the file (No such file or directory)"},
         {"[materials.a]\ntexture = \"wide.bmp\"", "a texture must be square"},
         {"[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [5, 5, "
          "40000]\nmaterial = \"a\"",
-         "shape 1 (box, line 3) reaches height 40000, above 32766"},
+         "s.toml:6: shape 1 (box, line 3): its top z = 40000 lies above 32766: write at most 32766"},
         {"[world]\nstart = [0, 0, -32500]\n[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin "
          "= [0, 0, 0]\nmax = [5, 5, 10]\nmaterial = \"a\"",
-         "shape 1 (box, line 5) reaches height 32850, above 32766"},
+         "s.toml:8: shape 1 (box, line 5): its top z = 10 lies above 32766 once the start moves the scene up by "
+         "32840 (height 32850): write at most -74"},
+        // A shape of which nothing lies in the world, with the bounds that would fit (the start moves
+        // them into the scene's coordinates).
+        {"[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin = [2048, 0, 0]\nmax = [2050, 5, "
+         "10]\nmaterial = \"a\"",
+         "s.toml:3: shape 1 (box, line 3) lies wholly outside the world: the world holds x from 0 to 2047 and y "
+         "from 0 to 2047"},
+        {"[world]\nstart = [0, 0, 340]\n[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"cylinder\"\n"
+         "centre = [-1300, 0]\nradius = 3\nbottom = 0\ntop = 9\ncarve = true",
+         "s.toml:5: shape 1 (cylinder, line 5) lies wholly outside the world: the world holds x from -1259 to 788 "
+         "and y from -1229 to 818 (in the scene's coordinates, with its start)"},
         {"[[terrain]]\nheight = \"tall.png\"\ncolour = \"tall.png\"\nheight_scale = 200",
          "terrain 1 (line 1) (" + dir.File("tall.png") +
              "): the height image reaches height 51199, above 32766"},
-        {"[[terrain]]\nheight = \"tall.png\"\ncolour = \"c3.png\"",
-         "the colour image is 3 x 3, the height image 2 x 2"},
+        {"[[terrain]]\nheight = \"tall.png\"\ncolour = \"c32.png\"",
+         "the colour image is 3 x 2, the height image 2 x 2 (a height image is resampled to its colour image's "
+         "size only when both have one shape)"},
+        {"[[terrain]]\nheight = \"tall.png\"\nmaterial = \"t\"\nshade = \"slope\"\n[materials.t]\ntexture = "
+         "\"square.bmp\"",
+         "shade = \"slope\" lights a colour image or a plain-colour material, not the texture of 't'"},
         {"[[terrain]]\nheight = \"none.png\"\ncolour = \"c3.png\"",
          dir.File("none.png") + ": cannot open the file"},
         {"[[model]]\nfile = \"bad.vox\"",
@@ -402,6 +433,146 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
     Load(dir.File("clipped.dat"));
     EXPECT_EQ(ColumnAt(1, 15).Flats, (std::vector<int>{0, 10}));
     EXPECT_EQ(ColumnAt(2046, 15).Flats, (std::vector<int>{0, 10}));
+}
+
+TEST_F(SceneCompilerTest, FacesOfAShadedVoxelShowTheirSetBrightnessesAndUnshadedOnesOneColour) {
+    // One voxel of colour (255, 204, 102) floating at heights 10..11 of cell (1000, 1100). Its cube
+    // levels (c * 5 + 128) / 256 at each brightness: top 1.0 gives 5, 4, 2 = 246; north and south
+    // 0.8 give (204, 163, 82) = 4, 3, 2 = 204; east and west 0.5 give (128, 102, 51) = 3, 2, 1 = 161;
+    // the bottom 0.35 gives (89, 71, 36) = 2, 1, 1 = 119.
+    std::vector<uint8_t> rgba = VoxBytes::Rgba();
+    const std::vector<uint8_t> colour = {255, 204, 102, 255};
+    std::copy(colour.begin(), colour.end(), rgba.end() - 256 * 4);  // palette entry 1
+    dir.Write("one.vox", VoxBytes::File({VoxBytes::Size(1, 1, 1), VoxBytes::Xyzi({{0, 0, 0, 1}}), rgba}));
+    struct Case {
+        Shading Shade;
+        int Top, Bottom, East, North, West, South;
+    };
+    const Case cases[] = {
+        {Shading::None, 246, 246, 246, 246, 246, 246},
+        {Shading::Faces, 246, 119, 161, 204, 161, 204},
+    };
+    for (const Case& c : cases) {
+        world.reset();
+        Scene scene;
+        scene.Folder = dir.Path.string();
+        Model m;
+        m.File = "one.vox";
+        m.At = Placement{1000, 1100, 10, 1, 0};
+        m.Shade = c.Shade;
+        m.Label = "model 1";
+        scene.Models.push_back(m);
+        Build(scene, dir.File("one.dat"));
+        Load(dir.File("one.dat"));
+        const CellColumn cell = ColumnAt(1000, 1100);
+        ASSERT_EQ(cell.Flats, (std::vector<int>{0, 10, 11}));
+        EXPECT_EQ(cell.FlatTexels[2], c.Top);
+        EXPECT_EQ(cell.FlatTexels[1], c.Bottom);
+        EXPECT_EQ(WallTexelAt(YRows, 1100, 1001, 10), c.East);
+        EXPECT_EQ(WallTexelAt(XRows, 1000, 1101, 10), c.North);
+        EXPECT_EQ(WallTexelAt(YRows, 1100, 1000, 10), c.West);
+        EXPECT_EQ(WallTexelAt(XRows, 1000, 1100, 10), c.South);
+        EXPECT_EQ(WallTexelAt(XRows, 1000, 1100, 11), -1);  // open above the voxel
+    }
+}
+
+TEST_F(SceneCompilerTest, TerrainsResampleTheirHeightsLieOnTheirEdgeColoursAndShadeBySlope) {
+    // A: a 2 x 2 height image (8-bit: 0, 100 over 200, 40) under a 4 x 4 colour image. Pixel centres
+    // of the small image lie at 0.25 and 0.75 of the large one's outer pixels, so its rows and
+    // columns blend by 0, 1/4, 3/4 and 1: the top row reads 0, 25, 75, 100.
+    ASSERT_TRUE(test::WritePng(dir.File("h2.png"), 2, 2, 1, 8, {0, 100, 200, 40}));
+    ASSERT_TRUE(test::WritePng(dir.File("c4.png"), 4, 4, 3, 8, std::vector<uint16_t>(48, 200)));
+    const int resampled[4][4] = {{0, 25, 75, 100}, {50, 59, 76, 85}, {150, 126, 79, 55}, {200, 160, 80, 40}};
+    // B: a flat 16 x 16 terrain whose edge pixels have colours of their own: the ground around it
+    // takes the colour of the nearest edge pixel.
+    std::vector<uint16_t> edges;
+    const auto edgeColour = [](int i, int j) {
+        return std::array<uint16_t, 3>{static_cast<uint16_t>(i * 17), static_cast<uint16_t>(j * 17), 51};
+    };
+    for (int j = 0; j < 16; ++j) {
+        for (int i = 0; i < 16; ++i) {
+            for (uint16_t v : edgeColour(i, j)) edges.push_back(v);
+        }
+    }
+    ASSERT_TRUE(test::WritePng(dir.File("edges.png"), 16, 16, 3, 8, edges));
+    ASSERT_TRUE(test::WritePng(dir.File("flat16.png"), 16, 16, 1, 8, std::vector<uint16_t>(256, 10)));
+    // C: a terrain of colour (200, 150, 100), level in its west half and falling 2 units a cell
+    // eastwards in its east half (a slope turned from the light), shaded by slope.
+    std::vector<uint16_t> slope, plain;
+    for (int j = 0; j < 16; ++j) {
+        for (int i = 0; i < 16; ++i) {
+            slope.push_back(static_cast<uint16_t>(i < 8 ? 100 : 100 - 2 * (i - 7)));
+            plain.insert(plain.end(), {200, 150, 100});
+        }
+    }
+    ASSERT_TRUE(test::WritePng(dir.File("slope.png"), 16, 16, 1, 8, slope));
+    ASSERT_TRUE(test::WritePng(dir.File("plain.png"), 16, 16, 3, 8, plain));
+
+    Scene scene;
+    scene.Folder = dir.Path.string();
+    Terrain a;
+    a.HeightFile = "h2.png", a.ColourFile = "c4.png", a.X = 1000, a.Y = 1100, a.Z = 5, a.Label = "terrain A";
+    Terrain b;
+    b.HeightFile = "flat16.png", b.ColourFile = "edges.png", b.X = 1500, b.Y = 300, b.EdgeGround = true;
+    b.Label = "terrain B";
+    Terrain c;
+    c.HeightFile = "slope.png", c.ColourFile = "plain.png", c.X = 600, c.Y = 1600, c.Shade = Shading::Slope;
+    c.Label = "terrain C";
+    scene.Terrains = {b, a, c};
+    Build(scene, dir.File("terrains.dat"));
+    Load(dir.File("terrains.dat"));
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(ColumnAt(1000 + i, 1100 + 3 - j).Flats, (std::vector<int>{0, 5 + resampled[j][i]}))
+                << "pixel " << i << ", " << j;
+        }
+    }
+    // Ground cells west, east, north and south of B and off its corners, and the edge pixel each
+    // takes its colour from.
+    struct Ground {
+        int32_t X, Y;
+        int I, J;
+    };
+    const Ground grounds[] = {{1, 305, 0, 10},  {1499, 315, 0, 0},   {2046, 300, 15, 15}, {1507, 2046, 7, 0},
+                              {1509, 1, 9, 15}, {1, 1, 0, 15},       {2046, 2046, 15, 0}, {1200, 1800, 0, 0}};
+    for (const Ground& g : grounds) {
+        const auto rgb = edgeColour(g.I, g.J);
+        EXPECT_EQ(ColumnAt(g.X, g.Y).FlatTexels[0],
+                  CubeIndex(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]), static_cast<uint8_t>(rgb[2])))
+            << "cell " << g.X << ", " << g.Y;
+    }
+    // C: (200, 150, 100) is cube 204 (levels 4, 3, 2); the level half keeps it exactly, the slope
+    // turned from the light is held at half the light: (100, 75, 50), levels 2, 1, 1, cube 119.
+    EXPECT_EQ(ColumnAt(600 + 3, 1600 + 5).FlatTexels[1], 204);
+    EXPECT_EQ(ColumnAt(600 + 12, 1600 + 5).FlatTexels[1], 119);
+}
+
+TEST_F(SceneCompilerTest, ARepeatedTerrainFillsTheWholeWorldWrappingAtItsEdges) {
+    // A 16 x 16 height image placed at (100, 200), repeated: cell (x, y) shows pixel
+    // ((x - 100) mod 16, 15 - (y - 200) mod 16), on both sides of the placement. Its heights tell
+    // pixels apart along its first column and its top row only, so that the world stays quick to build.
+    std::vector<uint16_t> grey;
+    const auto heightAt = [](int i, int j) { return i == 0 ? 60 + j : j == 0 ? 40 + i : 10; };
+    for (int j = 0; j < 16; ++j) {
+        for (int i = 0; i < 16; ++i) grey.push_back(static_cast<uint16_t>(heightAt(i, j)));
+    }
+    ASSERT_TRUE(test::WritePng(dir.File("tile.png"), 16, 16, 1, 8, grey));
+    ASSERT_TRUE(test::WritePng(dir.File("tile_c.png"), 16, 16, 3, 8, std::vector<uint16_t>(768, 90)));
+    Scene scene;
+    scene.Folder = dir.Path.string();
+    Terrain t;
+    t.HeightFile = "tile.png", t.ColourFile = "tile_c.png", t.X = 100, t.Y = 200, t.Repeat = true;
+    t.Label = "terrain 1";
+    scene.Terrains.push_back(t);
+    const SceneFigures figures = Build(scene, dir.File("tiles.dat"));
+    EXPECT_EQ(figures.Notes, std::vector<std::string>{});  // covering the world is no clipping
+    Load(dir.File("tiles.dat"));
+    for (int32_t x : {1, 99, 100, 115, 116, 1234, 2046}) {
+        for (int32_t y : {1, 199, 200, 215, 216, 2046}) {
+            const int i = ((x - 100) % 16 + 16) % 16, j = 15 - ((y - 200) % 16 + 16) % 16;
+            EXPECT_EQ(ColumnAt(x, y).Flats, (std::vector<int>{0, heightAt(i, j)})) << "cell " << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(SceneCompilerTest, OneInputScenesPutTheCameraAtEyeHeightAndKeepTheModelInTheWorld) {
