@@ -11,6 +11,7 @@
 #include "bmp/rle.h"
 #include "cp/assert.h"
 #include "cp/atomic_file.h"
+#include "cp/readable_file.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ bool SupportedBitCount(uint32_t bits) {
 
 void BMP::ReadBMP(const char* fileName, uint32_t options) {
     Error_Code = BMP_NoError;
-    File file(std::fopen(fileName, "rb"));
+    std::string why;
+    File file(orb::OpenRegularStream(fileName, why));
     if (!file) {
         Error_Code = BMP_CannotOpenFile;
         return;

@@ -174,6 +174,11 @@ std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* 
     return std::nullopt;
 }
 
+int Fail(const char* program, const std::string& text) {
+    std::cerr << program << ": " << text << '\n';
+    return kExitFailure;
+}
+
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* argv) {
     return ParseCommandLine(app, argc, argv, std::cout, std::cerr);
 }

@@ -3,7 +3,7 @@
 //   --help       the options on standard output, exit status 0
 //   --version    "NAME VERSION" on standard output, exit status 0
 //   a bad command line: one line on standard error naming the offending argument, exit status 2
-// Failures after the command line was accepted are the program's to report: one line
+// Failures after the command line was accepted are the program's to report, with Fail: one line
 // "NAME: FILE: what went wrong" on standard error and exit status 1 (kExitFailure).
 #pragma once
 
@@ -18,6 +18,11 @@ namespace orb {
 
 constexpr int kExitFailure = 1;  // the program ran and failed (a file missing, unreadable, unwritable)
 constexpr int kExitUsage = 2;    // the command line was refused; nothing was done
+
+// Reports a failure after the command line was accepted: writes "program: text" as one line to
+// standard error and returns kExitFailure, for the program to return. `text` names the file first
+// where there is one ("w.dat: cannot open the world file: ...").
+int Fail(const char* program, const std::string& text);
 
 // The version of Orb, as the top-level project() sets it ("0.1.0").
 const char* OrbVersion();
@@ -66,9 +71,9 @@ CLI::Validator InRange(T low, T high, std::string what = {}) {
         "");
 }
 
-// Parses argv[1..argc-1] into `app`; an app with subcommands needs one of them. Returns nothing when the program should go on; otherwise the exit
-// status the program should return at once, after the help or version was written to `out` or the
-// refusal of the command line to `err`.
+// Parses argv[1..argc-1] into `app`; an app with subcommands needs one of them. Returns nothing when the
+// program should go on; otherwise the exit status the program should return at once, after the help or
+// version was written to `out` or the refusal of the command line to `err`.
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out,
                                     std::ostream& err);
 

@@ -12,6 +12,7 @@
 #include "render/render_context.h"
 #include "render/render_frame.h"
 #include "shell/keyboard_handler.h"
+#include "world/start_camera.h"
 #include "world/world_error.h"
 
 namespace orb {
@@ -66,18 +67,14 @@ void DemoProgram::DrawFrame() {
     if (Renderer_ != nullptr) {
         Renderer_->RenderFrame(World);
     } else {
-        RenderFrame(World);
+        RenderFrame(World, Bounds_ ? &*Bounds_ : nullptr);
     }
 }
 
 void DemoProgram::PrepareSkipping() {
     if (!Skip_) return;
     Bounds_.emplace(World);
-    if (Renderer_ != nullptr) {
-        Renderer_->UseSkipBounds(&*Bounds_);
-    } else {
-        MainRenderContext.Skip = &*Bounds_;
-    }
+    if (Renderer_ != nullptr) Renderer_->UseSkipBounds(&*Bounds_);
 }
 
 void DemoProgram::RenderAndPresent() {
@@ -139,12 +136,6 @@ int DemoProgram::Run() {
     std::streambuf* const console = std::cout.rdbuf();  // 2
     std::FILE* log = nullptr;
     Loop s;
-    // The one-thread frames read the skip bounds through the main render context: it gives them up
-    // however the run ends, before the bounds go with the program.
-    struct MainSkipRestored {
-        const SkipBounds* Before = MainRenderContext.Skip;
-        ~MainSkipRestored() { MainRenderContext.Skip = Before; }
-    } mainSkip;
     try {
         std::cout << "### Initializing r3D from: " << kWorldFileName << "\n";
         World.Load(kWorldFileName);  // 3
@@ -194,8 +185,8 @@ int DemoProgram::Run() {
         const ViewMode& row = ViewModeTable[0];  // 14
         World.ViewSetup(FrameBuffer, s.Width, s.Height, row.hVideo_Start, row.hVideo_End, row.vVideo_Start,
                         row.vVideo_End, row.Distance, row.vScale);
-        World.Place(1259, 1229, 340, 4);
-        World.SetDirection(1048576, 186244, 0);
+        World.Place(kStartCamera.X, kStartCamera.Y, kStartCamera.Z, kStartCamera.Heading);
+        World.SetDirection(kStartCamera.XAng, kStartCamera.YAng, 0);
         std::cout.rdbuf(&Console);  // 15
         DrawFrame();                // 16
         WriteHelp(row);

@@ -19,8 +19,8 @@
 #include "display/diagnostic_file.h"
 #include "display/serial_channel.h"
 #include "display/video_driver.h"
+#include "render/skip_bounds.h"
 #include "render/threaded_renderer.h"
-#include "render/walk/skip_bounds.h"
 #include "shell/text_console.h"
 
 namespace orb {

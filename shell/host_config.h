@@ -19,10 +19,14 @@ namespace orb {
 // The config file's path from the environment; empty when neither XDG_CONFIG_HOME nor HOME is set.
 std::string DefaultConfigPath();
 
+// The largest config file read (1 MiB).
+inline constexpr size_t kConfigFileLimit = size_t{1} << 20;
+
 // Reads the settings of `path` into `settings`. A missing file is no error and changes nothing. A file
 // that cannot be read or parsed, names an unknown setting, or gives a value of the wrong type or out
 // of range is ignored as a whole: `settings` stays as it was, and the result is false with `warning`
-// set to "PATH:LINE: what is wrong" (without a line where there is none).
+// set to "PATH:LINE:COLUMN: what is wrong" (no place where there is none). A file that is not a regular file, or larger than kConfigFileLimit, cannot be
+// read.
 bool ReadHostConfig(const std::string& path, HostOptions& settings, std::string& warning);
 
 }  // namespace orb

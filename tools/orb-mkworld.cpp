@@ -24,9 +24,9 @@
 #include <filesystem>
 #include <string>
 
+#include "cp/coded_error.h"
 #include "cp/command_line.h"
 #include "cp/readable_file.h"
-#include "cp/dynvect/dvect_error.h"
 #include "cp/installed_data.h"
 #include "authoring/demo/demo_world.h"
 #include "authoring/scene/one_input_scenes.h"
@@ -85,11 +85,6 @@ CLI::Validator GridPeriod() {
             return "takes a power of two from 1 to 128 (1, 2, 4, 8, 16, 32, 64 or 128), not '" + text + "'";
         },
         "");
-}
-
-int Fail(const std::string& text) {
-    std::fprintf(stderr, "orb-mkworld: %s\n", text.c_str());
-    return orb::kExitFailure;
 }
 
 }  // namespace
@@ -204,7 +199,7 @@ int main(int argc, char** argv) {
     for (const auto& [path, what] : files) {
         if (path->empty()) continue;
         if (const std::string why = orb::WhyUnreadable(*path); !why.empty()) {
-            return Fail(*path + ": cannot open " + what + ": " + why);
+            return orb::Fail("orb-mkworld", *path + ": cannot open " + what + ": " + why);
         }
     }
 
@@ -214,7 +209,8 @@ int main(int argc, char** argv) {
         if (!std::filesystem::is_directory(textures, ec)) {
             const std::errc why = std::filesystem::exists(textures, ec) ? std::errc::not_a_directory
                                                                         : std::errc::no_such_file_or_directory;
-            return Fail(textures + ": cannot open the textures folder: " + std::make_error_code(why).message());
+            return orb::Fail("orb-mkworld", textures + ": cannot open the textures folder: " +
+                                                std::make_error_code(why).message());
         }
     }
 
@@ -243,14 +239,14 @@ int main(int argc, char** argv) {
             } else {
                 error = orb::authoring::ModelScene(vox, scale, scene, {shade != "none", false});
             }
-            if (!error.empty()) return Fail(error);
+            if (!error.empty()) return orb::Fail("orb-mkworld", error);
             orb::authoring::SceneFigures figures;
             error = orb::authoring::CompileScene(
                 world, scene, figures, [&](const std::string& step) { progress.Note(step.c_str()); },
                 [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
             progress.Done();
             for (const std::string& note : figures.Notes) std::fprintf(stderr, "orb-mkworld: note: %s\n", note.c_str());
-            if (!error.empty()) return Fail(error);
+            if (!error.empty()) return orb::Fail("orb-mkworld", error);
             summary = std::string(!sceneFile.empty() ? "scene" : !heightmap.empty() ? "terrain" : "model") + ": " +
                       std::to_string(figures.Compiled.Rows) + " rows, " + std::to_string(figures.Compiled.Clusters) +
                       " clusters, " + std::to_string(figures.Profiles) + " column profiles, " +
@@ -260,7 +256,7 @@ int main(int argc, char** argv) {
             const std::string error = orb::demo::BuildDemoWorld(
                 world, textures, figures,
                 [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
-            if (!error.empty()) return Fail(error);
+            if (!error.empty()) return orb::Fail("orb-mkworld", error);
             summary = "demo world from " + textures + ": " + std::to_string(figures.Compiled.Rows) + " rows, " +
                       std::to_string(figures.Compiled.Clusters) + " clusters, " +
                       std::to_string(figures.Profiles) + " column profiles";
@@ -275,15 +271,9 @@ int main(int argc, char** argv) {
         const auto bytes = std::filesystem::file_size(output, ec);
         std::printf("orb-mkworld: wrote %s (%s, %llu bytes) in %.2f s\n", output.c_str(), summary.c_str(),
                     static_cast<unsigned long long>(ec ? 0 : bytes), seconds);
-    } catch (const WorldError& e) {
-        progress.Done();
-        return Fail(output + ": " + e.Message());
-    } catch (const orb::DVectError& e) {
-        progress.Done();
-        return Fail(output + ": " + e.Message());
     } catch (const std::exception& e) {
         progress.Done();
-        return Fail(output + ": " + e.what());
+        return orb::Fail("orb-mkworld", output + ": " + orb::ErrorMessage(e));
     }
     return 0;
 }

@@ -12,8 +12,8 @@
 #include "camera/view_mode_table.h"
 #include "cp/assert.h"
 #include "render/render_frame.h"
+#include "render/skip_bounds.h"
 #include "render/threaded_renderer.h"
-#include "render/walk/skip_bounds.h"
 
 namespace {
 
@@ -89,7 +89,9 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
                options.Y = c[1];
                options.Z = c[2];
            },
-           "Camera position in whole units, each -4194304..4194303\n(default 1259,1229,340)")
+           "Camera position in whole units, each -4194304..4194303\n(default " +
+               std::to_string(orb::kStartCamera.X) + "," + std::to_string(orb::kStartCamera.Y) + "," +
+               std::to_string(orb::kStartCamera.Z) + ")")
         ->type_name("X,Y,Z");
     // --direction was --dir, which orb uses for the demo's folder: the old name stays, out of the help.
     for (const char* name : {"--direction", "--dir"}) {
@@ -109,7 +111,8 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
                    options.XAng = d[0];
                    options.YAng = d[1];
                },
-               "Direction of sight (default 1048576,186244)")
+               "Direction of sight (default " + std::to_string(orb::kStartCamera.XAng) + "," +
+                   std::to_string(orb::kStartCamera.YAng) + ")")
             ->type_name("XANG,YANG");
         if (std::string(name) == "--dir") direction->group("");
     }

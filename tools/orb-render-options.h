@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "world/start_camera.h"
+
 namespace CLI {
 class App;
 }
@@ -19,8 +21,8 @@ struct RenderOptions {
     int32_t View = 0;  // row of ViewModeTable
     // The camera: Place(X, Y, Z, 4) in whole units, then SetDirection(XAng, YAng, 0), then each Turn in
     // order. The defaults are the demo's start camera.
-    int32_t X = 1259, Y = 1229, Z = 340;
-    int32_t XAng = 1048576, YAng = 186244;
+    int32_t X = orb::kStartCamera.X, Y = orb::kStartCamera.Y, Z = orb::kStartCamera.Z;
+    int32_t XAng = orb::kStartCamera.XAng, YAng = orb::kStartCamera.YAng;
     std::vector<int32_t> Turns;
     // Palette index every frame pixel holds before the frame is drawn (0..255, default 0), so that the
     // pixels the renderer leaves unpainted can be told apart.

@@ -5,10 +5,9 @@
 //   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--direction XANG,YANG] [--turn A]... [--fill N]
 //              [--crop X,Y,W,H] [--threads N] [--no-skip] [-o OUT.png]
 //
-// Defaults: SWORLD1.DAT, view 0, the demo's start camera (Place(1259, 1229, 340, 4), then
-// SetDirection(1048576, 186244, 0)), fill 0, the machine's threads (at most 8), the walk's empty
-// stretches skipped, frame.png. The file written is named on standard output,
-// so a run without -o never leaves a frame.png unannounced; that line is all standard output gets
+// Defaults: SWORLD1.DAT, view 0, the demo's start camera (world/start_camera.h), fill 0, the
+// machine's threads (at most 8), the walk's empty stretches skipped, frame.png. The file written is
+// named on standard output, so a run without -o never leaves a frame.png unannounced; that line is all standard output gets
 // (the world loader's own lines go to standard error with --verbose, else nowhere). A failure prints
 // one line on standard error and exits 1; a bad command line exits 2.
 #include <cstdio>
@@ -17,23 +16,17 @@
 #include <string>
 
 #include "camera/orb.h"
+#include "cp/coded_error.h"
 #include "cp/command_line.h"
 #include "cp/readable_file.h"
-#include "cp/dynvect/dvect.h"
 #include "tools/orb-render-options.h"
 #include "tools/loader_messages.h"
 #include "tools/orb-render-png.h"
-#include "world/world_error.h"
 
 namespace {
 
 alignas(64) uint8_t FrameBuffer[640 * 480];
 uint8_t CropBuffer[640 * 480];
-
-int Fail(const std::string& file, const std::string& what) {
-    std::fprintf(stderr, "orb-render: %s: %s\n", file.c_str(), what.c_str());
-    return orb::kExitFailure;
-}
 
 }  // namespace
 
@@ -49,7 +42,7 @@ int main(int argc, char** argv) {
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
 
     if (const std::string why = orb::WhyUnreadable(options.World); !why.empty()) {
-        return Fail(options.World, "cannot open the world file: " + why);
+        return orb::Fail("orb-render", options.World + ": cannot open the world file: " + why);
     }
     int32_t width = 0, height = 0;
     try {
@@ -59,18 +52,14 @@ int main(int argc, char** argv) {
             orb->Load(options.World.c_str());
         }
         RenderOptionsFrame(*orb, options, FrameBuffer, width, height);
-    } catch (const WorldError& e) {
-        return Fail(options.World, e.Message());
-    } catch (const orb::DVectError& e) {
-        return Fail(options.World, e.Message());
     } catch (const std::exception& e) {
-        return Fail(options.World, e.what());
+        return orb::Fail("orb-render", options.World + ": " + orb::ErrorMessage(e));
     }
     int32_t cropWidth = 0, cropHeight = 0;
     CropFrame(options, FrameBuffer, width, height, CropBuffer, cropWidth, cropHeight);
     std::string error;
     if (!WriteIndexedPng(options.Output, CropBuffer, cropWidth, cropHeight, DemoPalette(), error)) {
-        return Fail(options.Output, error);
+        return orb::Fail("orb-render", options.Output + ": " + error);
     }
     std::printf("orb-render: wrote %s (%d x %d, view %d)\n", options.Output.c_str(), cropWidth, cropHeight,
                 options.View);

@@ -23,6 +23,7 @@
 
 #include "cp/atomic_file.h"
 #include "cp/program_files.h"
+#include "cp/readable_file.h"
 #include "cp/usable_cpus.h"
 #include "world/r3d.h"
 
@@ -79,7 +80,9 @@ class ReadAgain {
 void r3D::Load(const char* name) {
     // The name is a program file name: the emulated PC that runs the demo may present it elsewhere.
     const std::string path = orb::ProgramFilePath(name);
-    std::ifstream in(path, std::ios::binary);
+    // Only a regular file is opened: a FIFO or a device would block the open or never end.
+    std::ifstream in;
+    if (orb::WhyUnreadable(path).empty()) in.open(path, std::ios::binary);
     // The message comes before the result of opening is looked at.
     std::cout << "### Restoring 3D structure from: " << name << std::endl;
     if (!in.is_open()) throw WorldError(WorldError_CannotOpenFile);

@@ -10,15 +10,16 @@
 
 #include "authoring/compile/world_compiler.h"
 #include "authoring/scene/scene.h"
+#include "world/start_camera.h"
 
 class r3D;
 
 namespace orb::authoring {
 
-// The demo's fixed start point, where a scene's start lands.
-inline constexpr int32_t kStartX = 1259;
-inline constexpr int32_t kStartY = 1229;
-inline constexpr int32_t kStartZ = 340;
+// The demo's fixed start point (world/start_camera.h), where a scene's start lands.
+inline constexpr int32_t kStartX = kStartCamera.X;
+inline constexpr int32_t kStartY = kStartCamera.Y;
+inline constexpr int32_t kStartZ = kStartCamera.Z;
 
 struct SceneFigures {
     compile::CompiledFigures Compiled;

@@ -60,8 +60,13 @@ namespace orb::authoring {
 // scene.Folder as it is. Returns "" or the message.
 std::string ParseScene(std::string_view text, const std::string& sourceName, Scene& scene);
 
-// Reads and parses the file at `path`; Folder becomes the file's folder, and LibraryFolder, unless
-// the caller set it, the installed textures (share/orb/textures; none when not installed).
+// The largest scene file read (16 MiB): far beyond a written scene, and a bound on what a generated
+// one costs to parse and build.
+inline constexpr size_t kSceneFileLimit = size_t{16} << 20;
+
+// Reads and parses the file at `path` (a regular file of at most kSceneFileLimit bytes); Folder
+// becomes the file's folder, and LibraryFolder, unless the caller set it, the installed textures
+// (share/orb/textures; none when not installed).
 std::string ReadSceneFile(const std::string& path, Scene& scene);
 
 }  // namespace orb::authoring

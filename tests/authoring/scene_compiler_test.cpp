@@ -375,7 +375,7 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
         // A missing texture: the scene file and line, the value as written, the path tried and why.
         {"[materials.a]\ntexture = \"missing.bmp\"",
          "s.toml:2: material 'a': texture = \"missing.bmp\": " + dir.File("missing.bmp") +
-             ": cannot open the file (No such file or directory)"},
+             ": cannot open the file: No such file or directory"},
         {"[materials.a]\ntexture = \"wide.bmp\"", "a texture must be square"},
         {"[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [5, 5, "
          "40000]\nmaterial = \"a\"",

@@ -21,8 +21,8 @@
 #include "cp/fnv1a.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
+#include "render/skip_bounds.h"
 #include "render/threaded_renderer.h"
-#include "render/walk/skip_bounds.h"
 #include "tests/render/render_test_support.h"
 #include "tools/bench_path.h"
 

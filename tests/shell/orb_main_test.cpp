@@ -290,7 +290,7 @@ TEST_F(OrbHost, TheConfigFileSetsDefaultsAndABadOneIsNamedAndIgnored) {
     std::ofstream(config) << "threads = 3\nscale = nine\n";
     r = Orb({"--keys", "N,Esc,Y"});
     EXPECT_EQ(r.Status, 0) << "a bad config file is never fatal";
-    EXPECT_NE(r.Stderr.find(config.string() + ":2: "), std::string::npos) << r.Stderr;
+    EXPECT_NE(r.Stderr.find(config.string() + ":2:10: "), std::string::npos) << r.Stderr;
     EXPECT_NE(r.Stdout.find(kExitBanner[2]), std::string::npos);
     // --help and --version answer without it.
     for (const char* option : {"--help", "--version"}) {
