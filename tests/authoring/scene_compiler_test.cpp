@@ -575,6 +575,41 @@ TEST_F(SceneCompilerTest, ARepeatedTerrainFillsTheWholeWorldWrappingAtItsEdges) 
     }
 }
 
+TEST_F(SceneCompilerTest, FileNamesAreLookedForBesideTheSceneFirstThenInTheLibrary) {
+    // library/ holds good textures a.bmp and b.bmp; beside the scene stands a b.bmp that is no
+    // picture. a.bmp comes from the library, b.bmp from beside the scene (and fails there), c.bmp
+    // from nowhere, the message naming both places.
+    std::filesystem::create_directories(dir.Path / "library");
+    for (const char* name : {"library/a.bmp", "library/b.bmp"}) {
+        compile::test::WriteCubeBmp(dir.File(name), 4, 4, [](int32_t, int32_t) { return uint8_t{100}; });
+    }
+    dir.Write("b.bmp", std::string("not a picture"));
+    struct Case {
+        const char* Texture;
+        std::string Error;  // a part of it; "" for none
+    };
+    const Case cases[] = {
+        {"a.bmp", ""},
+        {"b.bmp", "texture = \"b.bmp\": " + dir.File("b.bmp") + ": neither a PNG nor a BMP file"},
+        {"c.bmp", "cannot open the file: No such file or directory (looked beside the scene and in " +
+                      dir.File("library") + ")"},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        scene.Folder = dir.Path.string();
+        scene.LibraryFolder = dir.File("library");
+        ASSERT_EQ(ParseScene(std::string("[materials.m]\ntexture = \"") + c.Texture + "\"\n", "s.toml", scene), "");
+        r3D built;
+        SceneFigures figures;
+        const std::string error = CompileScene(built, scene, figures);
+        if (c.Error.empty()) {
+            EXPECT_EQ(error, "") << c.Texture;
+        } else {
+            EXPECT_NE(error.find(c.Error), std::string::npos) << c.Texture << "\n  gave \"" << error << "\"";
+        }
+    }
+}
+
 TEST_F(SceneCompilerTest, OneInputScenesPutTheCameraAtEyeHeightAndKeepTheModelInTheWorld) {
     // A height image of 64 x 64, height 100 everywhere: centred on the world, the start's cell lies
     // outside it, so the camera stands 34 units above the raised ground.
