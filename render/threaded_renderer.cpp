@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 
 #include "cp/assert.h"
 #include "cp/usable_cpus.h"
@@ -54,14 +57,26 @@ ThreadedRenderer::ThreadedRenderer(int threads)
     const auto base = reinterpret_cast<uintptr_t>(StripMemory_.get());
     Strips_ = StripMemory_.get() + (kCacheLine - base % kCacheLine) % kCacheLine;
     Pool_.reserve(static_cast<size_t>(Threads_ - 1));
-    for (int t = 1; t < Threads_; ++t) Pool_.emplace_back([this, t] { WorkerLoop(t); });
+    try {
+        for (int t = 1; t < Threads_; ++t) Pool_.emplace_back([this, t] { WorkerLoop(t); });
+    } catch (const std::system_error& e) {
+        const size_t started = Pool_.size();
+        StopPool();
+        throw ThreadStartError("cannot start drawing thread " + std::to_string(started + 2) + " of " +
+                               std::to_string(Threads_) + ": " + e.code().message());
+    }
 }
 
 ThreadedRenderer::~ThreadedRenderer() {
+    StopPool();
+}
+
+void ThreadedRenderer::StopPool() {
     Stop_.store(true, std::memory_order_relaxed);
     Frame_.fetch_add(1, std::memory_order_release);
     Frame_.notify_all();
     for (std::thread& t : Pool_) t.join();
+    Pool_.clear();
 }
 
 void ThreadedRenderer::UseSkipBounds(const SkipBounds* bounds) {

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -43,11 +44,17 @@ inline constexpr int32_t kStripColumns = 4;
 inline constexpr int kDefaultThreadsCap = 8;
 int DefaultThreads();
 
+// A drawing thread the system would not start; what() says which and why.
+struct ThreadStartError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 class ThreadedRenderer {
   public:
     // A renderer for `threads` threads (at least 1): the calling thread and a pool of threads - 1 made
     // here, with a render context for each and the strips of the largest view (kMaxColumns x 480
-    // pixels).
+    // pixels). A thread the system cannot start (too many for its limits) is a ThreadStartError
+    // saying which and why, thrown after the threads already started have ended.
     explicit ThreadedRenderer(int threads);
     ~ThreadedRenderer();
     ThreadedRenderer(const ThreadedRenderer&) = delete;
@@ -104,5 +111,7 @@ class ThreadedRenderer {
     alignas(64) std::atomic<uint32_t> Frame_{0};     // the current frame's number; waited on by the pool
     std::atomic<bool> Stop_{false};
     std::atomic<bool> Rest_{false};  // Rest() was called after the last frame
+    // Ends and joins the pool's threads (the destructor, and a constructor that failed part-way).
+    void StopPool();
     std::vector<std::thread> Pool_;
 };

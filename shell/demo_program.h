@@ -49,8 +49,8 @@ class DemoProgram {
     int Run();
 
     // Draws the frames on `threads` threads from now on (the host's --threads; before Run). With 1, the
-    // default, each frame is drawn by RenderFrame on the program's thread with the static pool, as the
-    // program is specified; the pictures are the same on any number.
+    // default, each frame is drawn by RenderFrame on the program's thread with the program's one static
+    // pool, as the DOS program draws it; the pictures are the same on any number.
     void DrawOnThreads(int threads) {
         Renderer_ = threads > 1 ? std::make_unique<ThreadedRenderer>(threads) : nullptr;
     }

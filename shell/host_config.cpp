@@ -10,6 +10,7 @@
 
 #include "cp/readable_file.h"
 #include "cp/toml_document.h"
+#include "cp/usable_cpus.h"
 
 namespace orb {
 
@@ -101,7 +102,8 @@ bool ReadHostConfig(const std::string& path, HostOptions& settings, std::string&
             if (!ReadCount(path, text, node, key.str(), 0, 1000, fps, warning)) return false;
             read.Fps = fps;
         } else if (key == "threads") {
-            if (!ReadCount(path, text, node, key.str(), 1, 1024, read.Threads, warning)) return false;
+            if (!ReadCount(path, text, node, key.str(), 1, MostThreads(), read.Threads, warning))
+                return false;
         } else if (key == "fullscreen") {
             const std::optional<bool> on = node.value_exact<bool>();
             if (!on) {

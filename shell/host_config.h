@@ -5,7 +5,7 @@
 //     scale = 2          # window size in multiples of 640 x 480 (1..8)
 //     fullscreen = false
 //     fps = 30           # display refreshes per second (0..1000; 0: unpaced)
-//     threads = 4        # threads each frame is drawn on (1..1024)
+//     threads = 4        # threads each frame is drawn on (1..4 per usable CPU, at least 16)
 //
 // Each setting acts as its option would; an option on the command line wins over it.
 #pragma once

@@ -70,6 +70,10 @@ int OrbMain(int argc, const char* const* argv) {
         std::cout << HostVersionLine() << "\n";
         return 0;
     }
+    if (!options->ShellCompletion.empty()) {
+        std::cout << options->ShellCompletion;
+        return 0;
+    }
     // Said when the demo is to run, not in the answer to --help or --version.
     if (!configRead) std::cerr << "orb: " << warning << " (file ignored)\n";
 
@@ -136,7 +140,12 @@ int OrbMain(int argc, const char* const* argv) {
     if (!options->RecordKeys.empty()) watch.Recorder = &recorder;
     // The DOS run-time's part: the program's static objects around its entry point.
     auto program = std::make_unique<DemoProgram>();
-    program->DrawOnThreads(options->Threads);
+    try {
+        program->DrawOnThreads(options->Threads);
+    } catch (const ThreadStartError& e) {
+        std::cerr << "orb: --threads: " << e.what() << "\n";
+        return 1;
+    }
     program->SkipEmptySteps(options->Skip);
     program->ObserveReads(&WatchRead, &watch);
     int status = program->Run();

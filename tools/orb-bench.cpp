@@ -42,6 +42,7 @@
 #include "cp/command_line.h"
 #include "cp/installed_data.h"
 #include "cp/readable_file.h"
+#include "cp/usable_cpus.h"
 #include "render/render_frame.h"
 #include "render/skip_bounds.h"
 #include "render/threaded_renderer.h"
@@ -418,9 +419,10 @@ int main(int argc, char** argv) {
         ->check(orb::InRange(0, kViewModeCount - 1, "a view number"));
     app.add_option("--threads", Threads,
                    "Draw the summary's frames on 1, 2, 4, 8, ... up to N threads\n"
-                   "(N from 1 to 1024; default: the machine's threads, at most 8)")
+                   "(N from " +
+                       orb::ThreadRangeText() + ";\ndefault: the machine's threads, at most 8)")
         ->type_name("N")
-        ->check(orb::InRange(1, 1024, "a thread count"));
+        ->check(orb::InRange(1, orb::MostThreads(), "a thread count"));
     app.add_flag("--no-skip", NoSkip, "Draw every walk step: no skip bounds (for comparisons)");
     app.add_flag("--summary-only", summaryOnly, "Print the summary lines only, without the benchmark cases");
     app.add_flag("--time-one-load", timeOneLoad,

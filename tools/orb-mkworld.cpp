@@ -4,7 +4,7 @@
 //   orb-mkworld [-o FILE] [--textures DIR]   the demo world (default FILE: SWORLD1.DAT)
 //   orb-mkworld --grid G [-o FILE]           the test grid of period G (1, 2, 4, ... 128), both orientations
 //   orb-mkworld SCENE.toml [-o FILE]         a scene file (authoring/scene/scene_file.h)
-//   orb-mkworld --heightmap H [--colormap C] [--height-scale S] [--repeat] [--shade none] [-o FILE]
+//   orb-mkworld --heightmap FILE [--colormap FILE] [--height-scale S] [--repeat] [--shade none] [-o FILE]
 //   orb-mkworld --vox MODEL.vox [--scale S] [--shade none] [-o FILE]
 //   (--heightmap and --vox are shaded, by slope and by face, unless --shade none)
 //   any of these with --prefix W or --prefix Z,H,R: length prefixes of the deepest levels
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
                  "height image or a voxel model. --prefix goes with any of them.",
                  "orb-mkworld"};
     orb::SetUpCommandLine(app, {"[-o FILE] [--textures DIR]", "--grid G [-o FILE]", "SCENE [-o FILE]",
-                                "--heightmap H [--colormap C] [--height-scale S] [-o FILE]",
+                                "--heightmap FILE [--colormap FILE] [--height-scale S]",
                                 "--vox MODEL.vox [--scale S] [-o FILE]"});
     app.add_option("-o,--output", output, "The file to write (default SWORLD1.DAT)")
         ->type_name("FILE")
@@ -126,11 +126,11 @@ int main(int argc, char** argv) {
     app.add_option("SCENE", sceneFile, "A scene file (TOML) to build")->check(orb::NotEmpty("a file name"));
     app.add_option("--heightmap", heightmap,
                    "Build a terrain from this height image (8- or 16-bit grey,\nPNG or BMP), centred on the world")
-        ->type_name("H")
+        ->type_name("FILE")
         ->check(orb::NotEmpty("a file name"));
     app.add_option("--colormap", colormap,
                    "The terrain's colour image (a height image of another size is\nresampled to it)")
-        ->type_name("C")
+        ->type_name("FILE")
         ->check(orb::NotEmpty("a file name"));
     app.add_option("--height-scale", heightScale,
                    "World units per grey step of an 8-bit image, 0 to 32766 (a\n16-bit image counts in 1/256 steps; default 1)")

@@ -11,6 +11,7 @@
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
 #include "cp/assert.h"
+#include "cp/usable_cpus.h"
 #include "render/render_frame.h"
 #include "render/skip_bounds.h"
 #include "render/threaded_renderer.h"
@@ -150,9 +151,10 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
     app.add_option_function<std::string>(
            "--threads",
            [&options](const std::string& v) {
-               options.Threads = NumberIn("--threads", v, 1, 1024, "a thread count");
+               options.Threads = NumberIn("--threads", v, 1, orb::MostThreads(), "a thread count");
            },
-           "Draw the frame on N threads (default: the machine's, at most 8)")
+           "Draw the frame on N threads, N from " + orb::ThreadRangeText() +
+               "\n(default: the machine's, at most 8)")
         ->type_name("N");
     app.add_flag_callback(
         "--no-skip", [&options] { options.Skip = false; },

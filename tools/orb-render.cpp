@@ -19,8 +19,9 @@
 #include "cp/coded_error.h"
 #include "cp/command_line.h"
 #include "cp/readable_file.h"
-#include "tools/orb-render-options.h"
+#include "render/threaded_renderer.h"
 #include "tools/loader_messages.h"
+#include "tools/orb-render-options.h"
 #include "tools/orb-render-png.h"
 
 namespace {
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
             orb->Load(options.World.c_str());
         }
         RenderOptionsFrame(*orb, options, FrameBuffer, width, height);
+    } catch (const ThreadStartError& e) {
+        return orb::Fail("orb-render", std::string("--threads: ") + e.what());
     } catch (const std::exception& e) {
         return orb::Fail("orb-render", options.World + ": " + orb::ErrorMessage(e));
     }

@@ -24,18 +24,13 @@
 #include "cp/atomic_file.h"
 #include "cp/program_files.h"
 #include "cp/readable_file.h"
+#include "cp/unaligned.h"
 #include "cp/usable_cpus.h"
 #include "world/r3d.h"
 
 static_assert(std::endian::native == std::endian::little, "world files are read and written as stored");
 
 namespace {
-
-uint32_t LoadU32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // Empties every slot that lies above scale maxScale (0..10) in both orientations, and the slot past
 // the last scale: the world does not store those rows, so nothing has checked what a file put there,
@@ -98,15 +93,15 @@ void r3D::LoadFrom(std::istream& in, const orb::ParallelReads& file) {
     uint8_t header[sizeof(WorldFileHeader)];
     in.read(reinterpret_cast<char*>(header), sizeof header);
     if (in.gcount() != static_cast<std::streamsize>(sizeof header)) throw WorldError(WorldError_CannotRead);
-    const uint32_t magic = LoadU32(header + offsetof(WorldFileHeader, Magic));
+    const uint32_t magic = orb::LoadU32(header + offsetof(WorldFileHeader, Magic));
     if (magic != kWorldMagic) {
         char detail[64];
         std::snprintf(detail, sizeof detail, "world header: magic 0x%08X, not 0x%08X", magic, kWorldMagic);
         throw WorldError(WorldError_FileCorrupted, detail);
     }
-    SizeX = static_cast<int32_t>(LoadU32(header + offsetof(WorldFileHeader, SizeX)));
-    SizeY = static_cast<int32_t>(LoadU32(header + offsetof(WorldFileHeader, SizeY)));
-    MaxScale = static_cast<int32_t>(LoadU32(header + offsetof(WorldFileHeader, MaxScale)));
+    SizeX = static_cast<int32_t>(orb::LoadU32(header + offsetof(WorldFileHeader, SizeX)));
+    SizeY = static_cast<int32_t>(orb::LoadU32(header + offsetof(WorldFileHeader, SizeY)));
+    MaxScale = static_cast<int32_t>(orb::LoadU32(header + offsetof(WorldFileHeader, MaxScale)));
     if (SizeX != kWorldSize || SizeX != SizeY) throw WorldError(WorldError_BaseArraySize);
 
     // The renderer walks the tables without a single check: a file whose tables cannot be read, or

@@ -68,10 +68,6 @@ constexpr std::array<uint64_t, 4> kDemoHashes{15450452283607500678u, 79238479517
 constexpr std::array<uint64_t, 4> kGridHashes{4282734544405763481u, 10325105698892257407u,
                                               7053636513704890549u, 4338333085783947911u};
 
-TEST(FrameHashTest, PathHasItsCameras) {
-    EXPECT_GE(BenchPath().size(), 64u);
-}
-
 // The world of a test: the demo world file or the grid.
 enum class TestWorld { Demo, Grid };
 

@@ -101,7 +101,7 @@ class ScaleSwitchTest : public ::testing::Test {
 
     // Opens a column through StartColumn (which links the span and resets ColumnState) and then sets
     // the state of `c` at scale 0.
-    RenderSpan* SetUp(const SwitchCase& c) {
+    RenderSpan* OpenCaseColumn(const SwitchCase& c) {
         rtest::SetUpView(*orb, 3, frame.Frame());
         frame.Fill(kCanvas);
         LocateCamera(*orb);
@@ -140,7 +140,7 @@ std::unique_ptr<Orb> ScaleSwitchTest::orb;
 TEST_F(ScaleSwitchTest, MovesTheStateToTheCoarserScale) {
     for (const SwitchCase& c : kCases) {
         SCOPED_TRACE(c.Name);
-        RenderSpan* s = SetUp(c);
+        RenderSpan* s = OpenCaseColumn(c);
         uint8_t* const bottom = s->First_Pixel;
         uint8_t* const top = s->Last_Pixel;
         ASSERT_FALSE(c.Switch()) << "the column must stay open";
