@@ -15,14 +15,14 @@ namespace orb::authoring {
 
 namespace {
 
-// Grey steps of an image as doubles (a 16-bit image counted in 1/256 steps), at width x height:
+// Grey steps of an image (a 16-bit image counted in 1/256 steps, exact in a float), at width x height:
 // the image itself when it has that size, else resampled bilinearly between pixel centres
 // (coordinates outside the outer centres held to the edge).
-std::vector<double> GreySteps(const Picture& heights, int32_t width, int32_t height) {
+std::vector<float> GreySteps(const Picture& heights, int32_t width, int32_t height) {
     const double unit = heights.GreyBits == 16 ? 1.0 / 256.0 : 1.0;
-    std::vector<double> out(static_cast<size_t>(width) * height);
+    std::vector<float> out(static_cast<size_t>(width) * height);
     if (width == heights.Width && height == heights.Height) {
-        for (size_t i = 0; i < out.size(); ++i) out[i] = heights.Grey[i] * unit;
+        for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<float>(heights.Grey[i] * unit);
         return out;
     }
     const auto source = [&](int32_t at, int32_t to, int32_t from, int32_t& a, int32_t& b, double& t) {
@@ -41,7 +41,7 @@ std::vector<double> GreySteps(const Picture& heights, int32_t width, int32_t hei
             source(i, width, heights.Width, i0, i1, ti);
             const double top = heights.GreyAt(i0, j0) * (1 - ti) + heights.GreyAt(i1, j0) * ti;
             const double bottom = heights.GreyAt(i0, j1) * (1 - ti) + heights.GreyAt(i1, j1) * ti;
-            out[static_cast<size_t>(j) * width + i] = (top * (1 - tj) + bottom * tj) * unit;
+            out[static_cast<size_t>(j) * width + i] = static_cast<float>((top * (1 - tj) + bottom * tj) * unit);
         }
     }
     return out;
@@ -70,7 +70,7 @@ std::string PaintTerrain(ColumnPainter& painter, BlockSet& blocks, const Terrain
                std::to_string(heights.Height) +
                " (a height image is resampled to its colour image's size only when both have one shape)";
     }
-    const std::vector<double> steps = GreySteps(heights, w, h);
+    const std::vector<float> steps = GreySteps(heights, w, h);
     const auto top = [&](int32_t i, int32_t j) {
         return look.Z + static_cast<int32_t>(std::lround(steps[static_cast<size_t>(j) * w + i] * look.Scale));
     };

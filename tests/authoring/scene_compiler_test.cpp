@@ -435,22 +435,29 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
     EXPECT_EQ(ColumnAt(2046, 15).Flats, (std::vector<int>{0, 10}));
 }
 
-TEST_F(SceneCompilerTest, FacesOfAShadedVoxelShowTheirSetBrightnessesAndUnshadedOnesOneColour) {
+TEST_F(SceneCompilerTest, FacesOfShadedVoxelsAndShapesShowTheirSetBrightnessesAndUnshadedOnesOneColour) {
     // One voxel of colour (255, 204, 102) floating at heights 10..11 of cell (1000, 1100). Its cube
     // levels (c * 5 + 128) / 256 at each brightness: top 1.0 gives 5, 4, 2 = 246; north and south
     // 0.8 give (204, 163, 82) = 4, 3, 2 = 204; east and west 0.5 give (128, 102, 51) = 3, 2, 1 = 161;
     // the bottom 0.35 gives (89, 71, 36) = 2, 1, 1 = 119.
+    // And a box of one cell at heights 10..11 of cell (1010, 1100) in a picture texture of cube
+    // colour 100, (51, 204, 0): shaded texel by texel, north and south (41, 163, 0) = 1, 3, 0 = 94,
+    // east and west (26, 102, 0) = 1, 2, 0 = 88, the bottom (18, 71, 0) = 0, 1, 0 = 46.
     std::vector<uint8_t> rgba = VoxBytes::Rgba();
     const std::vector<uint8_t> colour = {255, 204, 102, 255};
     std::copy(colour.begin(), colour.end(), rgba.end() - 256 * 4);  // palette entry 1
     dir.Write("one.vox", VoxBytes::File({VoxBytes::Size(1, 1, 1), VoxBytes::Xyzi({{0, 0, 0, 1}}), rgba}));
-    struct Case {
-        Shading Shade;
+    compile::test::WriteCubeBmp(dir.File("green.bmp"), 4, 4, [](int32_t, int32_t) { return uint8_t{100}; });
+    struct Faces {
         int Top, Bottom, East, North, West, South;
     };
+    struct Case {
+        Shading Shade;
+        Faces Voxel, Box;
+    };
     const Case cases[] = {
-        {Shading::None, 246, 246, 246, 246, 246, 246},
-        {Shading::Faces, 246, 119, 161, 204, 161, 204},
+        {Shading::None, {246, 246, 246, 246, 246, 246}, {100, 100, 100, 100, 100, 100}},
+        {Shading::Faces, {246, 119, 161, 204, 161, 204}, {100, 46, 88, 94, 88, 94}},
     };
     for (const Case& c : cases) {
         world.reset();
@@ -462,17 +469,27 @@ TEST_F(SceneCompilerTest, FacesOfAShadedVoxelShowTheirSetBrightnessesAndUnshaded
         m.Shade = c.Shade;
         m.Label = "model 1";
         scene.Models.push_back(m);
+        scene.Materials.push_back(Material{"green", TextureSource{"green.bmp"}, -1, -1});
+        Shape box;
+        box.Material = 0;
+        box.Min[0] = 1010, box.Min[1] = 1100, box.Min[2] = 10;
+        box.Max[0] = 1011, box.Max[1] = 1101, box.Max[2] = 11;
+        box.Shade = c.Shade;
+        box.Label = "shape 1";
+        scene.Shapes.push_back(box);
         Build(scene, dir.File("one.dat"));
         Load(dir.File("one.dat"));
-        const CellColumn cell = ColumnAt(1000, 1100);
-        ASSERT_EQ(cell.Flats, (std::vector<int>{0, 10, 11}));
-        EXPECT_EQ(cell.FlatTexels[2], c.Top);
-        EXPECT_EQ(cell.FlatTexels[1], c.Bottom);
-        EXPECT_EQ(WallTexelAt(YRows, 1100, 1001, 10), c.East);
-        EXPECT_EQ(WallTexelAt(XRows, 1000, 1101, 10), c.North);
-        EXPECT_EQ(WallTexelAt(YRows, 1100, 1000, 10), c.West);
-        EXPECT_EQ(WallTexelAt(XRows, 1000, 1100, 10), c.South);
-        EXPECT_EQ(WallTexelAt(XRows, 1000, 1100, 11), -1);  // open above the voxel
+        for (const auto& [x, faces] : {std::pair{1000, c.Voxel}, std::pair{1010, c.Box}}) {
+            const CellColumn cell = ColumnAt(x, 1100);
+            ASSERT_EQ(cell.Flats, (std::vector<int>{0, 10, 11})) << "cell " << x;
+            EXPECT_EQ(cell.FlatTexels[2], faces.Top) << "cell " << x;
+            EXPECT_EQ(cell.FlatTexels[1], faces.Bottom) << "cell " << x;
+            EXPECT_EQ(WallTexelAt(YRows, 1100, x + 1, 10), faces.East) << "cell " << x;
+            EXPECT_EQ(WallTexelAt(XRows, x, 1101, 10), faces.North) << "cell " << x;
+            EXPECT_EQ(WallTexelAt(YRows, 1100, x, 10), faces.West) << "cell " << x;
+            EXPECT_EQ(WallTexelAt(XRows, x, 1100, 10), faces.South) << "cell " << x;
+            EXPECT_EQ(WallTexelAt(XRows, x, 1100, 11), -1) << "cell " << x;  // open above it
+        }
     }
 }
 
