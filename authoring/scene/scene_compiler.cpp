@@ -209,6 +209,21 @@ class Compiler {
         return true;
     }
 
+    // "" when voxel content `layers` high at `at` stays at or below the highest height, else the
+    // message, with the position as the scene file gives it (before the start moves the scene).
+    std::string PlacedTop(const std::string& label, const Placement& at, int64_t layers) const {
+        const int64_t top = int64_t{at.Z} + layers * at.Scale;
+        if (top <= compile::kHighestTop) return "";
+        std::string text = label + " reaches height " + std::to_string(top) + ", above " +
+                           std::to_string(compile::kHighestTop) + ": position z = " + std::to_string(at.Z - LiftZ) +
+                           " as written, and it is " + std::to_string(layers * at.Scale) + " units high";
+        if (LiftZ != 0) {
+            text += ", and the start moves the scene " + std::string(LiftZ > 0 ? "up" : "down") + " by " +
+                    std::to_string(std::abs(LiftZ));
+        }
+        return text;
+    }
+
     // A box in cells, clipped to the world; the first clip of a part is noted.
     void Box(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t z0, int64_t z1, const Shape& shape,
              int32_t block, bool& clipped) {
@@ -360,6 +375,9 @@ class Compiler {
         int32_t sizeX = 0, sizeY = 0;
         if (!(error = VoxBlockVoxels(file, Blocks, voxels, sizeX, sizeY, m.Shade == Shading::Faces)).empty())
             return m.Label + ": " + path + ": " + error;
+        int32_t layers = 0;
+        for (const BlockVoxel& v : voxels) layers = std::max(layers, v.Z + 1);
+        if (!(error = PlacedTop(m.Label, m.At, layers)).empty()) return error;
         return PaintVoxels(Painter, voxels, sizeX, sizeY, m.At, m.Label + " (" + path + ")", Figures.Notes);
     }
 
@@ -389,11 +407,7 @@ class Compiler {
             pictures.push_back(std::move(bmp));
         }
         // The stack's height and its voxel count bound the work before any line is read.
-        if (static_cast<int64_t>(st.At.Z) + static_cast<int64_t>(last) * st.At.Scale > compile::kHighestTop) {
-            return st.Label + " reaches height " +
-                   std::to_string(static_cast<int64_t>(st.At.Z) + int64_t{last} * st.At.Scale) +
-                   ", above 32766";
-        }
+        if (std::string error = PlacedTop(st.Label, st.At, last); !error.empty()) return error;
         if (int64_t{last} * pictures.front()->Info_Header.biWidth *
                 std::abs(pictures.front()->Info_Header.biHeight) >
             kMaxPlacedVoxels) {

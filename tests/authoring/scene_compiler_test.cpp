@@ -367,6 +367,7 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
     ASSERT_TRUE(test::WritePng(dir.File("c3.png"), 3, 3, 3, 8, std::vector<uint16_t>(27, 9)));
     ASSERT_TRUE(test::WritePng(dir.File("c32.png"), 3, 2, 3, 8, std::vector<uint16_t>(18, 9)));
     dir.Write("bad.vox", std::vector<uint8_t>{'V', 'O', 'X', ' ', 150, 0, 0, 0});
+    dir.Write("tiny.vox", VoxBytes::File({VoxBytes::Size(1, 1, 1), VoxBytes::Xyzi({{0, 0, 0, 1}})}));
     struct Case {
         const char* Text;
         std::string Message;  // a part of the error
@@ -409,7 +410,12 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
          "model 1 (line 1): " + dir.File("bad.vox") + ": truncated file: no MAIN chunk"},
         {"[[slices]]\nfiles = [\"wide.bmp\", \"tall.png\"]", dir.File("tall.png") + ": "},
         {"[[slices]]\nfiles = [\"wide.bmp\"]\nrepeat = [30000]\nscale = 2",
-         "slices 1 (line 1) reaches height 60000, above 32766"},
+         "slices 1 (line 1) reaches height 60000, above 32766: position z = 0 as written, and it is 60000 units "
+         "high"},
+        // A model's top, with its position as written and what the start adds.
+        {"[world]\nstart = [0, 0, 0]\n[[model]]\nfile = \"tiny.vox\"\nposition = [0, 0, 32400]\nscale = 256",
+         "model 1 (line 3) reaches height 32996, above 32766: position z = 32400 as written, and it is 256 units "
+         "high, and the start moves the scene up by 340"},
     };
     for (const Case& c : cases) {
         Scene scene;
