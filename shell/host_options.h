@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/key_script.h"
+#include "shell/explorer.h"
+#include "shell/key_map.h"
 
 namespace orb {
 
@@ -23,10 +25,13 @@ struct HostOptions {
     bool Timedemo = false;                    // --timedemo: Keys unpaced, then the frame rate
     std::string RecordDir;                    // --record: every presented frame as a PNG
     std::string RecordKeys;                   // --record-keys: the run's key reads as a key script
-    std::string World;  // --world: the file presented as SWORLD1.DAT; empty: the folder's own
-    std::string Dir;    // --dir: the program's current folder; empty: see ProgramFolderFor
-    int Threads = 1;    // --threads: threads each frame is drawn on
-    bool Skip = true;   // false with --no-skip: the frames draw every step of the walk
+    std::string World;          // --world: the file presented as SWORLD1.DAT; empty: the folder's own
+    std::string Dir;            // --dir: the program's current folder; empty: see ProgramFolderFor
+    int Threads = 1;            // --threads: threads each frame is drawn on
+    bool Skip = true;           // false with --no-skip: the frames draw every step of the walk
+    bool Explore = false;       // --explore (config: explore = true): walk by time instead of flying
+    ExplorerSettings Explorer;  // config [explorer]: speeds and the body of the explorer
+    KeyMap KeyMapping;          // config [keys]: the keys the demo and the explorer receive
 };
 
 // Parses argv[1..] over `defaults` (the settings of the config file): what the command line names

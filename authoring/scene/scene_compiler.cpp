@@ -15,6 +15,7 @@
 #include "authoring/import/terrain.h"
 #include "authoring/import/vox_file.h"
 #include "authoring/import/voxel_painting.h"
+#include "authoring/scene/read_once.h"
 #include "bmp/bmp.h"
 #include "world/cluster_volume.h"
 #include "world/r3d.h"
@@ -46,10 +47,19 @@ std::string At(const Scene& scene, int32_t line) {
     return scene.Source + ":" + std::to_string(line) + ": ";
 }
 
-// Where a missing file was looked for, for its message.
-std::string LookedIn(const Scene& scene, const std::string& file) {
-    if (scene.LibraryFolder.empty() || std::filesystem::path(file).is_absolute()) return "";
+// Where a file named `file` and not found at `path` was looked for, for its message.
+std::string LookedIn(const Scene& scene, const std::string& file, const std::string& path) {
+    std::error_code ec;
+    if (scene.LibraryFolder.empty() || std::filesystem::path(file).is_absolute() ||
+        std::filesystem::exists(path, ec)) {
+        return "";
+    }
     return " (looked beside the scene and in " + scene.LibraryFolder + ")";
+}
+
+// The key a model's placed voxels are kept under: one file shaded and unshaded gives two sets.
+std::string ModelKey(const Scene& scene, const Model& model) {
+    return PathOf(scene, model.File) + (model.Shade == Shading::Faces ? "\n(shaded by face)" : "");
 }
 
 void Shift(Placement& at, int32_t dx, int32_t dy, int32_t dz) {
@@ -89,7 +99,16 @@ class Compiler {
           Painter(Grid),
           LiftX(scene.HasStart ? kStartX - scene.Start[0] : 0),
           LiftY(scene.HasStart ? kStartY - scene.Start[1] : 0),
-          LiftZ(scene.HasStart ? kStartZ - scene.Start[2] : 0) {}
+          LiftZ(scene.HasStart ? kStartZ - scene.Start[2] : 0) {
+        for (const Material& m : S.Materials) {
+            if (!m.Texture.File.empty()) Pictures.Expect(PathOf(S, m.Texture.File));
+        }
+        for (const Terrain& t : S.Terrains) {
+            Pictures.Expect(PathOf(S, t.HeightFile));
+            if (!t.ColourFile.empty()) Pictures.Expect(PathOf(S, t.ColourFile));
+        }
+        for (const Model& m : S.Models) Models.Expect(ModelKey(S, m));
+    }
 
     std::string Run(r3D& world, const ScenePhase& phase, const compile::CompileProgress& progress) {
         const auto step = [&](const char* name) {
@@ -143,13 +162,13 @@ class Compiler {
             if (source.File.empty()) {
                 texture[i] = Blocks.AddColourTexture(CubeIndex(source.Red, source.Green, source.Blue), error);
             } else {
-                Picture picture;
                 const std::string path = PathOf(S, source.File);
-                if (!(error = ReadPicture(path, picture)).empty()) {
+                const auto picture = Pictures.Use(path, ReadPicture);
+                if (!picture->Error.empty()) {
                     return At(S, source.Line) + "material '" + S.Materials[i].Name + "': texture = \"" +
-                           source.File + "\": " + error + LookedIn(S, source.File);
+                           source.File + "\": " + picture->Error + LookedIn(S, source.File, path);
                 }
-                texture[i] = Blocks.AddPictureTexture(path, picture, error);
+                texture[i] = Blocks.AddPictureTexture(path, picture->Value, error);
             }
             if (texture[i] < 0)
                 return At(S, source.Line) + "material '" + S.Materials[i].Name + "': " + error;
@@ -335,15 +354,19 @@ class Compiler {
             (t.Material < 0 || t.Material >= static_cast<int32_t>(S.Materials.size()))) {
             return t.Label + ": needs a colour image or a material";
         }
-        Picture heights, colours;
-        std::string error = ReadPicture(PathOf(S, t.HeightFile), heights);
-        if (!error.empty()) return t.Label + ": " + error + LookedIn(S, t.HeightFile);
-        if (!t.ColourFile.empty() && !(error = ReadPicture(PathOf(S, t.ColourFile), colours)).empty()) {
-            return t.Label + ": " + error + LookedIn(S, t.ColourFile);
+        const std::string heightPath = PathOf(S, t.HeightFile);
+        const auto heights = Pictures.Use(heightPath, ReadPicture);
+        if (!heights->Error.empty()) return t.Label + ": " + heights->Error + LookedIn(S, t.HeightFile, heightPath);
+        std::shared_ptr<const ReadOnce<Picture>::Result> colours;
+        if (!t.ColourFile.empty()) {
+            const std::string colourPath = PathOf(S, t.ColourFile);
+            colours = Pictures.Use(colourPath, ReadPicture);
+            if (!colours->Error.empty())
+                return t.Label + ": " + colours->Error + LookedIn(S, t.ColourFile, colourPath);
         }
         TerrainLook look;
-        look.Heights = &heights;
-        look.Colours = t.ColourFile.empty() ? nullptr : &colours;
+        look.Heights = &heights->Value;
+        look.Colours = colours ? &colours->Value : nullptr;
         look.Block = t.Material;
         look.Slope = t.Shade == Shading::Slope;
         uint8_t plain[3] = {};
@@ -362,23 +385,36 @@ class Compiler {
         look.X = t.X, look.Y = t.Y, look.Z = t.Z;
         look.Repeat = t.Repeat;
         look.EdgeGround = t.EdgeGround;
-        look.Label = t.Label + " (" + PathOf(S, t.HeightFile) + ")";
+        look.Label = t.Label + " (" + heightPath + ")";
         return PaintTerrain(Painter, Blocks, look, Figures.Notes);
     }
 
+    // Counts `voxels` more placed voxels of `label`; the refusal once the build's cap is passed.
+    std::string Place(size_t voxels, const std::string& label) {
+        VoxelsPlaced += static_cast<int64_t>(voxels);
+        if (VoxelsPlaced <= kMaxSceneVoxels) return "";
+        return label + ": the scene places more than 2^26 voxels, the most one build places";
+    }
+
     std::string PaintModel(const Model& m) {
-        VoxFile file;
         const std::string path = PathOf(S, m.File);
-        std::string error = ReadVoxFile(path, file);
-        if (!error.empty()) return m.Label + ": " + error + LookedIn(S, m.File);
-        std::vector<BlockVoxel> voxels;
-        int32_t sizeX = 0, sizeY = 0;
-        if (!(error = VoxBlockVoxels(file, Blocks, voxels, sizeX, sizeY, m.Shade == Shading::Faces)).empty())
-            return m.Label + ": " + path + ": " + error;
+        const bool faces = m.Shade == Shading::Faces;
+        const auto model = Models.Use(ModelKey(S, m), [this, &path, faces](const std::string&, PlacedModel& placed) {
+            VoxFile vox;
+            std::string error = ReadVoxFile(path, vox);
+            if (error.empty() &&
+                !(error = VoxBlockVoxels(vox, Blocks, placed.Voxels, placed.SizeX, placed.SizeY, faces)).empty())
+                error = path + ": " + error;
+            return error;
+        });
+        if (!model->Error.empty()) return m.Label + ": " + model->Error + LookedIn(S, m.File, path);
         int32_t layers = 0;
-        for (const BlockVoxel& v : voxels) layers = std::max(layers, v.Z + 1);
-        if (!(error = PlacedTop(m.Label, m.At, layers)).empty()) return error;
-        return PaintVoxels(Painter, voxels, sizeX, sizeY, m.At, m.Label + " (" + path + ")", Figures.Notes);
+        for (const BlockVoxel& v : model->Value.Voxels) layers = std::max(layers, v.Z + 1);
+        if (std::string error = PlacedTop(m.Label, m.At, layers); !error.empty()) return error;
+        const std::string label = m.Label + " (" + path + ")";
+        if (std::string error = Place(model->Value.Voxels.size(), label); !error.empty()) return error;
+        return PaintVoxels(Painter, model->Value.Voxels, model->Value.SizeX, model->Value.SizeY, m.At, label,
+                           Figures.Notes);
     }
 
     std::string PaintSlices(const SliceStack& st) {
@@ -411,7 +447,7 @@ class Compiler {
         if (int64_t{last} * pictures.front()->Info_Header.biWidth *
                 std::abs(pictures.front()->Info_Header.biHeight) >
             kMaxPlacedVoxels) {
-            return st.Label + ": more than 2^26 voxels in the stack";
+            return st.Label + ": more than 2^24 voxels in the stack";
         }
         volume.PrepareVolume();
         if (volume.VolumeError != 0)
@@ -443,8 +479,15 @@ class Compiler {
                 }
             }
         }
+        if (std::string refusal = Place(voxels.size(), st.Label); !refusal.empty()) return refusal;
         return PaintVoxels(Painter, voxels, sizeU, sizeV, st.At, st.Label, Figures.Notes);
     }
+
+    // A model's voxels as placed blocks, read once for every entry that names its file.
+    struct PlacedModel {
+        std::vector<BlockVoxel> Voxels;
+        int32_t SizeX = 0, SizeY = 0;
+    };
 
     const Scene& S;
     SceneFigures& Figures;
@@ -456,6 +499,9 @@ class Compiler {
     uint8_t BorderTexture = 0;
     // How far the start moved the scene (world = scene + lift).
     const int64_t LiftX, LiftY, LiftZ;
+    ReadOnce<Picture> Pictures;
+    ReadOnce<PlacedModel> Models;
+    int64_t VoxelsPlaced = 0;  // by the models and slice stacks painted so far
 };
 
 }  // namespace

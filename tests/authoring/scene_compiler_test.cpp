@@ -475,6 +475,11 @@ TEST_F(SceneCompilerTest, FacesOfShadedVoxelsAndShapesShowTheirSetBrightnessesAn
         m.Shade = c.Shade;
         m.Label = "model 1";
         scene.Models.push_back(m);
+        // The same file again, unshaded: a file read once still gives each use its own shading.
+        Model plain = m;
+        plain.At.X = 1020;
+        plain.Shade = Shading::None;
+        scene.Models.push_back(plain);
         scene.Materials.push_back(Material{"green", TextureSource{"green.bmp"}, -1, -1});
         Shape box;
         box.Material = 0;
@@ -496,6 +501,7 @@ TEST_F(SceneCompilerTest, FacesOfShadedVoxelsAndShapesShowTheirSetBrightnessesAn
             EXPECT_EQ(WallTexelAt(XRows, x, 1100, 10), faces.South) << "cell " << x;
             EXPECT_EQ(WallTexelAt(XRows, x, 1100, 11), -1) << "cell " << x;  // open above it
         }
+        EXPECT_EQ(WallTexelAt(YRows, 1100, 1021, 10), 246);  // the unshaded copy's east face
     }
 }
 

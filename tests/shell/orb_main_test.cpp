@@ -85,7 +85,7 @@ TEST_F(OrbHost, EveryFailureOfTheDemoExitsOne) {
 
 TEST_F(OrbHost, AKeyScriptFileThatCannotBeReadIsAFailureNamingIt) {
     WriteWorld(GridWorld);
-    std::ofstream("bad.keys") << "Up:3,\nHome\n";
+    std::ofstream("bad.keys") << "Up:3,\nHom\n";
     fs::create_directory("folder.keys");
     const struct {
         std::vector<const char*> Args;
@@ -274,7 +274,8 @@ TEST_F(OrbHost, RecordingsThatCannotBeWrittenAreFailures) {
     fs::remove(kLogFileName);
     const Result keys = Orb({"--keys", "N,Esc,Y", "--record-keys", "no/such/walk.keys"});
     EXPECT_EQ(keys.Status, 1);
-    EXPECT_EQ(keys.Stderr, "orb: no/such/walk.keys: cannot write the key script: No such file or directory\n");
+    EXPECT_EQ(keys.Stderr,
+              "orb: no/such/walk.keys: cannot write the key script: No such file or directory\n");
     EXPECT_FALSE(fs::exists(kLogFileName));
 }
 
