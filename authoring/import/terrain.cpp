@@ -41,7 +41,8 @@ std::vector<float> GreySteps(const Picture& heights, int32_t width, int32_t heig
             source(i, width, heights.Width, i0, i1, ti);
             const double top = heights.GreyAt(i0, j0) * (1 - ti) + heights.GreyAt(i1, j0) * ti;
             const double bottom = heights.GreyAt(i0, j1) * (1 - ti) + heights.GreyAt(i1, j1) * ti;
-            out[static_cast<size_t>(j) * width + i] = static_cast<float>((top * (1 - tj) + bottom * tj) * unit);
+            out[static_cast<size_t>(j) * width + i] =
+                static_cast<float>((top * (1 - tj) + bottom * tj) * unit);
         }
     }
     return out;

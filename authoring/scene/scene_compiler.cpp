@@ -234,8 +234,9 @@ class Compiler {
         const int64_t top = int64_t{at.Z} + layers * at.Scale;
         if (top <= compile::kHighestTop) return "";
         std::string text = label + " reaches height " + std::to_string(top) + ", above " +
-                           std::to_string(compile::kHighestTop) + ": position z = " + std::to_string(at.Z - LiftZ) +
-                           " as written, and it is " + std::to_string(layers * at.Scale) + " units high";
+                           std::to_string(compile::kHighestTop) +
+                           ": position z = " + std::to_string(at.Z - LiftZ) + " as written, and it is " +
+                           std::to_string(layers * at.Scale) + " units high";
         if (LiftZ != 0) {
             text += ", and the start moves the scene " + std::string(LiftZ > 0 ? "up" : "down") + " by " +
                     std::to_string(std::abs(LiftZ));
@@ -356,7 +357,8 @@ class Compiler {
         }
         const std::string heightPath = PathOf(S, t.HeightFile);
         const auto heights = Pictures.Use(heightPath, ReadPicture);
-        if (!heights->Error.empty()) return t.Label + ": " + heights->Error + LookedIn(S, t.HeightFile, heightPath);
+        if (!heights->Error.empty())
+            return t.Label + ": " + heights->Error + LookedIn(S, t.HeightFile, heightPath);
         std::shared_ptr<const ReadOnce<Picture>::Result> colours;
         if (!t.ColourFile.empty()) {
             const std::string colourPath = PathOf(S, t.ColourFile);
@@ -399,14 +401,16 @@ class Compiler {
     std::string PaintModel(const Model& m) {
         const std::string path = PathOf(S, m.File);
         const bool faces = m.Shade == Shading::Faces;
-        const auto model = Models.Use(ModelKey(S, m), [this, &path, faces](const std::string&, PlacedModel& placed) {
-            VoxFile vox;
-            std::string error = ReadVoxFile(path, vox);
-            if (error.empty() &&
-                !(error = VoxBlockVoxels(vox, Blocks, placed.Voxels, placed.SizeX, placed.SizeY, faces)).empty())
-                error = path + ": " + error;
-            return error;
-        });
+        const auto model =
+            Models.Use(ModelKey(S, m), [this, &path, faces](const std::string&, PlacedModel& placed) {
+                VoxFile vox;
+                std::string error = ReadVoxFile(path, vox);
+                if (error.empty() &&
+                    !(error = VoxBlockVoxels(vox, Blocks, placed.Voxels, placed.SizeX, placed.SizeY, faces))
+                         .empty())
+                    error = path + ": " + error;
+                return error;
+            });
         if (!model->Error.empty()) return m.Label + ": " + model->Error + LookedIn(S, m.File, path);
         int32_t layers = 0;
         for (const BlockVoxel& v : model->Value.Voxels) layers = std::max(layers, v.Z + 1);

@@ -57,9 +57,11 @@ size_t EditDistance(const std::string& a, const std::string& b) {
 // left over when the table is done does not belong to this variant of it.
 class Keys {
   public:
-    Keys(const toml::table& table, std::string where, std::initializer_list<const char*> accepted)
+    // Without a list of accepted keys, leftover keys are refused by Done alone.
+    Keys(const toml::table& table, std::string where, std::initializer_list<const char*> accepted = {})
         : Table(table), Where(std::move(where)), Accepted(accepted.begin(), accepted.end()) {
         for (auto&& [key, node] : Table) {
+            if (Accepted.empty()) break;
             const std::string name(key.str());
             if (std::find(Accepted.begin(), Accepted.end(), name) != Accepted.end()) continue;
             std::string text = "unknown key '" + name + "' in " + Where;

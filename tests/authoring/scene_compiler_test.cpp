@@ -383,23 +383,27 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
          "s.toml:6: shape 1 (box, line 3): its top z = 40000 lies above 32766: write at most 32766"},
         {"[world]\nstart = [0, 0, -32500]\n[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin "
          "= [0, 0, 0]\nmax = [5, 5, 10]\nmaterial = \"a\"",
-         "s.toml:8: shape 1 (box, line 5): its top z = 10 lies above 32766 once the start moves the scene up by "
+         "s.toml:8: shape 1 (box, line 5): its top z = 10 lies above 32766 once the start moves the scene up "
+         "by "
          "32840 (height 32850): write at most -74"},
         // A shape of which nothing lies in the world, with the bounds that would fit (the start moves
         // them into the scene's coordinates).
         {"[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin = [2048, 0, 0]\nmax = [2050, 5, "
          "10]\nmaterial = \"a\"",
-         "s.toml:3: shape 1 (box, line 3) lies wholly outside the world: the world holds x from 0 to 2047 and y "
+         "s.toml:3: shape 1 (box, line 3) lies wholly outside the world: the world holds x from 0 to 2047 "
+         "and y "
          "from 0 to 2047"},
         {"[world]\nstart = [0, 0, 340]\n[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"cylinder\"\n"
          "centre = [-1300, 0]\nradius = 3\nbottom = 0\ntop = 9\ncarve = true",
-         "s.toml:5: shape 1 (cylinder, line 5) lies wholly outside the world: the world holds x from -1259 to 788 "
+         "s.toml:5: shape 1 (cylinder, line 5) lies wholly outside the world: the world holds x from -1259 "
+         "to 788 "
          "and y from -1229 to 818 (in the scene's coordinates, with its start)"},
         {"[[terrain]]\nheight = \"tall.png\"\ncolour = \"tall.png\"\nheight_scale = 200",
          "terrain 1 (line 1) (" + dir.File("tall.png") +
              "): the height image reaches height 51199, above 32766"},
         {"[[terrain]]\nheight = \"tall.png\"\ncolour = \"c32.png\"",
-         "the colour image is 3 x 2, the height image 2 x 2 (a height image is resampled to its colour image's "
+         "the colour image is 3 x 2, the height image 2 x 2 (a height image is resampled to its colour "
+         "image's "
          "size only when both have one shape)"},
         {"[[terrain]]\nheight = \"tall.png\"\nmaterial = \"t\"\nshade = \"slope\"\n[materials.t]\ntexture = "
          "\"square.bmp\"",
@@ -410,11 +414,13 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
          "model 1 (line 1): " + dir.File("bad.vox") + ": truncated file: no MAIN chunk"},
         {"[[slices]]\nfiles = [\"wide.bmp\", \"tall.png\"]", dir.File("tall.png") + ": "},
         {"[[slices]]\nfiles = [\"wide.bmp\"]\nrepeat = [30000]\nscale = 2",
-         "slices 1 (line 1) reaches height 60000, above 32766: position z = 0 as written, and it is 60000 units "
+         "slices 1 (line 1) reaches height 60000, above 32766: position z = 0 as written, and it is 60000 "
+         "units "
          "high"},
         // A model's top, with its position as written and what the start adds.
         {"[world]\nstart = [0, 0, 0]\n[[model]]\nfile = \"tiny.vox\"\nposition = [0, 0, 32400]\nscale = 256",
-         "model 1 (line 3) reaches height 32996, above 32766: position z = 32400 as written, and it is 256 units "
+         "model 1 (line 3) reaches height 32996, above 32766: position z = 32400 as written, and it is 256 "
+         "units "
          "high, and the start moves the scene up by 340"},
     };
     for (const Case& c : cases) {
@@ -562,12 +568,13 @@ TEST_F(SceneCompilerTest, TerrainsResampleTheirHeightsLieOnTheirEdgeColoursAndSh
         int32_t X, Y;
         int I, J;
     };
-    const Ground grounds[] = {{1, 305, 0, 10},  {1499, 315, 0, 0},   {2046, 300, 15, 15}, {1507, 2046, 7, 0},
-                              {1509, 1, 9, 15}, {1, 1, 0, 15},       {2046, 2046, 15, 0}, {1200, 1800, 0, 0}};
+    const Ground grounds[] = {{1, 305, 0, 10},  {1499, 315, 0, 0}, {2046, 300, 15, 15}, {1507, 2046, 7, 0},
+                              {1509, 1, 9, 15}, {1, 1, 0, 15},     {2046, 2046, 15, 0}, {1200, 1800, 0, 0}};
     for (const Ground& g : grounds) {
         const auto rgb = edgeColour(g.I, g.J);
         EXPECT_EQ(ColumnAt(g.X, g.Y).FlatTexels[0],
-                  CubeIndex(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]), static_cast<uint8_t>(rgb[2])))
+                  CubeIndex(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]),
+                            static_cast<uint8_t>(rgb[2])))
             << "cell " << g.X << ", " << g.Y;
     }
     // C: (200, 150, 100) is cube 204 (levels 4, 3, 2); the level half keeps it exactly, the slope
@@ -599,7 +606,8 @@ TEST_F(SceneCompilerTest, ARepeatedTerrainFillsTheWholeWorldWrappingAtItsEdges) 
     for (int32_t x : {1, 99, 100, 115, 116, 1234, 2046}) {
         for (int32_t y : {1, 199, 200, 215, 216, 2046}) {
             const int i = ((x - 100) % 16 + 16) % 16, j = 15 - ((y - 200) % 16 + 16) % 16;
-            EXPECT_EQ(ColumnAt(x, y).Flats, (std::vector<int>{0, heightAt(i, j)})) << "cell " << x << ", " << y;
+            EXPECT_EQ(ColumnAt(x, y).Flats, (std::vector<int>{0, heightAt(i, j)}))
+                << "cell " << x << ", " << y;
         }
     }
 }
@@ -627,7 +635,8 @@ TEST_F(SceneCompilerTest, FileNamesAreLookedForBesideTheSceneFirstThenInTheLibra
         Scene scene;
         scene.Folder = dir.Path.string();
         scene.LibraryFolder = dir.File("library");
-        ASSERT_EQ(ParseScene(std::string("[materials.m]\ntexture = \"") + c.Texture + "\"\n", "s.toml", scene), "");
+        ASSERT_EQ(
+            ParseScene(std::string("[materials.m]\ntexture = \"") + c.Texture + "\"\n", "s.toml", scene), "");
         r3D built;
         SceneFigures figures;
         const std::string error = CompileScene(built, scene, figures);
