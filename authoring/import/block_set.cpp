@@ -84,8 +84,8 @@ int32_t BlockSet::FacedColourBlock(const uint8_t* rgb, std::string& error) {
     if (auto it = FacedColourBlocks.find(key); it != FacedColourBlocks.end()) return it->second;
     compile::BlockType block{};
     const auto texture = [&](double brightness) {
-        return AddColourTexture(
-            brightness == 1.0 ? CubeIndex(rgb[0], rgb[1], rgb[2]) : ShadedCube(rgb, brightness), error);
+        return brightness == 1.0 ? AddColourTexture(CubeIndex(rgb[0], rgb[1], rgb[2]), error)
+                                 : DitheredColourTexture(rgb, brightness, error);
     };
     const int32_t top = texture(kTopBrightness), bottom = texture(kBottomBrightness);
     if (top < 0 || bottom < 0) return -1;
@@ -127,16 +127,47 @@ int32_t BlockSet::FacedOf(uint8_t side, uint8_t top, uint8_t bottom, std::string
 int32_t BlockSet::ShadedTexture(int32_t texture, int face, double brightness, std::string& error) {
     if (brightness == 1.0) return texture;
     const Texture& t = Textures[static_cast<size_t>(texture)];
-    if (t.Side == 1) return AddColourTexture(ShadedCube(t.Rgb.data(), brightness), error);
+    if (t.Side == 1) {
+        const std::vector<uint8_t> rgb = t.Rgb;  // the call below may move the textures
+        return DitheredColourTexture(rgb.data(), brightness, error);
+    }
     if (auto it = Shaded.find({texture, face}); it != Shaded.end()) return it->second;
     if (TextureCount() >= kMaxTextures) {
         error = t.Name + ": more than 256 textures and colours in the scene (with its shaded faces)";
         return -1;
     }
     Texture copy{t.Name + " (face " + std::to_string(face) + ")", t.Side, t.Texels, t.Rgb};
-    for (size_t i = 0; i < copy.Texels.size(); ++i) copy.Texels[i] = ShadedCube(&copy.Rgb[3 * i], brightness);
+    for (size_t i = 0; i < copy.Texels.size(); ++i) {
+        const auto u = static_cast<int32_t>(i % static_cast<size_t>(copy.Side));
+        const auto v = static_cast<int32_t>(i / static_cast<size_t>(copy.Side));
+        copy.Texels[i] = DitheredCube(&copy.Rgb[3 * i], brightness, u, v);
+    }
     Textures.push_back(std::move(copy));
     Shaded.emplace(std::pair{texture, face}, TextureCount() - 1);
+    return TextureCount() - 1;
+}
+
+int32_t BlockSet::DitheredColourTexture(const uint8_t* rgb, double brightness, std::string& error) {
+    std::vector<uint8_t> texels(static_cast<size_t>(kDitherSide) * kDitherSide);
+    for (int32_t v = 0; v < kDitherSide; ++v) {
+        for (int32_t u = 0; u < kDitherSide; ++u)
+            texels[static_cast<size_t>(v) * kDitherSide + u] = DitheredCube(rgb, brightness, u, v);
+    }
+    if (std::all_of(texels.begin(), texels.end(), [&](uint8_t c) { return c == texels[0]; }))
+        return AddColourTexture(texels[0], error);
+    if (auto it = Dithered.find(texels); it != Dithered.end()) return it->second;
+    // Out of textures: the nearest plain colour, which an earlier face may already have made.
+    if (TextureCount() >= kMaxTextures) return AddColourTexture(ShadedCube(rgb, brightness), error);
+    std::vector<uint8_t> colours(texels.size() * 3);
+    for (size_t i = 0; i < texels.size(); ++i) {
+        const uint32_t c = texels[i] - kCubeBase;
+        colours[3 * i] = static_cast<uint8_t>(51 * (c / 36));
+        colours[3 * i + 1] = static_cast<uint8_t>(51 * (c / 6 % 6));
+        colours[3 * i + 2] = static_cast<uint8_t>(51 * (c % 6));
+    }
+    Textures.push_back(
+        Texture{"dithered colour " + std::to_string(Textures.size()), kDitherSide, texels, colours});
+    Dithered.emplace(std::move(texels), TextureCount() - 1);
     return TextureCount() - 1;
 }
 

@@ -60,8 +60,12 @@ class BlockSet {
         std::vector<uint8_t> Rgb;     // the colours they were mapped from, three bytes a texel
     };
 
-    // Texture `texture` at a brightness: itself at 1, else a copy, made once per (texture, face).
+    // Texture `texture` at a brightness: itself at 1, else a dithered copy, made once per (texture,
+    // face).
     int32_t ShadedTexture(int32_t texture, int face, double brightness, std::string& error);
+    // A colour at a brightness, dithered over kDitherSide texels a side (a plain colour texture when
+    // every texel is one cube colour, or when no texture is left for the dithered one).
+    int32_t DitheredColourTexture(const uint8_t* rgb, double brightness, std::string& error);
     int32_t FacedOf(uint8_t side, uint8_t top, uint8_t bottom, std::string& error);
 
     std::vector<Texture> Textures;
@@ -71,6 +75,7 @@ class BlockSet {
     std::map<uint32_t, int32_t> FacedColourBlocks;      // by 0xRRGGBB
     std::map<int32_t, int32_t> FacedBlocks;             // shaded twin of each block
     std::map<std::pair<int32_t, int>, int32_t> Shaded;  // (texture, face) -> texture
+    std::map<std::vector<uint8_t>, int32_t> Dithered;   // texels of a dithered colour -> texture
 };
 
 }  // namespace orb::authoring

@@ -63,6 +63,22 @@ int WallTexelAt(int32_t orientation, int32_t row, int32_t position, int32_t z) {
     return pattern == 0 ? -1 : WallTexel(PatternTexels(pattern), z);
 }
 
+// Every texel of a face's pattern: the wall run at the edge before `position` of a row (as
+// WallTexelAt) holding height z, or the flat surface i of cell (x, y) seen from its x-row.
+std::vector<uint8_t> PatternOf(uint32_t pattern) {
+    const uint8_t* p = PatternTexels(pattern);
+    return std::vector<uint8_t>(p, p + PatternMask(p) + 1);
+}
+std::vector<uint8_t> WallPatternAt(int32_t orientation, int32_t row, int32_t position, int32_t z) {
+    const int32_t s = RowSlot(orientation, 0, row);
+    const int32_t k = FindCluster(s, static_cast<uint32_t>(position + CrossBaseOf(orientation)));
+    return PatternOf(WallPatterns(s, k)[FindRun(WallZs(s, k), z)]);
+}
+std::vector<uint8_t> FlatPatternAt(int32_t x, int32_t y, int i) {
+    const int32_t k = FindCluster(x, static_cast<uint32_t>(y) + kOrientationSlots);
+    return PatternOf(FlatSurfacePatterns(x, k)[i]);
+}
+
 // Compiles `scene`, checks the world in memory, writes it to `path` and checks the loaded world too.
 SceneFigures Build(const Scene& scene, const std::string& path) {
     SceneFigures figures;
@@ -448,37 +464,46 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
 }
 
 TEST_F(SceneCompilerTest, FacesOfShadedVoxelsAndShapesShowTheirSetBrightnessesAndUnshadedOnesOneColour) {
-    // One voxel of colour (255, 204, 102) floating at heights 10..11 of cell (1000, 1100). Its cube
-    // levels (c * 5 + 128) / 256 at each brightness: top 1.0 gives 5, 4, 2 = 246; north and south
-    // 0.8 give (204, 163, 82) = 4, 3, 2 = 204; east and west 0.5 give (128, 102, 51) = 3, 2, 1 = 161;
-    // the bottom 0.35 gives (89, 71, 36) = 2, 1, 1 = 119.
-    // And a box of one cell at heights 10..11 of cell (1010, 1100) in a picture texture of cube
-    // colour 100, (51, 204, 0): shaded texel by texel, north and south (41, 163, 0) = 1, 3, 0 = 94,
-    // east and west (26, 102, 0) = 1, 2, 0 = 88, the bottom (18, 71, 0) = 0, 1, 0 = 46.
+    // One voxel of colour (255, 204, 102) floating at heights 10..11 of cell (1000, 1100), and a box of
+    // one cell at the same heights of cell (1010, 1100) in a picture texture of cube colour 100
+    // (51, 204, 0). Shaded, each face's texels dither between the two cube levels (51 apart) around
+    // each channel of the colour at the face's brightness, averaging it: tops 1 (the colour itself),
+    // north and south 0.8, east and west 0.65, bottoms 0.5. Unshaded, every face shows the colour.
     std::vector<uint8_t> rgba = VoxBytes::Rgba();
     const std::vector<uint8_t> colour = {255, 204, 102, 255};
     std::copy(colour.begin(), colour.end(), rgba.end() - 256 * 4);  // palette entry 1
     dir.Write("one.vox", VoxBytes::File({VoxBytes::Size(1, 1, 1), VoxBytes::Xyzi({{0, 0, 0, 1}}), rgba}));
     compile::test::WriteCubeBmp(dir.File("green.bmp"), 4, 4, [](int32_t, int32_t) { return uint8_t{100}; });
-    struct Faces {
-        int Top, Bottom, East, North, West, South;
+    const auto levels = [](uint8_t cube) {
+        const int c = cube - kCubeBase;
+        return std::array<int, 3>{c / 36, c / 6 % 6, c % 6};
     };
-    struct Case {
-        Shading Shade;
-        Faces Voxel, Box;
+    // Checks a face's texels against `rgb` at `brightness`; returns their mean level over the channels.
+    const auto expectFace = [&](const std::vector<uint8_t>& texels, const std::array<double, 3>& rgb,
+                                double brightness, const std::string& what) {
+        double total = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double x = rgb[k] * brightness / 51.0;  // the channel's value in levels
+            double sum = 0;
+            for (uint8_t t : texels) {
+                const int l = levels(t)[k];
+                EXPECT_TRUE(l == static_cast<int>(std::floor(x)) || l == static_cast<int>(std::ceil(x)))
+                    << what << ": channel " << k << " at level " << l << " for " << x;
+                sum += l;
+            }
+            EXPECT_NEAR(sum / static_cast<double>(texels.size()), x, 0.5) << what << ": channel " << k;
+            total += sum / static_cast<double>(texels.size()) / 3;
+        }
+        return total;
     };
-    const Case cases[] = {
-        {Shading::None, {246, 246, 246, 246, 246, 246}, {100, 100, 100, 100, 100, 100}},
-        {Shading::Faces, {246, 119, 161, 204, 161, 204}, {100, 46, 88, 94, 88, 94}},
-    };
-    for (const Case& c : cases) {
+    for (Shading shade : {Shading::None, Shading::Faces}) {
         world.reset();
         Scene scene;
         scene.Folder = dir.Path.string();
         Model m;
         m.File = "one.vox";
         m.At = Placement{1000, 1100, 10, 1, 0};
-        m.Shade = c.Shade;
+        m.Shade = shade;
         m.Label = "model 1";
         scene.Models.push_back(m);
         // The same file again, unshaded: a file read once still gives each use its own shading.
@@ -491,23 +516,40 @@ TEST_F(SceneCompilerTest, FacesOfShadedVoxelsAndShapesShowTheirSetBrightnessesAn
         box.Material = 0;
         box.Min[0] = 1010, box.Min[1] = 1100, box.Min[2] = 10;
         box.Max[0] = 1011, box.Max[1] = 1101, box.Max[2] = 11;
-        box.Shade = c.Shade;
+        box.Shade = shade;
         box.Label = "shape 1";
         scene.Shapes.push_back(box);
         Build(scene, dir.File("one.dat"));
         Load(dir.File("one.dat"));
-        for (const auto& [x, faces] : {std::pair{1000, c.Voxel}, std::pair{1010, c.Box}}) {
-            const CellColumn cell = ColumnAt(x, 1100);
-            ASSERT_EQ(cell.Flats, (std::vector<int>{0, 10, 11})) << "cell " << x;
-            EXPECT_EQ(cell.FlatTexels[2], faces.Top) << "cell " << x;
-            EXPECT_EQ(cell.FlatTexels[1], faces.Bottom) << "cell " << x;
-            EXPECT_EQ(WallTexelAt(YRows, 1100, x + 1, 10), faces.East) << "cell " << x;
-            EXPECT_EQ(WallTexelAt(XRows, x, 1101, 10), faces.North) << "cell " << x;
-            EXPECT_EQ(WallTexelAt(YRows, 1100, x, 10), faces.West) << "cell " << x;
-            EXPECT_EQ(WallTexelAt(XRows, x, 1100, 10), faces.South) << "cell " << x;
-            EXPECT_EQ(WallTexelAt(XRows, x, 1100, 11), -1) << "cell " << x;  // open above it
+        const bool shaded = shade == Shading::Faces;
+        for (const auto& [x, rgb] : {std::pair{1000, std::array<double, 3>{255, 204, 102}},
+                                     std::pair{1010, std::array<double, 3>{51, 204, 0}}}) {
+            const std::string cell = "cell " + std::to_string(x) + (shaded ? " shaded" : "");
+            ASSERT_EQ(ColumnAt(x, 1100).Flats, (std::vector<int>{0, 10, 11})) << cell;
+            const double top = expectFace(FlatPatternAt(x, 1100, 2), rgb, 1.0, cell + " top");
+            const double bottom =
+                expectFace(FlatPatternAt(x, 1100, 1), rgb, shaded ? 0.5 : 1.0, cell + " bottom");
+            const double east =
+                expectFace(WallPatternAt(YRows, 1100, x + 1, 10), rgb, shaded ? 0.65 : 1.0, cell + " east");
+            const double north =
+                expectFace(WallPatternAt(XRows, x, 1101, 10), rgb, shaded ? 0.8 : 1.0, cell + " north");
+            const double west =
+                expectFace(WallPatternAt(YRows, 1100, x, 10), rgb, shaded ? 0.65 : 1.0, cell + " west");
+            const double south =
+                expectFace(WallPatternAt(XRows, x, 1100, 10), rgb, shaded ? 0.8 : 1.0, cell + " south");
+            if (shaded) {
+                // The two sides seen together from any corner differ, and each from the top.
+                EXPECT_GT(top, north) << cell;
+                EXPECT_GT(north, east) << cell;
+                EXPECT_GT(south, west) << cell;
+                EXPECT_GT(west, bottom) << cell;
+            } else {
+                for (double face : {bottom, east, north, west, south}) EXPECT_EQ(face, top) << cell;
+            }
+            EXPECT_EQ(WallTexelAt(XRows, x, 1100, 11), -1) << cell;  // open above it
         }
-        EXPECT_EQ(WallTexelAt(YRows, 1100, 1021, 10), 246);  // the unshaded copy's east face
+        // The unshaded copy's east face shows the colour's own cube index, (5, 4, 2).
+        for (uint8_t t : WallPatternAt(YRows, 1100, 1021, 10)) EXPECT_EQ(t, 246);
     }
 }
 
