@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "cp/new_file_mode.h"
+
 namespace orb {
 
 namespace {
@@ -135,13 +137,6 @@ mode_t Mode(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? info.st_mode : 0;
 }
 
-// The permissions a file newly created by open(path, O_CREAT, 0666) would get.
-mode_t NewFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 AtomicFile::AtomicFile(std::string path) : Path_(std::move(path)) {
@@ -213,7 +208,9 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::OpenDirect() {
     Direct_ = true;
     // Non-blocking, so that a FIFO no process reads refuses at once (ENXIO) instead of waiting.
-    const int fd = open(Path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // Appending, so that /dev/stdout redirected to a file continues it rather than overwriting what
+    // the program wrote there before.
+    const int fd = open(Path_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         if (error == ENXIO && S_ISFIFO(Mode(Path_))) Error_ = "a FIFO that no process reads";

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "cp/printable_text.h"
 #include "cp/readable_file.h"
 #include "platform/key_names.h"
 
@@ -97,7 +98,8 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
         if (sign == '+' || sign == '-') {
             const auto key = ScriptKey(entry.substr(1));
             if (!key) {
-                error = "unknown key '" + entry.substr(1) + "' in key script entry '" + entry + "'";
+                error = "unknown key '" + PrintableText(entry.substr(1)) + "' in key script entry '" +
+                        PrintableText(entry) + "'";
                 return std::nullopt;
             }
             if (sign == '+') script.Press(key->first, key->second);
@@ -108,7 +110,7 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
         if (sign == '~') {
             const std::optional<int> reads = Count(entry.substr(1), 6, false);
             if (!reads || *reads < 1) {
-                error = "bad read count in key script entry '" + entry + "' (want ~N, N >= 1)";
+                error = "bad read count in key script entry '" + PrintableText(entry) + "' (want ~N, N >= 1)";
                 return std::nullopt;
             }
             script.Hold(*reads);
@@ -121,7 +123,7 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
             const std::optional<int> dx =
                 colon == std::string::npos ? std::nullopt : Count(entry.substr(colon + 1), 6, true);
             if (!dx) {
-                error = "bad mouse motion in key script entry '" + entry + "' (want Mouse:DX)";
+                error = "bad mouse motion in key script entry '" + PrintableText(entry) + "' (want Mouse:DX)";
                 return std::nullopt;
             }
             script.Motion(*dx);
@@ -134,13 +136,14 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
             if (count.empty() || count.size() > 6 ||
                 count.find_first_not_of("0123456789") != std::string::npos ||
                 (reads = std::atoi(count.c_str())) < 1) {
-                error = "bad hold count in key script entry '" + entry + "' (want NAME:N, N >= 1)";
+                error =
+                    "bad hold count in key script entry '" + PrintableText(entry) + "' (want NAME:N, N >= 1)";
                 return std::nullopt;
             }
         }
         const auto key = ScriptKey(name);
         if (!key) {
-            error = "unknown key '" + name +
+            error = "unknown key '" + PrintableText(name) +
                     "' in key script (names: Up Down Left Right PgUp PgDn S B F1 Esc Y N, another key's "
                     "name, or a scan code 1..127)";
             return std::nullopt;

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "shell/host_options.h"
 
@@ -41,5 +42,9 @@ inline constexpr size_t kConfigFileLimit = size_t{1} << 20;
 // set to "PATH:LINE:COLUMN: what is wrong" (no place where there is none). A file that is not a regular file, or larger than kConfigFileLimit, cannot be
 // read.
 bool ReadHostConfig(const std::string& path, HostOptions& settings, std::string& warning);
+
+// The same for the config file's text, `path` naming it in the warning.
+bool ParseHostConfig(std::string_view text, const std::string& path, HostOptions& settings,
+                     std::string& warning);
 
 }  // namespace orb

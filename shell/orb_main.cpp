@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "shell/orb_main.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -19,37 +18,11 @@
 #include "shell/host_input.h"
 #include "shell/host_options.h"
 #include "shell/program_folder.h"
+#include "shell/read_watch.h"
 
 namespace orb {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// What the host watches of the program's key reads: the recording, and the span a timedemo times.
-struct ReadWatch {
-    platform::KeyScriptRecorder* Recorder = nullptr;
-    bool Started = false;
-    Clock::time_point Start{}, Last{};
-    int FramesAtStart = 0, FramesAtLast = 0;
-};
-
-void WatchRead(void* context, uint8_t latch) {
-    auto& watch = *static_cast<ReadWatch*>(context);
-    const Clock::time_point now = Clock::now();
-    const int frames = platform::Pc().FramesShown();
-    if (!watch.Started) {
-        // The timedemo's clock starts at the first read: after loading and the first picture.
-        watch.Started = true;
-        watch.Start = now;
-        watch.FramesAtStart = frames;
-    }
-    // ... and stops at the last: after the last frame the keys asked for, before the demo's way out
-    // (closing the log, restoring the text mode, the exit banner), which is no frame's time.
-    watch.Last = now;
-    watch.FramesAtLast = frames;
-    if (watch.Recorder != nullptr) watch.Recorder->Read(latch);
-}
 
 // The demo dispatches a key: the explorer's frame (DemoProgram::ObserveDispatch).
 void ExplorerFrame(void* context, uint8_t key, int32_t step) {
@@ -179,11 +152,9 @@ int OrbMain(int argc, const char* const* argv) {
     program.reset();
 
     // A demo that failed before its first key read has drawn nothing to time.
-    if (options->Timedemo && watch.Started) {
-        const int frames = watch.FramesAtLast - watch.FramesAtStart;
-        const double seconds = std::chrono::duration<double>(watch.Last - watch.Start).count();
-        std::printf("timedemo: %d frames, %.3f seconds, %.1f fps\n", frames, seconds,
-                    seconds > 0 ? frames / seconds : 0.0);
+    if (options->Timedemo) {
+        const std::string line = TimedemoLine(watch);
+        if (!line.empty()) std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
     if (!options->RecordKeys.empty() && !writeKeys()) {

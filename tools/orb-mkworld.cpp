@@ -24,14 +24,15 @@
 #include <filesystem>
 #include <string>
 
-#include "cp/coded_error.h"
-#include "cp/command_line.h"
-#include "cp/readable_file.h"
-#include "cp/installed_data.h"
 #include "authoring/demo/demo_world.h"
 #include "authoring/scene/one_input_scenes.h"
 #include "authoring/scene/scene_compiler.h"
 #include "authoring/scene/scene_file.h"
+#include "cp/coded_error.h"
+#include "cp/command_line.h"
+#include "cp/installed_data.h"
+#include "cp/printable_text.h"
+#include "cp/readable_file.h"
 #include "world/r3d.h"
 
 #ifndef ORB_TEXTURE_DIR
@@ -39,6 +40,9 @@
 #endif
 
 namespace {
+
+// The longest message shown: a scene names its own parts and files in it.
+constexpr size_t kMessageLength = 400;
 
 // Grid world colours (cube indices): light and dark grey floors, red and yellow walls.
 constexpr uint8_t kGridFloorA = 40 + 36 * 4 + 6 * 4 + 4;
@@ -216,6 +220,12 @@ int main(int argc, char** argv) {
 
     const auto started = std::chrono::steady_clock::now();
     const Progress progress;
+    // The file a failure is laid to: the input while the world is built, the output once it is written.
+    std::string culprit = grid > 0             ? output
+                          : !sceneFile.empty() ? sceneFile
+                          : !heightmap.empty() ? heightmap
+                          : !vox.empty()       ? vox
+                                               : textures;
     try {
         r3D world;
         std::string summary;
@@ -239,14 +249,21 @@ int main(int argc, char** argv) {
             } else {
                 error = orb::authoring::ModelScene(vox, scale, scene, {shade != "none", false});
             }
-            if (!error.empty()) return orb::Fail("orb-mkworld", error);
+            // A scene's messages quote its names and keys: escaped and cut, they stay one readable line.
+            if (!error.empty()) return orb::Fail("orb-mkworld", orb::PrintableText(error, kMessageLength));
             orb::authoring::SceneFigures figures;
             error = orb::authoring::CompileScene(
                 world, scene, figures, [&](const std::string& step) { progress.Note(step.c_str()); },
                 [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
             progress.Done();
-            for (const std::string& note : figures.Notes) std::fprintf(stderr, "orb-mkworld: note: %s\n", note.c_str());
-            if (!error.empty()) return orb::Fail("orb-mkworld", error);
+            for (const std::string& note : figures.Notes)
+                std::fprintf(stderr, "orb-mkworld: note: %s\n",
+                             orb::PrintableText(note, kMessageLength).c_str());
+            // A scene's own faults name their part; the file goes in front when the scene is a file.
+            if (!error.empty())
+                return orb::Fail(
+                    "orb-mkworld",
+                    orb::PrintableText(sceneFile.empty() ? error : sceneFile + ": " + error, kMessageLength));
             summary = std::string(!sceneFile.empty() ? "scene" : !heightmap.empty() ? "terrain" : "model") + ": " +
                       std::to_string(figures.Compiled.Rows) + " rows, " + std::to_string(figures.Compiled.Clusters) +
                       " clusters, " + std::to_string(figures.Profiles) + " column profiles, " +
@@ -262,6 +279,7 @@ int main(int argc, char** argv) {
                       std::to_string(figures.Profiles) + " column profiles";
         }
         progress.Note("writing");
+        culprit = output;
         // r3D::Save writes through a temporary file beside FILE and renames it into place when complete.
         world.Save(output.c_str(), prefixes);
         progress.Done();
@@ -273,7 +291,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(ec ? 0 : bytes), seconds);
     } catch (const std::exception& e) {
         progress.Done();
-        return orb::Fail("orb-mkworld", output + ": " + orb::ErrorMessage(e));
+        return orb::Fail("orb-mkworld", culprit + ": " + orb::ErrorMessage(e));
     }
     return 0;
 }

@@ -23,6 +23,7 @@ std::string HeightmapScene(const std::string& heightFile, const std::string& col
     Picture heights, colours;
     std::string error = ReadPicture(heightFile, heights);
     if (!error.empty()) return error;
+    // A colour image that cannot be read is named as itself, not as a fault of the height image.
     if (!colourFile.empty() && !(error = ReadPicture(colourFile, colours)).empty()) return error;
     // The terrain's size: the colour image's, to which the heights are resampled.
     const int32_t width = colourFile.empty() ? heights.Width : colours.Width;

@@ -385,9 +385,13 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
     dir.Write("bad.vox", std::vector<uint8_t>{'V', 'O', 'X', ' ', 150, 0, 0, 0});
     dir.Write("tiny.vox", VoxBytes::File({VoxBytes::Size(1, 1, 1), VoxBytes::Xyzi({{0, 0, 0, 1}})}));
     struct Case {
-        const char* Text;
+        std::string Text;
         std::string Message;  // a part of the error
     };
+    // Shapes that each cover the world, one more than the build paints.
+    std::string layers = "[materials.a]\ncolour = [1, 2, 3]\n";
+    for (int i = 0; i <= 512; ++i)
+        layers += "[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [2048, 2048, 1]\nmaterial = \"a\"\n";
     const std::vector<Case> cases = {
         // A missing texture: the scene file and line, the value as written, the path tried and why.
         {"[materials.a]\ntexture = \"missing.bmp\"",
@@ -431,13 +435,14 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
         {"[[slices]]\nfiles = [\"wide.bmp\", \"tall.png\"]", dir.File("tall.png") + ": "},
         {"[[slices]]\nfiles = [\"wide.bmp\"]\nrepeat = [30000]\nscale = 2",
          "slices 1 (line 1) reaches height 60000, above 32766: position z = 0 as written, and it is 60000 "
-         "units "
-         "high"},
+         "units high"},
         // A model's top, with its position as written and what the start adds.
         {"[world]\nstart = [0, 0, 0]\n[[model]]\nfile = \"tiny.vox\"\nposition = [0, 0, 32400]\nscale = 256",
          "model 1 (line 3) reaches height 32996, above 32766: position z = 32400 as written, and it is 256 "
-         "units "
-         "high, and the start moves the scene up by 340"},
+         "units high, and the start moves the scene up by 340"},
+        {layers,
+         "shape 513 (box, line 2563): the scene's shapes paint more than 2^31 cells, the most one build "
+         "paints"},
     };
     for (const Case& c : cases) {
         Scene scene;
@@ -446,7 +451,8 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
         r3D world;
         SceneFigures figures;
         const std::string error = CompileScene(world, scene, figures);
-        EXPECT_NE(error.find(c.Message), std::string::npos) << c.Text << "\n  gave \"" << error << "\"";
+        EXPECT_NE(error.find(c.Message), std::string::npos)
+            << c.Text.substr(0, 200) << "\n  gave \"" << error << "\"";
     }
 
     // A shape reaching outside the world is clipped and noted once; the build goes on.

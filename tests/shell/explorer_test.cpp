@@ -238,6 +238,36 @@ TEST_F(ExplorerTest, TheSamePathAtThirtyAndSixtyFramesASecond) {
     EXPECT_NEAR(y[0], 1057, 1);
 }
 
+TEST_F(ExplorerTest, TurnsByDegreesASecondAndByMouseCounts) {
+    const ExplorerSettings s;
+    struct Case {
+        const char* What;
+        bool Left, Right;
+        int32_t MouseX;
+        int Frames;
+        double Heading;
+    };
+    const Case cases[] = {
+        {"left key, a second", true, false, 0, 30, s.TurnSpeed},
+        {"right key, a second", false, true, 0, 30, 360 - s.TurnSpeed},
+        {"both keys", true, true, 0, 30, 0},
+        {"mouse rightwards turns right", false, false, 100, 1, 360 - 100 * s.MouseTurn},
+        {"mouse leftwards, each frame", false, false, -10, 30, 300 * s.MouseTurn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Explorer e = At(1000, 1000, 34, 0);
+        ExplorerInput in;
+        in.TurnLeft = c.Left;
+        in.TurnRight = c.Right;
+        in.MouseX = c.MouseX;
+        Run(e, in, c.Frames);
+        EXPECT_NEAR(std::remainder(e.Heading() - c.Heading, 360), 0, 1e-9);
+        EXPECT_DOUBLE_EQ(e.X(), 1000);  // turning moves nothing
+        EXPECT_EQ(e.Turned(), c.Heading != 0);
+    }
+}
+
 TEST_F(ExplorerTest, CameraDirectionLiesOnTheSquare) {
     struct Case {
         double Heading;
