@@ -74,8 +74,8 @@ try {
     const recorded = join(scratch, "native");
     execFileSync(args.orb, ["--headless", "--keys", scriptText, "--world", args.world, "--dir", scratch,
                             "--record", recorded], { stdio: ["ignore", "ignore", "inherit"] });
-    const nativeFrame = (n) => {
-        const file = join(recorded, `frame-${String(n).padStart(5, "0")}.png`);
+    const nativeFrame = (n, folder = recorded) => {
+        const file = join(folder, `frame-${String(n).padStart(5, "0")}.png`);
         if (!existsSync(file)) return null;
         const size = execFileSync("identify", ["-format", "%w %h", file]).toString().split(" ").map(Number);
         return { width: size[0], height: size[1], rgb: execFileSync("convert", [file, "-depth", "8", "rgb:-"]) };
@@ -99,9 +99,9 @@ try {
         for (let i = 0; i < data.length; i += 4) rgb += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
         return { width: canvas.width, height: canvas.height, rgb: btoa(rgb), frames: orbPage.frames() };
     });
-    const compare = async (what) => {
+    const compare = async (what, folder = recorded) => {
         const shown = await pageFrame();
-        const native = nativeFrame(shown.frames - 1);
+        const native = nativeFrame(shown.frames - 1, folder);
         if (native === null) return check(false, `${what}: the native run has a frame ${shown.frames - 1}`);
         const rgb = Buffer.from(shown.rgb, "base64");
         let differ = 0;
@@ -136,6 +136,21 @@ try {
     await button.dispatchEvent("pointerup");
     await reads(1);
     await compare(`the touch button ${firstKey}`);
+
+    // Explorer mode (?explore) walks by time per display frame as orb --explore does.
+    const explorerScript = [["Up", 6], ["Left", 4], ["Up", 6]];
+    const explorerFrames = join(scratch, "explorer");
+    execFileSync(args.orb, ["--headless", "--explore", "--keys", explorerScript.map(([k, n]) => `${k}:${n}`).join(","),
+                            "--world", args.world, "--dir", scratch, "--record", explorerFrames], { stdio: "ignore" });
+    await page.goto(base + "?gated&explore");
+    await page.waitForFunction(() => orbPage.frames() >= 1 && orbPage.waiting() === "read", null, { polling: 10 });
+    for (const [key, n] of explorerScript) {
+        await page.keyboard.down(keyName[key]);
+        await reads(n);
+        await page.keyboard.up(keyName[key]);
+        await reads(1);
+    }
+    await compare("explorer mode", explorerFrames);
     await page.close();
 
     // A .vox model picked in the page is built there and drawn as the native build draws the world
