@@ -23,14 +23,15 @@
 #include <filesystem>
 #include <string>
 
-#include "cp/coded_error.h"
-#include "cp/command_line.h"
-#include "cp/readable_file.h"
-#include "cp/installed_data.h"
 #include "authoring/demo/demo_world.h"
 #include "authoring/scene/one_input_scenes.h"
 #include "authoring/scene/scene_compiler.h"
 #include "authoring/scene/scene_file.h"
+#include "cp/coded_error.h"
+#include "cp/command_line.h"
+#include "cp/installed_data.h"
+#include "cp/printable_text.h"
+#include "cp/readable_file.h"
 #include "world/r3d.h"
 
 #ifndef ORB_TEXTURE_DIR
@@ -38,6 +39,9 @@
 #endif
 
 namespace {
+
+// The longest message shown: a scene names its own parts and files in it.
+constexpr size_t kMessageLength = 400;
 
 // Grid world colours (cube indices): light and dark grey floors, red and yellow walls.
 constexpr uint8_t kGridFloorA = 40 + 36 * 4 + 6 * 4 + 4;
@@ -217,16 +221,21 @@ int main(int argc, char** argv) {
             } else {
                 error = orb::authoring::ModelScene(vox, scale, scene);
             }
-            if (!error.empty()) return orb::Fail("orb-mkworld", error);
+            // A scene's messages quote its names and keys: escaped and cut, they stay one readable line.
+            if (!error.empty()) return orb::Fail("orb-mkworld", orb::PrintableText(error, kMessageLength));
             orb::authoring::SceneFigures figures;
             error = orb::authoring::CompileScene(
                 world, scene, figures, [&](const std::string& step) { progress.Note(step.c_str()); },
                 [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
             progress.Done();
-            for (const std::string& note : figures.Notes) std::fprintf(stderr, "orb-mkworld: note: %s\n", note.c_str());
+            for (const std::string& note : figures.Notes)
+                std::fprintf(stderr, "orb-mkworld: note: %s\n",
+                             orb::PrintableText(note, kMessageLength).c_str());
             // A scene's own faults name their part; the file goes in front when the scene is a file.
             if (!error.empty())
-                return orb::Fail("orb-mkworld", sceneFile.empty() ? error : sceneFile + ": " + error);
+                return orb::Fail(
+                    "orb-mkworld",
+                    orb::PrintableText(sceneFile.empty() ? error : sceneFile + ": " + error, kMessageLength));
             summary = std::string(!sceneFile.empty() ? "scene" : !heightmap.empty() ? "terrain" : "model") + ": " +
                       std::to_string(figures.Compiled.Rows) + " rows, " + std::to_string(figures.Compiled.Clusters) +
                       " clusters, " + std::to_string(figures.Profiles) + " column profiles, " +
