@@ -4,8 +4,9 @@
 // the on-screen buttons into the demo's keys.
 //
 // Settings in the address: ?timedemo=SCRIPT (the keys of SCRIPT, unpaced, and the timedemo's line in
-// the page), ?fps=N (display refreshes a second, default 30), ?gated (every key read waits for
-// orbPage.grant(n): the test in a browser).
+// the page), ?fps=N (display refreshes a second, default 30), ?explore (explorer mode: walking by time,
+// Comma/Period step sideways, F flies), ?gated (every key read waits for orbPage.grant(n): the test in a
+// browser).
 "use strict";
 
 window.orbPage = (() => {
@@ -173,6 +174,7 @@ window.orbPage = (() => {
         if (params.has("timedemo")) args.push("--timedemo", params.get("timedemo"));
         if (params.has("fps")) args.push("--fps", params.get("fps"));
         if (params.has("gated")) args.push("--gated");
+        if (params.has("explore")) args.push("--explore");
         return args;
     }
 
@@ -273,6 +275,14 @@ window.orbPage = (() => {
     });
     $("restart").addEventListener("click", () => {
         if (state.last) start(state.last.bytes, state.last.args, state.last.files);
+    });
+    const explore = $("explore");
+    explore.checked = params.has("explore");
+    explore.addEventListener("change", () => {
+        const next = new URLSearchParams(location.search);
+        if (explore.checked) next.set("explore", "");
+        else next.delete("explore");
+        location.search = next.toString();
     });
     window.addEventListener("resize", fit);
     document.addEventListener("fullscreenchange", fit);

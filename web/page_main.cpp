@@ -5,6 +5,7 @@
 // main runs, or the files of the user's own world anywhere, and passes its settings as arguments:
 //   --build FILE       first builds SWORLD1.DAT from FILE, as orb-mkworld does: a scene (.toml, with the
 //                      files it names), a .vox model or a height image (.png, .bmp)
+//   --explore          explorer mode (walking by time, as orb --explore; keys only, no mouse turning)
 //   --fps N            display refreshes per second (default 30; 0: unpaced)
 //   --gated            every key read waits for the page's grant (the test in a browser), unpaced
 //   --timedemo SCRIPT  the keys from SCRIPT, unpaced, and the timedemo's line at the end (as orb's)
@@ -24,6 +25,8 @@
 #include "platform/machine.h"
 #include "platform/page_presenter.h"
 #include "shell/demo_program.h"
+#include "shell/explorer_driver.h"
+#include "shell/host_input.h"
 #include "shell/read_watch.h"
 #include "world/r3d.h"
 
@@ -82,9 +85,15 @@ std::string BuildWorld(const std::string& input) {
     return "";
 }
 
+// The demo dispatches a key: the explorer's frame (DemoProgram::ObserveDispatch).
+void ExplorerFrame(void* context, uint8_t key, int32_t step) {
+    static_cast<orb::ExplorerDriver*>(context)->Dispatch(key, step);
+}
+
 int RunInPage(int argc, char** argv) {
     orb::platform::PageOptions page;
     bool timedemo = false;
+    bool explore = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -94,6 +103,8 @@ int RunInPage(int argc, char** argv) {
                 std::printf("orb: %s\n", error.c_str());
                 return 1;
             }
+        } else if (arg == "--explore") {
+            explore = true;
         } else if (arg == "--fps" && hasValue) {
             page.Fps = std::atoi(argv[++i]);
         } else if (arg == "--gated") {
@@ -115,11 +126,24 @@ int RunInPage(int argc, char** argv) {
     }
     orb::platform::MachineOptions machine;
     machine.Fps = 0;  // the page presenter keeps the display's pace on the browser's animation frames
-    orb::platform::Machine pc(std::make_unique<orb::platform::PagePresenter>(std::move(page)), machine);
+    const int fps = page.Fps;
+    // The page's input goes through the host's layer, as the window's does: in explorer mode the
+    // explorer takes its keys.
+    auto hostInput = std::make_unique<orb::HostInput>(
+        std::make_unique<orb::platform::PagePresenter>(std::move(page)), orb::KeyMap{});
+    orb::HostInput& input = *hostInput;
+    orb::platform::Machine pc(std::move(hostInput), machine);
     orb::ReadWatch watch;
     auto program = std::make_unique<orb::DemoProgram>();
     program->ObserveReads(&orb::WatchRead, &watch);
+    std::unique_ptr<orb::ExplorerDriver> explorer;
+    if (explore) {
+        explorer = std::make_unique<orb::ExplorerDriver>(program->World, orb::ExplorerSettings{}, fps);
+        input.Explore(explorer.get());
+        program->ObserveDispatch(&ExplorerFrame, explorer.get());
+    }
     const int status = program->Run();
+    input.Explore(nullptr);
     program.reset();
     if (timedemo) {
         const std::string line = orb::TimedemoLine(watch);

@@ -74,8 +74,8 @@ try {
     const recorded = join(scratch, "native");
     execFileSync(args.orb, ["--headless", "--keys", scriptText, "--world", args.world, "--dir", scratch,
                             "--record", recorded], { stdio: ["ignore", "ignore", "inherit"] });
-    const nativeFrame = (n) => {
-        const file = join(recorded, `frame-${String(n).padStart(5, "0")}.png`);
+    const nativeFrame = (n, folder = recorded) => {
+        const file = join(folder, `frame-${String(n).padStart(5, "0")}.png`);
         if (!existsSync(file)) return null;
         const size = execFileSync("identify", ["-format", "%w %h", file]).toString().split(" ").map(Number);
         return { width: size[0], height: size[1], rgb: execFileSync("convert", [file, "-depth", "8", "rgb:-"]) };
@@ -99,9 +99,9 @@ try {
         for (let i = 0; i < data.length; i += 4) rgb += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
         return { width: canvas.width, height: canvas.height, rgb: btoa(rgb), frames: orbPage.frames() };
     });
-    const compare = async (what) => {
+    const compare = async (what, folder = recorded) => {
         const shown = await pageFrame();
-        const native = nativeFrame(shown.frames - 1);
+        const native = nativeFrame(shown.frames - 1, folder);
         if (native === null) return check(false, `${what}: the native run has a frame ${shown.frames - 1}`);
         const rgb = Buffer.from(shown.rgb, "base64");
         let differ = 0;
@@ -136,23 +136,43 @@ try {
     await button.dispatchEvent("pointerup");
     await reads(1);
     await compare(`the touch button ${firstKey}`);
+
+    // Explorer mode (?explore) walks by time per display frame as orb --explore does.
+    const explorerScript = [["Up", 6], ["Left", 4], ["Up", 6]];
+    const explorerFrames = join(scratch, "explorer");
+    execFileSync(args.orb, ["--headless", "--explore", "--keys", explorerScript.map(([k, n]) => `${k}:${n}`).join(","),
+                            "--world", args.world, "--dir", scratch, "--record", explorerFrames], { stdio: "ignore" });
+    await page.goto(base + "?gated&explore");
+    await page.waitForFunction(() => orbPage.frames() >= 1 && orbPage.waiting() === "read", null, { polling: 10 });
+    for (const [key, n] of explorerScript) {
+        await page.keyboard.down(keyName[key]);
+        await reads(n);
+        await page.keyboard.up(keyName[key]);
+        await reads(1);
+    }
+    await compare("explorer mode", explorerFrames);
     await page.close();
 
-    // A .vox model picked in the page is built there and drawn as the native build draws the world
-    // orb-mkworld makes of it.
-    const model = join(here, "..", "examples", "model", "tower.vox");
-    const modelWorld = join(scratch, "tower.dat");
-    execFileSync(join(dirname(args.orb), "orb-mkworld"), ["--vox", model, "-o", modelWorld], { stdio: "ignore" });
-    const modelFrames = join(scratch, "tower-frames");
-    execFileSync(args.orb, ["--headless", "--keys", "Esc,Y", "--world", modelWorld, "--dir", scratch, "--record", modelFrames],
-                 { stdio: "ignore" });
+    // Content picked in the page is built there and drawn as the native build draws the world
+    // orb-mkworld makes of it: a .vox model, and an 8-bit colour PNG as a height image (decoded by the
+    // browser in the page, by libpng natively).
     const own = await browser.newPage({ viewport: { width: 1200, height: 900 } });
     await own.goto(base + "?gated");
     await own.waitForFunction(() => orbPage.frames() >= 1 && orbPage.waiting() === "read", null, { polling: 10 });
-    await own.setInputFiles("#files", model);
-    await own.waitForFunction(() => orbPage.state.lines.some((l) => l.startsWith("orb: built")) &&
-                                    orbPage.frames() >= 1 && orbPage.waiting() === "read", null, { polling: 10 });
-    {
+    const content = [
+        ["a .vox model", join(here, "..", "examples", "model", "tower.vox"), "--vox"],
+        ["a PNG height image", join(here, "..", "examples", "terrain", "colour.png"), "--heightmap"],
+    ];
+    for (const [what, file, option] of content) {
+        const world = join(scratch, "own.dat");
+        execFileSync(join(dirname(args.orb), "orb-mkworld"), [option, file, "-o", world], { stdio: "ignore" });
+        const frames = join(scratch, "own-frames");
+        rmSync(frames, { recursive: true, force: true });
+        execFileSync(args.orb, ["--headless", "--keys", "Esc,Y", "--world", world, "--dir", scratch, "--record", frames],
+                     { stdio: "ignore" });
+        await own.setInputFiles("#files", file);
+        await own.waitForFunction(() => orbPage.state.lines.some((l) => l.startsWith("orb: built")) &&
+                                        orbPage.frames() >= 1 && orbPage.waiting() === "read", null, { polling: 10 });
         const shown = await own.evaluate(() => {
             const canvas = document.getElementById("screen");
             const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
@@ -160,8 +180,8 @@ try {
             for (let i = 0; i < data.length; i += 4) rgb += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
             return btoa(rgb);
         });
-        const native = execFileSync("convert", [join(modelFrames, "frame-00000.png"), "-depth", "8", "rgb:-"]);
-        check(Buffer.from(shown, "base64").equals(native), "a picked .vox is built in the page and drawn as natively");
+        const native = execFileSync("convert", [join(frames, "frame-00000.png"), "-depth", "8", "rgb:-"]);
+        check(Buffer.from(shown, "base64").equals(native), `${what} picked in the page is built there and drawn as natively`);
     }
 
     // A scene with a mistake, dropped on the page: its error is shown with the file and the line.

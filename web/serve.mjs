@@ -17,7 +17,13 @@ const types = {
 };
 
 const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
+    let path;
+    try {
+        path = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
+    } catch {
+        response.writeHead(400).end();  // a malformed address
+        return;
+    }
     let file = normalize(join(root, path));
     if (file !== root && !file.startsWith(root + sep)) {
         response.writeHead(403).end();
