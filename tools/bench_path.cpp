@@ -92,3 +92,18 @@ std::vector<BenchCamera> SkyPoses() {
     }
     return poses;
 }
+
+std::vector<BenchCamera> HeightSweep() {
+    std::vector<BenchCamera> poses;
+    const orb::StartCamera& start = orb::kStartCamera;
+    const double heading = std::atan2(static_cast<double>(start.YAng), static_cast<double>(start.XAng));
+    constexpr double kPi = 3.14159265358979323846;
+    for (const int32_t z : {50, 150, 340, 600, 1000, 2046}) {
+        for (int32_t k = 0; k < 4; ++k) {
+            const double a = heading + kPi / 2 * k;
+            poses.push_back({start.X, start.Y, z, static_cast<int32_t>(std::lround(1048576.0 * std::cos(a))),
+                             static_cast<int32_t>(std::lround(1048576.0 * std::sin(a))), 0});
+        }
+    }
+    return poses;
+}

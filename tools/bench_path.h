@@ -30,3 +30,7 @@ std::vector<BenchCamera> TerrainPoses(int32_t originX, int32_t originY);
 
 // Frames of sky alone: the camera at z 2046 over the world's middle, level, in eight directions.
 std::vector<BenchCamera> SkyPoses();
+
+// The height sweep: the demo's start position at z 50, 150, 340, 600, 1000 and 2046, level, looking
+// four ways (the start heading and its turns by 90, 180 and 270 degrees), height by height.
+std::vector<BenchCamera> HeightSweep();

@@ -63,10 +63,10 @@ namespace {
 alignas(64) uint8_t Frame[640 * 480];
 std::optional<Orb> World;
 std::string WorldFile = "SWORLD1.DAT";
-int OnlyView = -1;  // --view=N: the summary of that view only (-1: all four)
-bool NoSkip = false;                     // --no-skip: frames drawn without the skip bounds
-std::optional<SkipBounds> Bounds;        // the skip bounds of World, built when it is loaded
-int Threads = DefaultThreads();  // --threads N: the most threads the summary draws frames on
+int OnlyView = -1;                 // --view=N: the summary of that view only (-1: all four)
+bool NoSkip = false;               // --no-skip: frames drawn without the skip bounds
+std::optional<SkipBounds> Bounds;  // the skip bounds of World, built when it is loaded
+int Threads = DefaultThreads();    // --threads N: the most threads the summary draws frames on
 const std::vector<BenchCamera> Path = BenchPath();
 // The terrain case's image stands in the middle of the world: its top-left pixel on cell
 // (kTerrainOrigin, kTerrainOrigin + kReliefSide - 1).
@@ -479,10 +479,16 @@ std::string TerrainSummary(int threads) {
 // --count-frames: each camera of the case drawn once in the view on the calling thread with RenderFrame,
 // for an instruction count (valgrind --tool=callgrind --toggle-collect='RenderFrame(*': the frames
 // alone, without the camera's set-up).
-int CountFrames(const std::string& which, int view) {
-    std::vector<BenchCamera> cameras = which == "terrain" ? TerrainPoses(kTerrainOrigin, kTerrainOrigin)
-                                       : which == "sky"   ? SkyPoses()
-                                                          : Path;
+// With `camera` at 0 or more, only that camera of the case is drawn (one frame's count per run).
+int CountFrames(const std::string& which, int view, int camera) {
+    std::vector<BenchCamera> cameras = which == "terrain"   ? TerrainPoses(kTerrainOrigin, kTerrainOrigin)
+                                       : which == "sky"     ? SkyPoses()
+                                       : which == "heights" ? HeightSweep()
+                                                            : Path;
+    if (camera >= static_cast<int>(cameras.size()))
+        return orb::Fail("orb-bench", "--camera " + std::to_string(camera) + ": the " + which + " case has " +
+                                          std::to_string(cameras.size()) + " cameras");
+    if (camera >= 0) cameras = {cameras[static_cast<size_t>(camera)]};
     const ScratchFolder scratch;
     if (which == "terrain") {
         const std::string worldFile = scratch.Path() + "/terrain.dat";
@@ -536,14 +542,17 @@ int main(int argc, char** argv) {
     bool timeOneLoad = false;
     bool noTerrain = false;
     std::string countFrames;
-    CLI::App app{"Times how fast Orb draws the demo world: every camera of a fixed path in each view, beside\n"
-                 "two baselines, and the world's load, check, build and ray figures; then the summary lines\n"
-                 "of each view, one per thread count.",
-                 "orb-bench"};
+    int countCamera = -1;
+    CLI::App app{
+        "Times how fast Orb draws the demo world: every camera of a fixed path in each view, beside\n"
+        "two baselines, and the world's load, check, build and ray figures; then the summary lines\n"
+        "of each view, one per thread count.",
+        "orb-bench"};
     orb::SetUpCommandLine(app);
-    app.footer("Every Google Benchmark option (--benchmark_filter=..., --benchmark_format=json, ...) is passed\n"
-               "through; see --benchmark_list_tests for the cases.\n\n"
-               "Exit status: 0 on success, 1 on a failure (named with its file), 2 on a bad command line.");
+    app.footer(
+        "Every Google Benchmark option (--benchmark_filter=..., --benchmark_format=json, ...) is passed\n"
+        "through; see --benchmark_list_tests for the cases.\n\n"
+        "Exit status: 0 on success, 1 on a failure (named with its file), 2 on a bad command line.");
     // Arguments CLI11 does not know are kept, in order, for Google Benchmark, which refuses the ones it
     // does not know either.
     app.allow_extras();
@@ -564,10 +573,13 @@ int main(int argc, char** argv) {
     app.add_flag("--no-terrain", noTerrain,
                  "Leave the terrain case out of the summary (its world takes seconds to build)");
     app.add_option("--count-frames", countFrames,
-                   "Draw each camera of the case (path, terrain or sky) once in --view\n"
-                   "on one thread, for an instruction count under callgrind")
+                   "Draw each camera of the case (path, terrain, sky or heights) once\n"
+                   "in --view on one thread, for an instruction count under callgrind")
         ->type_name("CASE")
-        ->check(CLI::IsMember({"path", "terrain", "sky"}));
+        ->check(CLI::IsMember({"path", "terrain", "sky", "heights"}));
+    app.add_option("--camera", countCamera, "With --count-frames: draw camera N of the case only (from 0)")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber);
     app.add_flag("--time-one-load", timeOneLoad,
                  "Load the world once, then build its skip bounds, and print the\n"
                  "nanoseconds of each and the threads of the build (the child of\n"
@@ -576,7 +588,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> passed = app.remaining();
     for (const std::string& arg : passed) {
         if (arg.rfind("--benchmark_", 0) != 0 && arg.rfind("--v=", 0) != 0) {
-            std::fprintf(stderr, "orb-bench: The following argument was not expected: %s (see orb-bench --help)\n",
+            std::fprintf(stderr,
+                         "orb-bench: The following argument was not expected: %s (see orb-bench --help)\n",
                          arg.c_str());
             return orb::kExitUsage;
         }
@@ -595,7 +608,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (timeOneLoad) return TimeOneLoad();
-        if (!countFrames.empty()) return CountFrames(countFrames, std::max(OnlyView, 0));
+        if (!countFrames.empty()) return CountFrames(countFrames, std::max(OnlyView, 0), countCamera);
         ReloadWorld();
         std::string summary = Summary(Threads);
         if (!noTerrain && OnlyView <= 0) summary += TerrainSummary(Threads);
