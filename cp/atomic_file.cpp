@@ -139,6 +139,13 @@ mode_t Mode(const std::string& path) {
 
 }  // namespace
 
+bool IsStandardOutput(const std::string& path) {
+    struct stat named {
+    }, out{};
+    return stat(path.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &out) == 0 && named.st_dev == out.st_dev &&
+           named.st_ino == out.st_ino;
+}
+
 AtomicFile::AtomicFile(std::string path) : Path_(std::move(path)) {
     if (Path_.find('\0') != std::string::npos) {
         Error_ = "the name holds a NUL character";

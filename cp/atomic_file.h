@@ -29,6 +29,11 @@
 
 namespace orb {
 
+// Whether `path` leads to the file the process's standard output is (/dev/stdout, /dev/fd/1, or the
+// very file or pipe it was redirected to): a program writing its output there says so on standard
+// error instead, so that nothing follows the output in the stream.
+bool IsStandardOutput(const std::string& path);
+
 class AtomicFile {
   public:
     // Creates the temporary beside `path`, with the permissions the destination has, or a new file

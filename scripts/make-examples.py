@@ -45,31 +45,19 @@ def terrain_height(x, y, n):
     return max(0.0, min(1.0, h))
 
 
-def terrain_colour(h, light):
-    """Colours by height, lit by `light` (about 0.6 for slopes turned from the sun to 1.3 for those
-    facing it): the display's colour cube has 6 levels a channel, so the light shows the hills' form
-    in two or three shades of a zone's colour, where a texture of finer shades would cross a level
-    here and there as stripes."""
-    def lit(r, g, b):
-        return tuple(max(0, min(255, int(c * light))) for c in (r, g, b))
+def terrain_colour(h):
+    """Colours by height, unlit: the scene lights the terrain by its slopes (shade = "slope"), which
+    on the display's colour cube of 6 levels a channel shows the hills' form in two or three shades of
+    a zone's colour."""
     if h < 0.18:
-        return (40, 80, 170)  # water, flat
+        return (40, 80, 170)  # water
     if h < 0.22:
-        return lit(200, 190, 130)  # sand
+        return (200, 190, 130)  # sand
     if h < 0.55:
-        return lit(60, 150 - int(40 * h), 50)  # grass, darker uphill
+        return (60, 150 - int(40 * h), 50)  # grass, darker uphill
     if h < 0.75:
-        return lit(120, 108, 96)  # rock
-    return lit(215, 215, 225)  # snow
-
-
-def terrain_light(x, y, n):
-    """Light from the south-west, low: slopes rising to the north-east face it. The slope is taken
-    between neighbours 2 pixels apart."""
-    dx = terrain_height(x + 2, y, n) - terrain_height(x - 2, y, n)
-    dy = terrain_height(x, y + 2, n) - terrain_height(x, y - 2, n)
-    slope = (dx + dy) * n / 12.0
-    return max(0.6, min(1.3, 1.0 + slope))
+        return (120, 108, 96)  # rock
+    return (215, 215, 225)  # snow
 
 
 def write_terrain(folder, n):
@@ -81,7 +69,7 @@ def write_terrain(folder, n):
         for x in range(n):
             h = terrain_height(x, y, n)
             hrow += struct.pack(">H", int(h * 65535))
-            crow += bytes(terrain_colour(h, terrain_light(x, y, n)))
+            crow += bytes(terrain_colour(h))
         heights.append(bytes(hrow))
         colours.append(bytes(crow))
     write_png(os.path.join(folder, "height.png"), n, n, heights, 16, 0)

@@ -39,8 +39,10 @@ int Write(BMP& bmp, const std::string& in, const std::string& file, bool rle) {
     }
     if (bmp.Error_Code) return Failed(bmp, file);
     const BitmapInfoHeader& h = bmp.Info_Header;
-    std::cout << "orb-bmp: wrote " << file << " (" << h.biWidth << " x " << (h.biHeight < 0 ? -h.biHeight : h.biHeight)
-              << ", " << h.biBitCount << " bits per pixel, " << (rle ? "RLE8" : "uncompressed") << ")\n";
+    (orb::IsStandardOutput(file) ? std::cerr : std::cout)
+        << "orb-bmp: wrote " << file << " (" << h.biWidth << " x "
+        << (h.biHeight < 0 ? -h.biHeight : h.biHeight) << ", " << h.biBitCount << " bits per pixel, "
+        << (rle ? "RLE8" : "uncompressed") << ")\n";
     return 0;
 }
 

@@ -4,8 +4,9 @@
 //   orb-mkworld [-o FILE] [--textures DIR]   the demo world (default FILE: SWORLD1.DAT)
 //   orb-mkworld --grid G [-o FILE]           the test grid of period G (1, 2, 4, ... 128), both orientations
 //   orb-mkworld SCENE.toml [-o FILE]         a scene file (authoring/scene/scene_file.h)
-//   orb-mkworld --heightmap FILE [--colormap FILE] [--height-scale S] [-o FILE]
-//   orb-mkworld --vox MODEL.vox [--scale S] [-o FILE]
+//   orb-mkworld --heightmap FILE [--colormap FILE] [--height-scale S] [--repeat] [--shade none] [-o FILE]
+//   orb-mkworld --vox MODEL.vox [--scale S] [--shade none] [-o FILE]
+//   (--heightmap and --vox are shaded, by slope and by face, unless --shade none)
 //   any of these with --prefix W or --prefix Z,H,R: length prefixes of the deepest levels
 //
 // A failure prints one line naming the file and exits 1; a bad command line exits 2.
@@ -27,6 +28,7 @@
 #include "authoring/scene/one_input_scenes.h"
 #include "authoring/scene/scene_compiler.h"
 #include "authoring/scene/scene_file.h"
+#include "cp/atomic_file.h"
 #include "cp/coded_error.h"
 #include "cp/command_line.h"
 #include "cp/installed_data.h"
@@ -101,6 +103,8 @@ int main(int argc, char** argv) {
     std::string sceneFile, heightmap, colormap, vox;
     double heightScale = 1.0;
     int scale = 1;
+    std::string shade;  // "" (the input's own shading), "none", "slope" or "faces"
+    bool repeat = false;
     WorldPrefixes prefixes;
     CLI::App app{"Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): the demo\n"
                  "world, a walled town in a ring of mountains; the test grid; or a world of a scene file, a\n"
@@ -113,9 +117,10 @@ int main(int argc, char** argv) {
         ->type_name("FILE")
         ->check(orb::NotEmpty("a file name"));
     app.add_option("--textures", textures,
-                   "The folder of the demo world's 8-bit BMP textures (default:\n"
-                   "share/orb/textures of the installation, or assets/textures of\n"
-                   "the source tree when run from the build folder)")
+                   "The folder of the demo world's 8-bit BMP textures, where a\n"
+                   "scene's file names not found beside it are looked for too\n"
+                   "(default: share/orb/textures of the installation, or\n"
+                   "assets/textures of the source tree when run from the build folder)")
         ->type_name("DIR")
         ->check(orb::NotEmpty("a folder"));
     app.add_option("--grid", grid,
@@ -128,7 +133,8 @@ int main(int argc, char** argv) {
                    "Build a terrain from this height image (8- or 16-bit grey,\nPNG or BMP), centred on the world")
         ->type_name("FILE")
         ->check(orb::NotEmpty("a file name"));
-    app.add_option("--colormap", colormap, "The terrain's colour image, the size of the height image")
+    app.add_option("--colormap", colormap,
+                   "The terrain's colour image (a height image of another size is\nresampled to it)")
         ->type_name("FILE")
         ->check(orb::NotEmpty("a file name"));
     app.add_option("--height-scale", heightScale,
@@ -141,6 +147,14 @@ int main(int argc, char** argv) {
     app.add_option("--scale", scale, "Cells and units per voxel of --vox, 1 to 256 (default 1)")
         ->type_name("S")
         ->check(orb::InRange(1, 256));
+    app.add_option("--shade", shade,
+                   "Shading of --heightmap (by slope: \"slope\") or --vox (by the way\n"
+                   "each face looks: \"faces\"), on by default; \"none\" turns it off")
+        ->type_name("none|slope|faces")
+        ->check(CLI::IsMember({"none", "slope", "faces"}));
+    app.add_flag("--repeat", repeat,
+                 "Lay the --heightmap terrain edge to edge over the whole world\n"
+                 "(default: one terrain on a ground of its edge colours)");
     app.add_option_function<std::string>(
            "--prefix",
            [&](const std::string& text) {
@@ -162,6 +176,19 @@ int main(int argc, char** argv) {
     if ((!colormap.empty() || heightScale != 1.0) && heightmap.empty()) {
         std::fprintf(stderr, "orb-mkworld: --colormap and --height-scale go with --heightmap"
                              " (see orb-mkworld --help)\n");
+        return orb::kExitUsage;
+    }
+    if ((shade == "slope" && heightmap.empty()) || (shade == "faces" && vox.empty()) ||
+        (shade == "none" && heightmap.empty() && vox.empty())) {
+        std::fprintf(stderr,
+                     "orb-mkworld: --shade slope goes with --heightmap, --shade faces with --vox"
+                     " (see orb-mkworld --help)\n");
+        return orb::kExitUsage;
+    }
+    if (repeat && heightmap.empty()) {
+        std::fprintf(stderr,
+                     "orb-mkworld: --repeat goes with --heightmap"
+                     " (see orb-mkworld --help)\n");
         return orb::kExitUsage;
     }
     if (scale != 1 && vox.empty()) {
@@ -215,11 +242,13 @@ int main(int argc, char** argv) {
             orb::authoring::Scene scene;
             std::string error;
             if (!sceneFile.empty()) {
+                scene.LibraryFolder = textures;  // names not found beside the scene: the textures folder
                 error = orb::authoring::ReadSceneFile(sceneFile, scene);
             } else if (!heightmap.empty()) {
-                error = orb::authoring::HeightmapScene(heightmap, colormap, heightScale, scene);
+                error = orb::authoring::HeightmapScene(heightmap, colormap, heightScale, scene,
+                                                       {shade != "none", repeat});
             } else {
-                error = orb::authoring::ModelScene(vox, scale, scene);
+                error = orb::authoring::ModelScene(vox, scale, scene, {shade != "none", false});
             }
             // A scene's messages quote its names and keys: escaped and cut, they stay one readable line.
             if (!error.empty()) return orb::Fail("orb-mkworld", orb::PrintableText(error, kMessageLength));
@@ -259,8 +288,9 @@ int main(int argc, char** argv) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::error_code ec;
         const auto bytes = std::filesystem::file_size(output, ec);
-        std::printf("orb-mkworld: wrote %s (%s, %llu bytes) in %.2f s\n", output.c_str(), summary.c_str(),
-                    static_cast<unsigned long long>(ec ? 0 : bytes), seconds);
+        std::fprintf(orb::IsStandardOutput(output) ? stderr : stdout,
+                     "orb-mkworld: wrote %s (%s, %llu bytes) in %.2f s\n", output.c_str(), summary.c_str(),
+                     static_cast<unsigned long long>(ec ? 0 : bytes), seconds);
     } catch (const std::exception& e) {
         progress.Done();
         return orb::Fail("orb-mkworld", culprit + ": " + orb::ErrorMessage(e));

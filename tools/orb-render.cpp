@@ -16,6 +16,7 @@
 #include <string>
 
 #include "camera/orb.h"
+#include "cp/atomic_file.h"
 #include "cp/coded_error.h"
 #include "cp/command_line.h"
 #include "cp/readable_file.h"
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
     if (!WriteIndexedPng(options.Output, CropBuffer, cropWidth, cropHeight, DemoPalette(), error)) {
         return orb::Fail("orb-render", options.Output + ": " + error);
     }
-    std::printf("orb-render: wrote %s (%d x %d, view %d)\n", options.Output.c_str(), cropWidth, cropHeight,
-                options.View);
+    std::fprintf(orb::IsStandardOutput(options.Output) ? stderr : stdout,
+                 "orb-render: wrote %s (%d x %d, view %d)\n", options.Output.c_str(), cropWidth, cropHeight,
+                 options.View);
     return 0;
 }

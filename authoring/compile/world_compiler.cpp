@@ -10,7 +10,10 @@
 namespace orb::compile {
 
 std::vector<ProfileFace> WallRunsBetween(const ColumnProfile& before, const ColumnProfile& after,
-                                         const std::vector<BlockType>& blocks) {
+                                         const std::vector<BlockType>& blocks, int32_t orientation) {
+    // A solid `before` shows a face looking along the row, a solid `after` one looking back.
+    const int forward = orientation == XRows ? 1 : 0;
+    const int backward = forward + 2;
     std::vector<uint32_t> heights{0};
     for (const ColumnProfile* p : {&before, &after}) {
         for (const Span& s : p->Spans) {
@@ -27,8 +30,8 @@ std::vector<ProfileFace> WallRunsBetween(const ColumnProfile& before, const Colu
         const int b = after.BlockAt(z);
         // Solid where exactly one side is: the face of that side's block, seen from the open side.
         int16_t texture = -1;
-        if (a >= 0 && b < 0) texture = blocks[a].Side;
-        if (b >= 0 && a < 0) texture = blocks[b].Side;
+        if (a >= 0 && b < 0) texture = blocks[a].SideLooking(forward);
+        if (b >= 0 && a < 0) texture = blocks[b].SideLooking(backward);
         if (!runs.empty() && runs.back().Texture == texture) continue;
         runs.push_back(ProfileFace{static_cast<uint16_t>(z), texture});
     }
@@ -55,8 +58,8 @@ namespace {
 // Face lists depend on the profiles only, not on the row: computed once per profile (pair).
 class FaceCache {
   public:
-    FaceCache(const ProfileTable& table, const std::vector<BlockType>& blocks)
-        : Table(table), Blocks(blocks) {}
+    FaceCache(const ProfileTable& table, const std::vector<BlockType>& blocks, int32_t orientation)
+        : Table(table), Blocks(blocks), Orientation(orientation) {}
 
     const std::vector<ProfileFace>& Surfaces(uint32_t id) {
         auto it = SurfaceLists.find(id);
@@ -67,7 +70,9 @@ class FaceCache {
         const uint64_t key = (static_cast<uint64_t>(before) << 32) | after;
         auto it = WallLists.find(key);
         if (it == WallLists.end()) {
-            it = WallLists.emplace(key, WallRunsBetween(Table.Get(before), Table.Get(after), Blocks)).first;
+            it = WallLists
+                     .emplace(key, WallRunsBetween(Table.Get(before), Table.Get(after), Blocks, Orientation))
+                     .first;
         }
         return it->second;
     }
@@ -75,6 +80,7 @@ class FaceCache {
   private:
     const ProfileTable& Table;
     const std::vector<BlockType>& Blocks;
+    const int32_t Orientation;
     std::unordered_map<uint32_t, std::vector<ProfileFace>> SurfaceLists;
     std::unordered_map<uint64_t, std::vector<ProfileFace>> WallLists;
 };
@@ -168,7 +174,7 @@ CompiledFigures CompileOrientation(r3D& world, int32_t orientation, const std::v
                                    TextureSet& textures, const CompileProgress& progress) {
     ORB_ASSERT("3d_coord", !grids.empty());
     CompiledFigures figures;
-    FaceCache faces(grids[0].Table(), blocks);
+    FaceCache faces(grids[0].Table(), blocks, orientation);
     for (int32_t scale = 0; scale < static_cast<int32_t>(grids.size()); ++scale) {
         const ProfileGrid& grid = grids[scale];
         ORB_ASSERT_TEXT("3d_coord", grid.Size() == ScaleRowsOf(scale),

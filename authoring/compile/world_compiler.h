@@ -32,11 +32,17 @@ class r3D;
 namespace orb::compile {
 
 // What a block type looks like: texture indices (into the TextureSet) of its sides, its top face
-// and its bottom face.
+// and its bottom face. A block may give each side its own texture by the way the face looks
+// (Facing[d] for a face looking towards +x, +y, -x, -y as d = 0..3; -1 keeps Side), which is how
+// shading by face direction is baked in.
 struct BlockType {
     uint8_t Side;
     uint8_t Top;
     uint8_t Bottom;
+    int16_t Facing[4] = {-1, -1, -1, -1};
+
+    // The texture of a side face looking towards direction d (0 +x, 1 +y, 2 -x, 3 -y).
+    uint8_t SideLooking(int d) const { return Facing[d] < 0 ? Side : static_cast<uint8_t>(Facing[d]); }
 };
 
 // One wall run or flat surface before it becomes patterns: from height Z, texture Texture (-1: an
@@ -48,10 +54,11 @@ struct ProfileFace {
     bool operator==(const ProfileFace&) const = default;
 };
 
-// The wall runs of the edge between two neighbouring columns, from height 0 up, neighbours with the
-// same texture joined. Open runs have Texture -1.
+// The wall runs of the edge between two neighbouring columns of a row of `orientation` (XRows: the
+// row runs north, `before` is the southern cell; YRows: it runs east, `before` is the western cell),
+// from height 0 up, neighbours with the same texture joined. Open runs have Texture -1.
 std::vector<ProfileFace> WallRunsBetween(const ColumnProfile& before, const ColumnProfile& after,
-                                         const std::vector<BlockType>& blocks);
+                                         const std::vector<BlockType>& blocks, int32_t orientation);
 
 // The flat surfaces of one column: the ground at 0, then each span face that meets open air.
 std::vector<ProfileFace> SurfacesOf(const ColumnProfile& profile, const std::vector<BlockType>& blocks);

@@ -51,16 +51,10 @@ enum Texture : uint8_t {
 
 // Block types: the order of DemoBlocks.
 enum Block : uint8_t {
-    Forest,    // wooded hills and mountain feet
-    Rock,      // bare mountain sides
-    Snow,      // mountain caps
-    HazeBand,  // the sky, in bands from the horizon up, blended where they meet
-    HazeLowBand,
-    LowSkyBand,
-    LowMidBand,
-    MidSkyBand,
-    MidHighBand,
-    HighSkyBand,
+    Forest,   // wooded hills and mountain feet
+    Rock,     // bare mountain sides
+    Snow,     // mountain caps
+    Sky,      // the sky behind the mountains, as the border wall shows it
     Castle,   // ashlar: city wall, towers, plateau sides, bridge
     Plaza,    // the plateau: stone sides, tiled top
     Terrace,  // garden terraces: stone sides, grass top
@@ -84,13 +78,7 @@ const std::vector<BlockType> kBlocks = {
     {WallForest, FlatFoliage, FlatFoliage},     // Forest
     {WallRock, FlatSlab, FlatSlab},             // Rock
     {WallSnow, FlatSlab, FlatSlab},             // Snow
-    {SkyHaze, FlatSlab, FlatSlab},              // HazeBand
-    {SkyHazeLow, FlatSlab, FlatSlab},           // HazeLowBand
-    {SkyLow, FlatSlab, FlatSlab},               // LowSkyBand
-    {SkyLowMid, FlatSlab, FlatSlab},            // LowMidBand
-    {SkyMid, FlatSlab, FlatSlab},               // MidSkyBand
-    {SkyMidHigh, FlatSlab, FlatSlab},           // MidHighBand
-    {SkyHigh, FlatSlab, FlatSlab},              // HighSkyBand
+    {SkyHigh, FlatSlab, FlatSlab},              // Sky
     {WallStone, FlatSlab, FlatSlab},            // Castle
     {WallStone, FlatTiles, FlatSlab},           // Plaza
     {WallStone, FlatGrass, FlatSlab},           // Terrace
@@ -335,18 +323,10 @@ void PaintMountainColumn(Designer& d, const Rect& r, int32_t h) {
     d.Box(r.X0, r.Y0, r.X1, r.Y1, 0, forestTop, Forest);
     d.Box(r.X0, r.Y0, r.X1, r.Y1, forestTop, rockTop, Rock);
     d.Box(r.X0, r.Y0, r.X1, r.Y1, rockTop, h, Snow);
-    // The sky, as the wall of unlimited height behind everything: bands from the horizon up.
-    const struct {
-        int32_t Top;
-        Block B;
-    } bands[] = {{512, HazeBand},   {576, HazeLowBand}, {704, LowSkyBand},      {768, LowMidBand},
-                 {896, MidSkyBand}, {960, MidHighBand}, {kOpenTop, HighSkyBand}};
-    int32_t z = h;
-    for (const auto& band : bands) {
-        if (band.Top <= z) continue;
-        d.Box(r.X0, r.Y0, r.X1, r.Y1, z, band.Top, band.B);
-        z = band.Top;
-    }
+    // The sky, as the wall of unlimited height behind everything: the border wall's own sky, so that
+    // the two agree where the far scales fold the thin ring into the border (a wall pattern repeats
+    // every 64 units, so the border cannot carry bands by height, and neither may the ring).
+    d.Box(r.X0, r.Y0, r.X1, r.Y1, h, kOpenTop, Sky);
 }
 
 void PaintBorder(Designer& d) {

@@ -15,7 +15,7 @@
 //   - landmarks: the east tower, a cathedral with two spires to the north, a keep to the south, a
 //     watch tower to the west, a floating island with a temple in the north-west sky;
 //   - a city wall with towers and gates, a moat, meadows with trees, and mountains with snow caps
-//     under a banded sky on the world's border;
+//     on the world's border under one sky, the border wall's;
 //   - east of the tower, on the start's line of sight to the border: a gatehouse in the city wall, a
 //     bridge and a tree-lined road, floating stones at eye height, and a beacon tower in a gorge
 //     between two snowy peaks, with the calm sky of the border wall at its end.

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "authoring/compile/texture_set.h"
@@ -38,6 +40,12 @@ class BlockSet {
     // The block showing cube colour `cube` (40..255) on every face, made when first asked for.
     int32_t ColourBlock(uint8_t cube, std::string& error);
 
+    // Blocks shaded by the direction each face looks (shading.h): the block of an 8-bit colour, and
+    // the shaded twin of block `block` (its textures copied at each face's brightness), each made
+    // once. A face at brightness 1 keeps the texture itself.
+    int32_t FacedColourBlock(const uint8_t* rgb, std::string& error);
+    int32_t FacedBlock(int32_t block, std::string& error);
+
     const std::vector<compile::BlockType>& Blocks() const { return BlockTypes; }
     int32_t TextureCount() const { return static_cast<int32_t>(Textures.size()); }
 
@@ -49,12 +57,25 @@ class BlockSet {
         std::string Name;
         int32_t Side = 1;             // of Texels, a power of two
         std::vector<uint8_t> Texels;  // Side x Side cube indices, row v from the bottom at v * Side
+        std::vector<uint8_t> Rgb;     // the colours they were mapped from, three bytes a texel
     };
+
+    // Texture `texture` at a brightness: itself at 1, else a dithered copy, made once per (texture,
+    // face).
+    int32_t ShadedTexture(int32_t texture, int face, double brightness, std::string& error);
+    // A colour at a brightness, dithered over kDitherSide texels a side (a plain colour texture when
+    // every texel is one cube colour, or when no texture is left for the dithered one).
+    int32_t DitheredColourTexture(const uint8_t* rgb, double brightness, std::string& error);
+    int32_t FacedOf(uint8_t side, uint8_t top, uint8_t bottom, std::string& error);
 
     std::vector<Texture> Textures;
     std::vector<compile::BlockType> BlockTypes;
-    int16_t ColourTextures[256];  // texture of each cube colour, -1 until made
-    int16_t ColourBlocks[256];    // block type of each cube colour, -1 until made
+    int16_t ColourTextures[256];                        // texture of each cube colour, -1 until made
+    int16_t ColourBlocks[256];                          // block type of each cube colour, -1 until made
+    std::map<uint32_t, int32_t> FacedColourBlocks;      // by 0xRRGGBB
+    std::map<int32_t, int32_t> FacedBlocks;             // shaded twin of each block
+    std::map<std::pair<int32_t, int>, int32_t> Shaded;  // (texture, face) -> texture
+    std::map<std::vector<uint8_t>, int32_t> Dithered;   // texels of a dithered colour -> texture
 };
 
 }  // namespace orb::authoring

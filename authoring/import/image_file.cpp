@@ -18,6 +18,7 @@ void Allocate(Picture& picture, int32_t width, int32_t height, int32_t bits) {
     picture.GreyBits = bits;
     picture.Grey.assign(static_cast<size_t>(width) * height, 0);
     picture.Cube.assign(static_cast<size_t>(width) * height, kCubeBase);
+    picture.Rgb.assign(static_cast<size_t>(width) * height * 3, 0);
 }
 
 namespace {
@@ -50,11 +51,12 @@ std::string ReadBmpPicture(const std::string& path, Picture& picture) {
             if (bits == 8) {
                 const RgbQuad& q = bmp.Palette[raw[x]];
                 picture.Grey[i] = Luminance(q.rgbRed, q.rgbGreen, q.rgbBlue);
-                picture.Cube[i] = mapped[x] < kCubeBase ? kCubeBase : mapped[x];
+                SetColour(picture, i, mapped[x] < kCubeBase ? kCubeBase : mapped[x], q.rgbRed, q.rgbGreen,
+                          q.rgbBlue);
             } else {
                 const uint8_t* p = raw.data() + static_cast<size_t>(x) * (bits / 8);  // blue, green, red
                 picture.Grey[i] = Luminance(p[2], p[1], p[0]);
-                picture.Cube[i] = CubeIndex(p[2], p[1], p[0]);
+                SetColour(picture, i, CubeIndex(p[2], p[1], p[0]), p[2], p[1], p[0]);
             }
         }
     }

@@ -23,6 +23,14 @@ inline uint16_t Luminance(uint32_t r, uint32_t g, uint32_t b) {
 // colour).
 void Allocate(Picture& picture, int32_t width, int32_t height, int32_t bits);
 
+// Pixel i's colour: its cube index and its 8-bit red, green and blue.
+inline void SetColour(Picture& picture, size_t i, uint8_t cube, uint8_t r, uint8_t g, uint8_t b) {
+    picture.Cube[i] = cube;
+    picture.Rgb[3 * i] = r;
+    picture.Rgb[3 * i + 1] = g;
+    picture.Rgb[3 * i + 2] = b;
+}
+
 // Reads the PNG file at `path` (its signature already seen) into `picture`. Returns "" or a message that
 // names the file.
 std::string ReadPngPicture(const std::string& path, Picture& picture);

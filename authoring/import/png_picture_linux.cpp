@@ -107,9 +107,9 @@ std::string ReadPngPicture(const std::string& path, Picture& picture) {
             const size_t i = static_cast<size_t>(y) * width + x;
             picture.Grey[i] = layout.Grey ? static_cast<uint16_t>(c[0]) : Luminance(c[0], c[1], c[2]);
             const int shift = bits == 16 ? 8 : 0;
-            picture.Cube[i] =
-                CubeIndex(static_cast<uint8_t>(c[0] >> shift), static_cast<uint8_t>(c[1] >> shift),
-                          static_cast<uint8_t>(c[2] >> shift));
+            const auto r = static_cast<uint8_t>(c[0] >> shift), g = static_cast<uint8_t>(c[1] >> shift),
+                       b = static_cast<uint8_t>(c[2] >> shift);
+            SetColour(picture, i, CubeIndex(r, g, b), r, g, b);
         }
     }
     return "";

@@ -72,7 +72,7 @@ std::string ReadPngPicture(const std::string& path, Picture& picture) {
     for (size_t i = 0; i < picture.Grey.size(); ++i) {
         const uint8_t* p = &rgba[i * 4];
         picture.Grey[i] = grey ? p[0] : Luminance(p[0], p[1], p[2]);
-        picture.Cube[i] = CubeIndex(p[0], p[1], p[2]);
+        SetColour(picture, i, CubeIndex(p[0], p[1], p[2]), p[0], p[1], p[2]);
     }
     return "";
 }

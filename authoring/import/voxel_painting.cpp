@@ -73,7 +73,7 @@ std::string PaintVoxels(ColumnPainter& painter, const std::vector<BlockVoxel>& v
 }
 
 std::string VoxBlockVoxels(const VoxFile& file, BlockSet& blocks, std::vector<BlockVoxel>& voxels,
-                           int32_t& sizeX, int32_t& sizeY) {
+                           int32_t& sizeX, int32_t& sizeY, bool faces) {
     int32_t sizeZ = 0;
     const std::vector<PlacedVoxel> placed = PlaceVoxels(file, sizeX, sizeY, sizeZ);
     int32_t blockOf[256];
@@ -84,7 +84,9 @@ std::string VoxBlockVoxels(const VoxFile& file, BlockSet& blocks, std::vector<Bl
     for (const PlacedVoxel& p : placed) {
         if (blockOf[p.Colour] < 0) {
             const VoxColour& c = file.Palette[p.Colour];
-            blockOf[p.Colour] = blocks.ColourBlock(CubeIndex(c.R, c.G, c.B), error);
+            const uint8_t rgb[3] = {c.R, c.G, c.B};
+            blockOf[p.Colour] = faces ? blocks.FacedColourBlock(rgb, error)
+                                      : blocks.ColourBlock(CubeIndex(c.R, c.G, c.B), error);
             if (blockOf[p.Colour] < 0) return error;
         }
         voxels.push_back(BlockVoxel{p.X, p.Y, p.Z, static_cast<uint8_t>(blockOf[p.Colour])});

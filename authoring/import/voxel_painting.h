@@ -30,8 +30,9 @@ std::string PaintVoxels(ColumnPainter& painter, const std::vector<BlockVoxel>& v
                         std::vector<std::string>& notes);
 
 // The voxels of a .vox file with its colours' block types (BlockSet::ColourBlock of each palette
-// colour's cube index). `sizeX`, `sizeY` receive the footprint. Returns "" or the error.
+// colour's cube index, or with `faces` BlockSet::FacedColourBlock of the colour: shaded by the way
+// each face looks). `sizeX`, `sizeY` receive the footprint. Returns "" or the error.
 std::string VoxBlockVoxels(const VoxFile& file, BlockSet& blocks, std::vector<BlockVoxel>& voxels,
-                           int32_t& sizeX, int32_t& sizeY);
+                           int32_t& sizeX, int32_t& sizeY, bool faces = false);
 
 }  // namespace orb::authoring

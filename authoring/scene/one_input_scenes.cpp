@@ -18,20 +18,25 @@ constexpr int32_t kEyeHeight = 34;  // a person's eye above the ground, in world
 }  // namespace
 
 std::string HeightmapScene(const std::string& heightFile, const std::string& colourFile, double heightScale,
-                           Scene& scene) {
+                           Scene& scene, const OneInputLook& look) {
     scene = Scene{};
-    Picture heights;
+    Picture heights, colours;
     std::string error = ReadPicture(heightFile, heights);
     if (!error.empty()) return error;
     // A colour image that cannot be read is named as itself, not as a fault of the height image.
-    if (Picture colours; !colourFile.empty() && !(error = ReadPicture(colourFile, colours)).empty())
-        return error;
+    if (!colourFile.empty() && !(error = ReadPicture(colourFile, colours)).empty()) return error;
+    // The terrain's size: the colour image's, to which the heights are resampled.
+    const int32_t width = colourFile.empty() ? heights.Width : colours.Width;
+    const int32_t height = colourFile.empty() ? heights.Height : colours.Height;
     Terrain t;
     t.HeightFile = heightFile;
     t.ColourFile = colourFile;
     t.HeightScale = heightScale;
-    t.X = (kWorldSize - heights.Width) / 2;
-    t.Y = (kWorldSize - heights.Height) / 2;
+    t.X = (kWorldSize - width) / 2;
+    t.Y = (kWorldSize - height) / 2;
+    t.Shade = look.Shade ? Shading::Slope : Shading::None;
+    t.Repeat = look.Repeat;
+    t.EdgeGround = !look.Repeat && !colourFile.empty();
     t.Label = "the height image";
     if (colourFile.empty()) {
         scene.Materials.push_back(Material{"ground", TextureSource{"", 150, 140, 120}, -1, -1});
@@ -40,16 +45,24 @@ std::string HeightmapScene(const std::string& heightFile, const std::string& col
     scene.Terrains.push_back(t);
     // The image stays centred and the camera at its fixed cell, a person's eye above the ground
     // there: only the height of the start is chosen.
-    const int32_t i = kStartX - t.X, j = heights.Height - 1 - (kStartY - t.Y);
-    const bool over = i >= 0 && j >= 0 && i < heights.Width && j < heights.Height;
+    // On a repeated terrain every cell lies over it. The height image's pixel is the one under the
+    // terrain's pixel at its own size (near enough for where the eye stands).
+    int32_t i = kStartX - t.X, j = height - 1 - (kStartY - t.Y);
+    if (look.Repeat) i = (i % width + width) % width, j = (j % height + height) % height;
+    const bool over = i >= 0 && j >= 0 && i < width && j < height;
     scene.HasStart = true;
     scene.Start[0] = kStartX;
     scene.Start[1] = kStartY;
-    scene.Start[2] = (over ? TerrainHeight(heights.GreyAt(i, j), heights.GreyBits, heightScale) : 0) + kEyeHeight;
+    scene.Start[2] = kEyeHeight;
+    if (over) {
+        const int32_t hi = static_cast<int32_t>(int64_t{i} * heights.Width / width);
+        const int32_t hj = static_cast<int32_t>(int64_t{j} * heights.Height / height);
+        scene.Start[2] += TerrainHeight(heights.GreyAt(hi, hj), heights.GreyBits, heightScale);
+    }
     return "";
 }
 
-std::string ModelScene(const std::string& voxFile, int32_t scale, Scene& scene) {
+std::string ModelScene(const std::string& voxFile, int32_t scale, Scene& scene, const OneInputLook& look) {
     scene = Scene{};
     VoxFile file;
     const std::string error = ReadVoxFile(voxFile, file);
@@ -59,6 +72,7 @@ std::string ModelScene(const std::string& voxFile, int32_t scale, Scene& scene) 
     Model m;
     m.File = voxFile;
     m.At.Scale = scale;
+    m.Shade = look.Shade ? Shading::Faces : Shading::None;
     m.Label = "the model";
     scene.Models.push_back(m);
     // East of the start there are 2046 - kStartX cells: the model stands there when it fits, 1.2

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "authoring/import/placement.h"
+#include "authoring/import/shading.h"
 
 namespace orb::authoring {
 
@@ -21,6 +22,7 @@ namespace orb::authoring {
 struct TextureSource {
     std::string File;  // relative to the scene file's folder; empty for a colour
     uint8_t Red = 0, Green = 0, Blue = 0;
+    int32_t Line = 0;  // of the key in the scene file, for messages (0: not from a file)
 };
 
 // A material: the texture of its sides and, optionally, other materials' textures for its top and
@@ -49,7 +51,11 @@ struct Shape {
     // that stays at z0 is left out).
     int32_t Direction = 0;
     int32_t Steps = 1;
-    std::string Label;  // how messages name it: "shape 2 (box, line 14)"
+    int32_t Line = 0;               // of the [[shape]] header, for messages
+    int32_t TopLine = 0;            // of the key giving its top ('max' or 'top')
+    int32_t BottomLine = 0;         // of the key giving its bottom ('min' or 'bottom')
+    Shading Shade = Shading::None;  // None or Faces: its material's textures shaded by face direction
+    std::string Label;              // how messages name it: "shape 2 (box, line 14)"
 };
 
 // A height image with its colours: pixel (i, j) (j from the top row) stands on cell
@@ -61,6 +67,9 @@ struct Terrain {
     int32_t Material = -1;
     double HeightScale = 1.0;
     int32_t X = 0, Y = 0, Z = 0;
+    Shading Shade = Shading::None;  // None or Slope
+    bool Repeat = false;            // laid edge to edge over the whole world from (X, Y)
+    bool EdgeGround = false;        // the ground around it in the colours of its edge pixels
     std::string Label;
 };
 
@@ -68,6 +77,7 @@ struct Terrain {
 struct Model {
     std::string File;
     Placement At;
+    Shading Shade = Shading::None;  // None or Faces
     std::string Label;
 };
 
@@ -77,11 +87,16 @@ struct SliceStack {
     std::vector<std::string> Files;
     std::vector<int32_t> Repeat;
     Placement At;
+    Shading Shade = Shading::None;  // None or Faces
     std::string Label;
 };
 
 struct Scene {
+    std::string Source;  // the scene file as messages name it (ParseScene's sourceName)
     std::string Folder;  // the scene file's folder: relative file names start there
+    // Where a texture, model or image not found beside the scene is looked for next (the installed
+    // textures; empty: nowhere).
+    std::string LibraryFolder;
     std::vector<Material> Materials;
     int32_t Ground = -1;  // material of the ground plane (-1: grey)
     int32_t Border = -1;  // material of the world's border walls (-1: a sky blue)

@@ -29,10 +29,38 @@ namespace {
 constexpr uint8_t kDefaultGround = CubeIndex(120, 120, 110);
 constexpr uint8_t kDefaultBorder = CubeIndex(110, 160, 220);
 
+// A file named by the scene: beside the scene file, or, when it is not there and the scene has a
+// library folder, there.
 std::string PathOf(const Scene& scene, const std::string& file) {
     const std::filesystem::path p(file);
-    if (p.is_absolute() || scene.Folder.empty()) return file;
-    return (std::filesystem::path(scene.Folder) / p).string();
+    if (p.is_absolute()) return file;
+    const std::string beside =
+        scene.Folder.empty() ? file : (std::filesystem::path(scene.Folder) / p).string();
+    std::error_code ec;
+    if (scene.LibraryFolder.empty() || std::filesystem::exists(beside, ec)) return beside;
+    const std::string library = (std::filesystem::path(scene.LibraryFolder) / p).string();
+    return std::filesystem::exists(library, ec) ? library : beside;
+}
+
+// "FILE:LINE: " of a part's key, or "" for a scene made in memory.
+std::string At(const Scene& scene, int32_t line) {
+    if (scene.Source.empty() || line <= 0) return "";
+    return scene.Source + ":" + std::to_string(line) + ": ";
+}
+
+// Where a file named `file` and not found at `path` was looked for, for its message.
+std::string LookedIn(const Scene& scene, const std::string& file, const std::string& path) {
+    std::error_code ec;
+    if (scene.LibraryFolder.empty() || std::filesystem::path(file).is_absolute() ||
+        std::filesystem::exists(path, ec)) {
+        return "";
+    }
+    return " (looked beside the scene and in " + scene.LibraryFolder + ")";
+}
+
+// The key a model's placed voxels are kept under: one file shaded and unshaded gives two sets.
+std::string ModelKey(const Scene& scene, const Model& model) {
+    return PathOf(scene, model.File) + (model.Shade == Shading::Faces ? "\n(shaded by face)" : "");
 }
 
 void Shift(Placement& at, int32_t dx, int32_t dy, int32_t dz) {
@@ -66,7 +94,13 @@ void MoveToStart(Scene& s) {
 class Compiler {
   public:
     Compiler(const Scene& scene, SceneFigures& figures)
-        : S(scene), Figures(figures), Grid(Table, kWorldSize), Painter(Grid) {
+        : S(scene),
+          Figures(figures),
+          Grid(Table, kWorldSize),
+          Painter(Grid),
+          LiftX(scene.HasStart ? kStartX - scene.Start[0] : 0),
+          LiftY(scene.HasStart ? kStartY - scene.Start[1] : 0),
+          LiftZ(scene.HasStart ? kStartZ - scene.Start[2] : 0) {
         for (const Material& m : S.Materials) {
             if (!m.Texture.File.empty()) Pictures.Expect(PathOf(S, m.Texture.File));
         }
@@ -74,7 +108,7 @@ class Compiler {
             Pictures.Expect(PathOf(S, t.HeightFile));
             if (!t.ColourFile.empty()) Pictures.Expect(PathOf(S, t.ColourFile));
         }
-        for (const Model& m : S.Models) Models.Expect(PathOf(S, m.File));
+        for (const Model& m : S.Models) Models.Expect(ModelKey(S, m));
     }
 
     std::string Run(r3D& world, const ScenePhase& phase, const compile::CompileProgress& progress) {
@@ -131,11 +165,14 @@ class Compiler {
             } else {
                 const std::string path = PathOf(S, source.File);
                 const auto picture = Pictures.Use(path, ReadPicture);
-                if (!picture->Error.empty())
-                    return "material '" + S.Materials[i].Name + "': " + picture->Error;
+                if (!picture->Error.empty()) {
+                    return At(S, source.Line) + "material '" + S.Materials[i].Name + "': texture = \"" +
+                           source.File + "\": " + picture->Error + LookedIn(S, source.File, path);
+                }
                 texture[i] = Blocks.AddPictureTexture(path, picture->Value, error);
             }
-            if (texture[i] < 0) return "material '" + S.Materials[i].Name + "': " + error;
+            if (texture[i] < 0)
+                return At(S, source.Line) + "material '" + S.Materials[i].Name + "': " + error;
         }
         for (size_t i = 0; i < S.Materials.size(); ++i) {
             const Material& m = S.Materials[i];
@@ -167,9 +204,19 @@ class Compiler {
     }
 
     // Heights z0..z1 of a part cut to the world: false (with a note or an error) when nothing is left.
-    bool Heights(int64_t& z0, int64_t& z1, const std::string& label, std::string& error) {
+    // `written` is the top as the scene file gives it (before the start moves the scene) and `line`
+    // the line of its key.
+    bool Heights(int64_t& z0, int64_t& z1, const std::string& label, int64_t written, int32_t line,
+                 std::string& error) {
         if (z1 > compile::kHighestTop) {
-            error = label + " reaches height " + std::to_string(z1) + ", above 32766";
+            error = At(S, line) + label + ": its top z = " + std::to_string(written) + " lies above " +
+                    std::to_string(compile::kHighestTop);
+            if (z1 != written) {
+                error += " once the start moves the scene " + std::string(z1 > written ? "up" : "down") +
+                         " by " + std::to_string(std::abs(z1 - written)) + " (height " + std::to_string(z1) +
+                         ")";
+            }
+            error += ": write at most " + std::to_string(compile::kHighestTop - (z1 - written));
             return false;
         }
         if (z0 < 0) {
@@ -182,9 +229,25 @@ class Compiler {
         return true;
     }
 
+    // "" when voxel content `layers` high at `at` stays at or below the highest height, else the
+    // message, with the position as the scene file gives it (before the start moves the scene).
+    std::string PlacedTop(const std::string& label, const Placement& at, int64_t layers) const {
+        const int64_t top = int64_t{at.Z} + layers * at.Scale;
+        if (top <= compile::kHighestTop) return "";
+        std::string text = label + " reaches height " + std::to_string(top) + ", above " +
+                           std::to_string(compile::kHighestTop) +
+                           ": position z = " + std::to_string(at.Z - LiftZ) + " as written, and it is " +
+                           std::to_string(layers * at.Scale) + " units high";
+        if (LiftZ != 0) {
+            text += ", and the start moves the scene " + std::string(LiftZ > 0 ? "up" : "down") + " by " +
+                    std::to_string(std::abs(LiftZ));
+        }
+        return text;
+    }
+
     // A box in cells, clipped to the world; the first clip of a part is noted.
     void Box(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t z0, int64_t z1, const Shape& shape,
-             bool& clipped) {
+             int32_t block, bool& clipped) {
         if (x0 < 0 || y0 < 0 || x1 > kWorldSize || y1 > kWorldSize) clipped = true;
         x0 = std::clamp<int64_t>(x0, 0, kWorldSize), x1 = std::clamp<int64_t>(x1, 0, kWorldSize);
         y0 = std::clamp<int64_t>(y0, 0, kWorldSize), y1 = std::clamp<int64_t>(y1, 0, kWorldSize);
@@ -196,8 +259,25 @@ class Compiler {
         if (shape.Carve) {
             Grid.Carve(ix0, iy0, ix1, iy1, b, t);
         } else {
-            Grid.Fill(ix0, iy0, ix1, iy1, b, t, static_cast<uint8_t>(shape.Material));
+            Grid.Fill(ix0, iy0, ix1, iy1, b, t, static_cast<uint8_t>(block));
         }
+    }
+
+    // A shape of which no cell lies inside the world is a mistake: the message gives the cells that
+    // would fit, in the scene's own coordinates.
+    std::string WithinTheWorld(const Shape& shape) const {
+        int64_t x0 = shape.Min[0], y0 = shape.Min[1], x1 = shape.Max[0], y1 = shape.Max[1];
+        if (shape.Type == Shape::Cylinder) {
+            x0 = int64_t{shape.CentreX} - shape.Radius, x1 = int64_t{shape.CentreX} + shape.Radius + 1;
+            y0 = int64_t{shape.CentreY} - shape.Radius, y1 = int64_t{shape.CentreY} + shape.Radius + 1;
+        }
+        if (x1 > 0 && y1 > 0 && x0 < kWorldSize && y0 < kWorldSize) return "";
+        std::string text =
+            At(S, shape.Line) + shape.Label + " lies wholly outside the world: the world holds ";
+        text += "x from " + std::to_string(-LiftX) + " to " + std::to_string(kWorldSize - 1 - LiftX) +
+                " and y from " + std::to_string(-LiftY) + " to " + std::to_string(kWorldSize - 1 - LiftY);
+        text += LiftX != 0 || LiftY != 0 ? " (in the scene's coordinates, with its start)" : "";
+        return text;
     }
 
     std::string PaintShape(const Shape& shape) {
@@ -207,12 +287,24 @@ class Compiler {
         }
         std::string error;
         int64_t z0 = shape.Min[2], z1 = shape.Max[2];
-        const bool sloped = shape.Type == Shape::Stairs || shape.Type == Shape::Ramp;
-        if (!sloped && !Heights(z0, z1, shape.Label, error)) return error;
+        const int64_t writtenTop = shape.Max[2] - LiftZ;
+        if (!Heights(z0, z1, shape.Label, writtenTop, shape.TopLine, error)) return error;
+        if (!(error = WithinTheWorld(shape)).empty()) return error;
+        int32_t block = shape.Material;
+        if (!shape.Carve && shape.Shade == Shading::Faces) {
+            const TextureSource& t = S.Materials[shape.Material].Texture;
+            const uint8_t rgb[3] = {t.Red, t.Green, t.Blue};
+            // A plain colour is shaded from its own 8-bit value, a picture texel by texel.
+            block = t.File.empty() && S.Materials[shape.Material].Top < 0 &&
+                            S.Materials[shape.Material].Bottom < 0
+                        ? Blocks.FacedColourBlock(rgb, error)
+                        : Blocks.FacedBlock(shape.Material, error);
+            if (block < 0) return shape.Label + ": " + error;
+        }
         bool clipped = false;
         switch (shape.Type) {
             case Shape::Box:
-                Box(shape.Min[0], shape.Min[1], shape.Max[0], shape.Max[1], z0, z1, shape, clipped);
+                Box(shape.Min[0], shape.Min[1], shape.Max[0], shape.Max[1], z0, z1, shape, block, clipped);
                 break;
             case Shape::Cylinder: {
                 const int64_t r = shape.Radius;
@@ -221,7 +313,7 @@ class Compiler {
                     const int64_t dy =
                         static_cast<int64_t>(std::floor(std::sqrt(static_cast<double>(r * r - dx * dx))));
                     Box(shape.CentreX + dx, shape.CentreY - dy, shape.CentreX + dx + 1,
-                        shape.CentreY + dy + 1, z0, z1, shape, clipped);
+                        shape.CentreY + dy + 1, z0, z1, shape, block, clipped);
                 }
                 break;
             }
@@ -243,14 +335,14 @@ class Compiler {
                     int64_t sz0 = shape.Min[2];
                     int64_t sz1 = ramp ? sz0 + (rise * (2 * i + 1) + n) / (2 * n) : sz0 + rise * (i + 1) / n;
                     if (sz1 <= sz0) continue;
-                    if (!Heights(sz0, sz1, shape.Label, error)) {
+                    if (!Heights(sz0, sz1, shape.Label, sz1 - LiftZ, shape.TopLine, error)) {
                         if (!error.empty()) return error;
                         continue;
                     }
                     if (axis == 0) {
-                        Box(lo, shape.Min[1], hi, shape.Max[1], sz0, sz1, shape, clipped);
+                        Box(lo, shape.Min[1], hi, shape.Max[1], sz0, sz1, shape, block, clipped);
                     } else {
-                        Box(shape.Min[0], lo, shape.Max[0], hi, sz0, sz1, shape, clipped);
+                        Box(shape.Min[0], lo, shape.Max[0], hi, sz0, sz1, shape, block, clipped);
                     }
                 }
                 break;
@@ -268,16 +360,40 @@ class Compiler {
             (t.Material < 0 || t.Material >= static_cast<int32_t>(S.Materials.size()))) {
             return t.Label + ": needs a colour image or a material";
         }
-        const auto heights = Pictures.Use(PathOf(S, t.HeightFile), ReadPicture);
-        if (!heights->Error.empty()) return t.Label + ": " + heights->Error;
+        const std::string heightPath = PathOf(S, t.HeightFile);
+        const auto heights = Pictures.Use(heightPath, ReadPicture);
+        if (!heights->Error.empty())
+            return t.Label + ": " + heights->Error + LookedIn(S, t.HeightFile, heightPath);
         std::shared_ptr<const ReadOnce<Picture>::Result> colours;
         if (!t.ColourFile.empty()) {
-            colours = Pictures.Use(PathOf(S, t.ColourFile), ReadPicture);
-            if (!colours->Error.empty()) return t.Label + ": " + colours->Error;
+            const std::string colourPath = PathOf(S, t.ColourFile);
+            colours = Pictures.Use(colourPath, ReadPicture);
+            if (!colours->Error.empty())
+                return t.Label + ": " + colours->Error + LookedIn(S, t.ColourFile, colourPath);
         }
-        return PaintTerrain(Painter, Blocks, heights->Value, colours ? &colours->Value : nullptr, t.Material,
-                            t.HeightScale, t.X, t.Y, t.Z, t.Label + " (" + PathOf(S, t.HeightFile) + ")",
-                            Figures.Notes);
+        TerrainLook look;
+        look.Heights = &heights->Value;
+        look.Colours = colours ? &colours->Value : nullptr;
+        look.Block = t.Material;
+        look.Slope = t.Shade == Shading::Slope;
+        uint8_t plain[3] = {};
+        if (look.Slope && look.Colours == nullptr) {
+            const TextureSource& m = S.Materials[t.Material].Texture;
+            if (!m.File.empty()) {
+                return t.Label +
+                       ": shade = \"slope\" lights a colour image or a plain-colour material, not the "
+                       "texture of '" +
+                       S.Materials[t.Material].Name + "'";
+            }
+            plain[0] = m.Red, plain[1] = m.Green, plain[2] = m.Blue;
+            look.PlainColour = plain;
+        }
+        look.Scale = t.HeightScale;
+        look.X = t.X, look.Y = t.Y, look.Z = t.Z;
+        look.Repeat = t.Repeat;
+        look.EdgeGround = t.EdgeGround;
+        look.Label = t.Label + " (" + heightPath + ")";
+        return PaintTerrain(Painter, Blocks, look, Figures.Notes);
     }
 
     // Counts `voxels` more placed voxels of `label`; the refusal once the build's cap is passed.
@@ -289,15 +405,21 @@ class Compiler {
 
     std::string PaintModel(const Model& m) {
         const std::string path = PathOf(S, m.File);
-        const auto model = Models.Use(path, [this](const std::string& file, PlacedModel& placed) {
-            VoxFile vox;
-            std::string error = ReadVoxFile(file, vox);
-            if (error.empty() &&
-                !(error = VoxBlockVoxels(vox, Blocks, placed.Voxels, placed.SizeX, placed.SizeY)).empty())
-                error = file + ": " + error;
-            return error;
-        });
-        if (!model->Error.empty()) return m.Label + ": " + model->Error;
+        const bool faces = m.Shade == Shading::Faces;
+        const auto model =
+            Models.Use(ModelKey(S, m), [this, &path, faces](const std::string&, PlacedModel& placed) {
+                VoxFile vox;
+                std::string error = ReadVoxFile(path, vox);
+                if (error.empty() &&
+                    !(error = VoxBlockVoxels(vox, Blocks, placed.Voxels, placed.SizeX, placed.SizeY, faces))
+                         .empty())
+                    error = path + ": " + error;
+                return error;
+            });
+        if (!model->Error.empty()) return m.Label + ": " + model->Error + LookedIn(S, m.File, path);
+        int32_t layers = 0;
+        for (const BlockVoxel& v : model->Value.Voxels) layers = std::max(layers, v.Z + 1);
+        if (std::string error = PlacedTop(m.Label, m.At, layers); !error.empty()) return error;
         const std::string label = m.Label + " (" + path + ")";
         if (std::string error = Place(model->Value.Voxels.size(), label); !error.empty()) return error;
         return PaintVoxels(Painter, model->Value.Voxels, model->Value.SizeX, model->Value.SizeY, m.At, label,
@@ -333,11 +455,7 @@ class Compiler {
             pictures.push_back(std::move(bmp));
         }
         // The stack's height and its voxel count bound the work before any line is read.
-        if (static_cast<int64_t>(st.At.Z) + static_cast<int64_t>(last) * st.At.Scale > compile::kHighestTop) {
-            return st.Label + " reaches height " +
-                   std::to_string(static_cast<int64_t>(st.At.Z) + int64_t{last} * st.At.Scale) +
-                   ", above 32766";
-        }
+        if (std::string error = PlacedTop(st.Label, st.At, last); !error.empty()) return error;
         if (int64_t{last} * pictures.front()->Info_Header.biWidth *
                 std::abs(pictures.front()->Info_Header.biHeight) >
             kMaxPlacedVoxels) {
@@ -363,8 +481,12 @@ class Compiler {
                 for (int32_t w = 0; w < sizeW; ++w) {
                     if (raw[w] == 0) continue;
                     const uint8_t cube = std::max(mapped.Voxels[w], kCubeBase);
-                    if (blockOf[cube] < 0 && (blockOf[cube] = Blocks.ColourBlock(cube, error)) < 0)
-                        return st.Label + ": " + error;
+                    if (blockOf[cube] < 0) {
+                        blockOf[cube] = Blocks.ColourBlock(cube, error);
+                        if (blockOf[cube] >= 0 && st.Shade == Shading::Faces)
+                            blockOf[cube] = Blocks.FacedBlock(blockOf[cube], error);
+                        if (blockOf[cube] < 0) return st.Label + ": " + error;
+                    }
                     voxels.push_back(BlockVoxel{u, v, w, static_cast<uint8_t>(blockOf[cube])});
                 }
             }
@@ -387,6 +509,8 @@ class Compiler {
     ColumnPainter Painter;
     int32_t GroundBlock = 0;
     uint8_t BorderTexture = 0;
+    // How far the start moved the scene (world = scene + lift).
+    const int64_t LiftX, LiftY, LiftZ;
     ReadOnce<Picture> Pictures;
     ReadOnce<PlacedModel> Models;
     int64_t VoxelsPlaced = 0;  // by the models and slice stacks painted so far

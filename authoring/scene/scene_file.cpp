@@ -8,7 +8,9 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <vector>
 
+#include "cp/installed_data.h"
 #include "cp/readable_file.h"
 #include "cp/toml_document.h"
 
@@ -30,10 +32,50 @@ struct SceneError {
     throw SceneError{node.source().begin, text};
 }
 
-// The keys of one table, each taken at most once; whatever is left over is an unknown key.
+int32_t LineOf(const toml::node& node) {
+    return static_cast<int32_t>(node.source().begin.line);
+}
+
+// Edits (insertions, deletions, substitutions) between two short words.
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The keys of one table, each taken at most once. Keys that no table of its kind takes are refused
+// at once, at their own line, with the nearest accepted key and the list of them; whatever else is
+// left over when the table is done does not belong to this variant of it.
 class Keys {
   public:
-    Keys(const toml::table& table, std::string where) : Table(table), Where(std::move(where)) {}
+    // Without a list of accepted keys, leftover keys are refused by Done alone.
+    Keys(const toml::table& table, std::string where, std::initializer_list<const char*> accepted = {})
+        : Table(table), Where(std::move(where)), Accepted(accepted.begin(), accepted.end()) {
+        for (auto&& [key, node] : Table) {
+            if (Accepted.empty()) break;
+            const std::string name(key.str());
+            if (std::find(Accepted.begin(), Accepted.end(), name) != Accepted.end()) continue;
+            std::string text = "unknown key '" + name + "' in " + Where;
+            const char* nearest = nullptr;
+            size_t best = 3;  // suggest only a key within two edits
+            for (const char* a : Accepted) {
+                const size_t d = EditDistance(name, a);
+                if (d < best) best = d, nearest = a;
+            }
+            if (nearest != nullptr) text += ": did you mean '" + std::string(nearest) + "'?";
+            text += " (" + Where + " takes " + List() + ")";
+            throw SceneError{At(key, node), text};
+        }
+    }
 
     const toml::node* Find(const char* key) {
         Used.insert(key);
@@ -45,19 +87,41 @@ class Keys {
         return *n;
     }
     // Every key of the table must have been asked for.
-    void Done() const {
+    void Done(const std::string& variant) const {
         for (auto&& [key, node] : Table) {
             if (Used.count(std::string(key.str())) == 0) {
-                throw SceneError{key.source().begin.line != 0 ? key.source().begin : node.source().begin,
-                                 "unknown key '" + std::string(key.str()) + "' in " + Where};
+                throw SceneError{At(key, node),
+                                 "'" + std::string(key.str()) + "' does not belong in " + variant};
             }
         }
     }
-    const std::string& Name() const { return Where; }
+    void Done() const { Done(Where); }
+    // The line of a key of the table (0 when absent).
+    int32_t LineOfKey(const char* key) const {
+        for (auto&& [k, node] : Table) {
+            if (k.str() == key) return static_cast<int32_t>(At(k, node).line);
+        }
+        return 0;
+    }
 
   private:
+    static toml::source_position At(const toml::key& key, const toml::node& node) {
+        return key.source().begin.line != 0 ? key.source().begin : node.source().begin;
+    }
+    std::string List() const {
+        std::string list;
+        for (size_t i = 0; i < Accepted.size(); ++i) {
+            list += (i == 0                     ? ""
+                     : i + 1 == Accepted.size() ? " and "
+                                                : ", ") +
+                    std::string("'") + Accepted[i] + "'";
+        }
+        return list;
+    }
+
     const toml::table& Table;
     std::string Where;
+    std::vector<const char*> Accepted;
     std::set<std::string> Used;
 };
 
@@ -150,6 +214,21 @@ std::string LineLabel(const char* kind, size_t index, const toml::node& node) {
     return std::string(kind) + " " + std::to_string(index + 1) + " (line " + std::to_string(node.source().begin.line) + ")";
 }
 
+// 'shade': one of the shadings a part takes.
+Shading ShadeOf(const toml::node& node, std::initializer_list<Shading> accepted) {
+    const std::string name = Text(node, "shade");
+    const std::optional<Shading> shade = ShadingNamed(name);
+    if (!shade || std::find(accepted.begin(), accepted.end(), *shade) == accepted.end()) {
+        std::string list;
+        for (Shading s : accepted)
+            list += std::string(list.empty() ? "" : " or ") + (s == Shading::None    ? "\"none\""
+                                                               : s == Shading::Slope ? "\"slope\""
+                                                                                     : "\"faces\"");
+        Fail(node, "'shade' = \"" + name + "\" is not a shading of this part (" + list + ")");
+    }
+    return *shade;
+}
+
 void ParseMaterials(const toml::node& node, Scene& scene) {
     const toml::table& table = TableOf(node, "'materials'");
     // Names first, so that a material's top and bottom may name any other one.
@@ -160,16 +239,27 @@ void ParseMaterials(const toml::node& node, Scene& scene) {
     size_t i = 0;
     for (auto&& [key, value] : table) {
         Material& m = scene.Materials[i++];
-        Keys keys(*value.as_table(), "material '" + m.Name + "'");
+        Keys keys(*value.as_table(), "material '" + m.Name + "'", {"texture", "colour", "top", "bottom"});
         const toml::node* texture = keys.Find("texture");
         const toml::node* colour = keys.Find("colour");
-        if ((texture == nullptr) == (colour == nullptr)) {
-            Fail(value, "material '" + m.Name + "' needs either 'texture' or 'colour'");
+        if (texture != nullptr && colour != nullptr) {
+            // At the later of the two keys, naming the other's line.
+            const int32_t tl = keys.LineOfKey("texture"), cl = keys.LineOfKey("colour");
+            const toml::node& later = tl > cl ? *texture : *colour;
+            Fail(later, "material '" + m.Name + "' has both 'texture' (line " + std::to_string(tl) +
+                            ") and 'colour' (line " + std::to_string(cl) +
+                            "): give one of them, a picture file or a plain colour");
+        }
+        if (texture == nullptr && colour == nullptr) {
+            Fail(value,
+                 "material '" + m.Name + "' needs 'texture = \"FILE\"' (a picture) or 'colour = [r, g, b]'");
         }
         if (texture != nullptr) {
             m.Texture.File = FileName(*texture, "texture");
+            m.Texture.Line = keys.LineOfKey("texture");
         } else {
             ParseColour(*colour, m.Texture);
+            m.Texture.Line = keys.LineOfKey("colour");
         }
         if (const toml::node* top = keys.Find("top")) m.Top = MaterialIndex(*top, "top", scene);
         if (const toml::node* bottom = keys.Find("bottom")) m.Bottom = MaterialIndex(*bottom, "bottom", scene);
@@ -178,7 +268,7 @@ void ParseMaterials(const toml::node& node, Scene& scene) {
 }
 
 void ParseWorld(const toml::node& node, Scene& scene) {
-    Keys keys(TableOf(node, "'world'"), "[world]");
+    Keys keys(TableOf(node, "'world'"), "[world]", {"ground", "border", "start"});
     if (const toml::node* n = keys.Find("ground")) scene.Ground = MaterialIndex(*n, "ground", scene);
     if (const toml::node* n = keys.Find("border")) scene.Border = MaterialIndex(*n, "border", scene);
     if (const toml::node* n = keys.Find("start")) {
@@ -193,13 +283,21 @@ void ParseFill(Keys& keys, const toml::node& node, const Scene& scene, Shape& sh
     const toml::node* material = keys.Find("material");
     const toml::node* carve = keys.Find("carve");
     shape.Carve = carve != nullptr && Flag(*carve, "carve");
-    if (shape.Carve == (material != nullptr)) Fail(node, shape.Label + " needs either 'material' or carve = true");
+    if (shape.Carve && material != nullptr) {
+        Fail(*material,
+             shape.Label + " has both 'material' and carve = true: a shape fills or carves, not both");
+    }
+    if (!shape.Carve && material == nullptr) {
+        Fail(node, shape.Label + " needs 'material = \"NAME\"' (to fill it) or 'carve = true' (to empty it)");
+    }
     if (material != nullptr) shape.Material = MaterialIndex(*material, "material", scene);
 }
 
 void ParseShape(const toml::table& table, size_t index, Scene& scene) {
     Shape shape;
-    Keys keys(table, "[[shape]] " + std::to_string(index + 1));
+    Keys keys(table, "[[shape]] " + std::to_string(index + 1),
+              {"type", "min", "max", "centre", "radius", "bottom", "top", "steps", "direction", "material",
+               "carve", "shade"});
     const toml::node& typeNode = keys.Need("type");
     const std::string type = Text(typeNode, "type");
     if (type == "box") {
@@ -215,6 +313,7 @@ void ParseShape(const toml::table& table, size_t index, Scene& scene) {
     }
     shape.Label = "shape " + std::to_string(index + 1) + " (" + type + ", line " +
                   std::to_string(table.source().begin.line) + ")";
+    shape.Line = LineOf(table);
     if (shape.Type == Shape::Cylinder) {
         int32_t centre[2];
         Integers(keys.Need("centre"), "centre", 2, -kCoordinateLimit, kCoordinateLimit, centre);
@@ -223,9 +322,13 @@ void ParseShape(const toml::table& table, size_t index, Scene& scene) {
         shape.Radius = Integer(keys.Need("radius"), "radius", 0, 4096);
         shape.Min[2] = Integer(keys.Need("bottom"), "bottom", -kCoordinateLimit, kCoordinateLimit);
         shape.Max[2] = Integer(keys.Need("top"), "top", -kCoordinateLimit, kCoordinateLimit);
+        shape.BottomLine = keys.LineOfKey("bottom");
+        shape.TopLine = keys.LineOfKey("top");
     } else {
         Integers(keys.Need("min"), "min", 3, -kCoordinateLimit, kCoordinateLimit, shape.Min);
         Integers(keys.Need("max"), "max", 3, -kCoordinateLimit, kCoordinateLimit, shape.Max);
+        shape.BottomLine = keys.LineOfKey("min");
+        shape.TopLine = keys.LineOfKey("max");
     }
     for (int k = 0; k < 3; ++k) {
         if (shape.Type != Shape::Cylinder || k == 2) {
@@ -251,7 +354,8 @@ void ParseShape(const toml::table& table, size_t index, Scene& scene) {
         if (const toml::node* s = keys.Find("steps")) shape.Steps = Integer(*s, "steps", 1, most);
     }
     ParseFill(keys, table, scene, shape);
-    keys.Done();
+    if (const toml::node* n = keys.Find("shade")) shape.Shade = ShadeOf(*n, {Shading::None, Shading::Faces});
+    keys.Done("a " + type);
     scene.Shapes.push_back(std::move(shape));
 }
 
@@ -266,16 +370,35 @@ void ParsePlacement(Keys& keys, Placement& at) {
 void ParseTerrain(const toml::table& table, size_t index, Scene& scene) {
     Terrain terrain;
     terrain.Label = LineLabel("terrain", index, table);
-    Keys keys(table, "[[terrain]] " + std::to_string(index + 1));
+    Keys keys(table, "[[terrain]] " + std::to_string(index + 1),
+              {"height", "colour", "material", "height_scale", "position", "shade", "repeat", "edge_ground"});
     terrain.HeightFile = FileName(keys.Need("height"), "height");
     const toml::node* colour = keys.Find("colour");
     const toml::node* material = keys.Find("material");
-    if ((colour == nullptr) == (material == nullptr)) Fail(table, terrain.Label + " needs either 'colour' or 'material'");
+    if (colour != nullptr && material != nullptr) {
+        Fail(*material, terrain.Label + " has both 'colour' and 'material': give one of them");
+    }
+    if (colour == nullptr && material == nullptr) {
+        Fail(table, terrain.Label + " needs 'colour = \"FILE\"' (a colour image) or 'material = \"NAME\"'");
+    }
     if (colour != nullptr) terrain.ColourFile = FileName(*colour, "colour");
     if (material != nullptr) terrain.Material = MaterialIndex(*material, "material", scene);
     if (const toml::node* s = keys.Find("height_scale")) terrain.HeightScale = Real(*s, "height_scale");
     if (const toml::node* p = keys.Find("position")) {
         Integers(*p, "position", 3, -kCoordinateLimit, kCoordinateLimit, &terrain.X);
+    }
+    if (const toml::node* n = keys.Find("shade"))
+        terrain.Shade = ShadeOf(*n, {Shading::None, Shading::Slope});
+    if (const toml::node* n = keys.Find("repeat")) terrain.Repeat = Flag(*n, "repeat");
+    if (const toml::node* n = keys.Find("edge_ground")) terrain.EdgeGround = Flag(*n, "edge_ground");
+    if (terrain.Repeat && terrain.EdgeGround) {
+        Fail(*keys.Find("edge_ground"),
+             terrain.Label +
+                 " has both repeat = true and edge_ground = true: a repeated terrain covers the whole world");
+    }
+    if (terrain.EdgeGround && colour == nullptr) {
+        Fail(*keys.Find("edge_ground"),
+             terrain.Label + ": edge_ground = true takes its colours from a colour image ('colour')");
     }
     keys.Done();
     scene.Terrains.push_back(std::move(terrain));
@@ -284,9 +407,11 @@ void ParseTerrain(const toml::table& table, size_t index, Scene& scene) {
 void ParseModel(const toml::table& table, size_t index, Scene& scene) {
     Model model;
     model.Label = LineLabel("model", index, table);
-    Keys keys(table, "[[model]] " + std::to_string(index + 1));
+    Keys keys(table, "[[model]] " + std::to_string(index + 1),
+              {"file", "position", "scale", "turns", "shade"});
     model.File = FileName(keys.Need("file"), "file");
     ParsePlacement(keys, model.At);
+    if (const toml::node* n = keys.Find("shade")) model.Shade = ShadeOf(*n, {Shading::None, Shading::Faces});
     keys.Done();
     scene.Models.push_back(std::move(model));
 }
@@ -294,7 +419,8 @@ void ParseModel(const toml::table& table, size_t index, Scene& scene) {
 void ParseSlices(const toml::table& table, size_t index, Scene& scene) {
     SliceStack stack;
     stack.Label = LineLabel("slices", index, table);
-    Keys keys(table, "[[slices]] " + std::to_string(index + 1));
+    Keys keys(table, "[[slices]] " + std::to_string(index + 1),
+              {"files", "repeat", "position", "scale", "turns", "shade"});
     const toml::node& files = keys.Need("files");
     const toml::array* a = files.as_array();
     if (a == nullptr || a->empty() || a->size() > 4096) Fail(files, "'files' must be an array of 1 to 4096 file names");
@@ -306,12 +432,13 @@ void ParseSlices(const toml::table& table, size_t index, Scene& scene) {
         for (size_t i = 0; i < ra->size(); ++i) stack.Repeat[i] = Integer((*ra)[i], "repeat", 1, 32766);
     }
     ParsePlacement(keys, stack.At);
+    if (const toml::node* n = keys.Find("shade")) stack.Shade = ShadeOf(*n, {Shading::None, Shading::Faces});
     keys.Done();
     scene.Slices.push_back(std::move(stack));
 }
 
 void ParseRoot(const toml::table& root, Scene& scene) {
-    Keys keys(root, "the scene");
+    Keys keys(root, "the scene", {"materials", "world", "shape", "terrain", "model", "slices"});
     if (const toml::node* m = keys.Find("materials")) ParseMaterials(*m, scene);
     if (const toml::node* w = keys.Find("world")) ParseWorld(*w, scene);
     keys.Find("shape");
@@ -336,9 +463,11 @@ void ParseRoot(const toml::table& root, Scene& scene) {
 }  // namespace
 
 std::string ParseScene(std::string_view text, const std::string& sourceName, Scene& scene) {
-    const std::string folder = scene.Folder;
+    const std::string folder = scene.Folder, library = scene.LibraryFolder;
     scene = Scene{};
     scene.Folder = folder;
+    scene.LibraryFolder = library;
+    scene.Source = sourceName;
     std::string error;
     const std::optional<toml::table> root = ParseToml(text, sourceName, error);
     if (!root) return error;
@@ -355,6 +484,10 @@ std::string ReadSceneFile(const std::string& path, Scene& scene) {
     if (const std::string why = ReadTextFile(path, kSceneFileLimit, text); !why.empty())
         return path + ": cannot open the file: " + why;
     scene.Folder = std::filesystem::path(path).parent_path().string();
+    if (scene.LibraryFolder.empty()) {
+        const std::string installed = InstalledDataFolder();
+        scene.LibraryFolder = installed.empty() ? "" : installed + "/textures";
+    }
     return ParseScene(text, path, scene);
 }
 

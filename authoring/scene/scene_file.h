@@ -44,7 +44,8 @@
 //   repeat = [4, 1]                 # optional: heights each file stands for (default 1)
 //   position, scale, turns          # as for a model
 //
-// File names are relative to the scene file's folder. An unknown key, a wrong type, an unknown
+// File names are relative to the scene file's folder; a name not found there is looked for among the
+// installed textures (Scene::LibraryFolder). An unknown key, a wrong type, an unknown
 // material or a value out of range is refused with its line and column.
 #pragma once
 
@@ -64,7 +65,8 @@ std::string ParseScene(std::string_view text, const std::string& sourceName, Sce
 inline constexpr size_t kSceneFileLimit = size_t{16} << 20;
 
 // Reads and parses the file at `path` (a regular file of at most kSceneFileLimit bytes); Folder
-// becomes the file's folder.
+// becomes the file's folder, and LibraryFolder, unless the caller set it, the installed textures
+// (share/orb/textures; none when not installed).
 std::string ReadSceneFile(const std::string& path, Scene& scene);
 
 }  // namespace orb::authoring

@@ -51,6 +51,34 @@ CellColumn ColumnAt(int32_t x, int32_t y) {
     return c;
 }
 
+// The texel of the wall at the edge before cell `position` of scale-0 row `row` (XRows: the row at
+// x = row, the edge between y = position - 1 and position; YRows: the row at y = row, between x =
+// position - 1 and position) at height z; -1 where the wall is open there.
+int WallTexelAt(int32_t orientation, int32_t row, int32_t position, int32_t z) {
+    const int32_t s = RowSlot(orientation, 0, row);
+    const uint32_t v = static_cast<uint32_t>(position + CrossBaseOf(orientation));
+    const int32_t k = FindCluster(s, v);
+    if (ClusterStartValue(s, k) != v) return -1;  // no cluster starts there: an open edge
+    const uint32_t pattern = WallPatterns(s, k)[FindRun(WallZs(s, k), z)];
+    return pattern == 0 ? -1 : WallTexel(PatternTexels(pattern), z);
+}
+
+// Every texel of a face's pattern: the wall run at the edge before `position` of a row (as
+// WallTexelAt) holding height z, or the flat surface i of cell (x, y) seen from its x-row.
+std::vector<uint8_t> PatternOf(uint32_t pattern) {
+    const uint8_t* p = PatternTexels(pattern);
+    return std::vector<uint8_t>(p, p + PatternMask(p) + 1);
+}
+std::vector<uint8_t> WallPatternAt(int32_t orientation, int32_t row, int32_t position, int32_t z) {
+    const int32_t s = RowSlot(orientation, 0, row);
+    const int32_t k = FindCluster(s, static_cast<uint32_t>(position + CrossBaseOf(orientation)));
+    return PatternOf(WallPatterns(s, k)[FindRun(WallZs(s, k), z)]);
+}
+std::vector<uint8_t> FlatPatternAt(int32_t x, int32_t y, int i) {
+    const int32_t k = FindCluster(x, static_cast<uint32_t>(y) + kOrientationSlots);
+    return PatternOf(FlatSurfacePatterns(x, k)[i]);
+}
+
 // Compiles `scene`, checks the world in memory, writes it to `path` and checks the loaded world too.
 SceneFigures Build(const Scene& scene, const std::string& path) {
     SceneFigures figures;
@@ -350,9 +378,12 @@ TEST_F(SceneCompilerTest, BoxSceneKeepsEveryInvariantAndDrawsLikeTheReferenceRen
 TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
     const std::string folder = dir.Path.string();
     compile::test::WriteCubeBmp(dir.File("wide.bmp"), 8, 4, [](int32_t, int32_t) { return uint8_t{100}; });
+    compile::test::WriteCubeBmp(dir.File("square.bmp"), 4, 4, [](int32_t, int32_t) { return uint8_t{100}; });
     ASSERT_TRUE(test::WritePng(dir.File("tall.png"), 2, 2, 1, 16, {65535, 0, 0, 0}));
     ASSERT_TRUE(test::WritePng(dir.File("c3.png"), 3, 3, 3, 8, std::vector<uint16_t>(27, 9)));
+    ASSERT_TRUE(test::WritePng(dir.File("c32.png"), 3, 2, 3, 8, std::vector<uint16_t>(18, 9)));
     dir.Write("bad.vox", std::vector<uint8_t>{'V', 'O', 'X', ' ', 150, 0, 0, 0});
+    dir.Write("tiny.vox", VoxBytes::File({VoxBytes::Size(1, 1, 1), VoxBytes::Xyzi({{0, 0, 0, 1}})}));
     struct Case {
         std::string Text;
         std::string Message;  // a part of the error
@@ -362,27 +393,53 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
     for (int i = 0; i <= 512; ++i)
         layers += "[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [2048, 2048, 1]\nmaterial = \"a\"\n";
     const std::vector<Case> cases = {
+        // A missing texture: the scene file and line, the value as written, the path tried and why.
         {"[materials.a]\ntexture = \"missing.bmp\"",
-         "material 'a': " + dir.File("missing.bmp") + ": cannot open the file"},
+         "s.toml:2: material 'a': texture = \"missing.bmp\": " + dir.File("missing.bmp") +
+             ": cannot open the file: No such file or directory"},
         {"[materials.a]\ntexture = \"wide.bmp\"", "a texture must be square"},
         {"[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [5, 5, "
          "40000]\nmaterial = \"a\"",
-         "shape 1 (box, line 3) reaches height 40000, above 32766"},
+         "s.toml:6: shape 1 (box, line 3): its top z = 40000 lies above 32766: write at most 32766"},
         {"[world]\nstart = [0, 0, -32500]\n[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin "
          "= [0, 0, 0]\nmax = [5, 5, 10]\nmaterial = \"a\"",
-         "shape 1 (box, line 5) reaches height 32850, above 32766"},
+         "s.toml:8: shape 1 (box, line 5): its top z = 10 lies above 32766 once the start moves the scene up "
+         "by "
+         "32840 (height 32850): write at most -74"},
+        // A shape of which nothing lies in the world, with the bounds that would fit (the start moves
+        // them into the scene's coordinates).
+        {"[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"box\"\nmin = [2048, 0, 0]\nmax = [2050, 5, "
+         "10]\nmaterial = \"a\"",
+         "s.toml:3: shape 1 (box, line 3) lies wholly outside the world: the world holds x from 0 to 2047 "
+         "and y "
+         "from 0 to 2047"},
+        {"[world]\nstart = [0, 0, 340]\n[materials.a]\ncolour = [1, 2, 3]\n[[shape]]\ntype = \"cylinder\"\n"
+         "centre = [-1300, 0]\nradius = 3\nbottom = 0\ntop = 9\ncarve = true",
+         "s.toml:5: shape 1 (cylinder, line 5) lies wholly outside the world: the world holds x from -1259 "
+         "to 788 "
+         "and y from -1229 to 818 (in the scene's coordinates, with its start)"},
         {"[[terrain]]\nheight = \"tall.png\"\ncolour = \"tall.png\"\nheight_scale = 200",
          "terrain 1 (line 1) (" + dir.File("tall.png") +
              "): the height image reaches height 51199, above 32766"},
-        {"[[terrain]]\nheight = \"tall.png\"\ncolour = \"c3.png\"",
-         "the colour image is 3 x 3, the height image 2 x 2"},
+        {"[[terrain]]\nheight = \"tall.png\"\ncolour = \"c32.png\"",
+         "the colour image is 3 x 2, the height image 2 x 2 (a height image is resampled to its colour "
+         "image's "
+         "size only when both have one shape)"},
+        {"[[terrain]]\nheight = \"tall.png\"\nmaterial = \"t\"\nshade = \"slope\"\n[materials.t]\ntexture = "
+         "\"square.bmp\"",
+         "shade = \"slope\" lights a colour image or a plain-colour material, not the texture of 't'"},
         {"[[terrain]]\nheight = \"none.png\"\ncolour = \"c3.png\"",
          dir.File("none.png") + ": cannot open the file"},
         {"[[model]]\nfile = \"bad.vox\"",
          "model 1 (line 1): " + dir.File("bad.vox") + ": truncated file: no MAIN chunk"},
         {"[[slices]]\nfiles = [\"wide.bmp\", \"tall.png\"]", dir.File("tall.png") + ": "},
         {"[[slices]]\nfiles = [\"wide.bmp\"]\nrepeat = [30000]\nscale = 2",
-         "slices 1 (line 1) reaches height 60000, above 32766"},
+         "slices 1 (line 1) reaches height 60000, above 32766: position z = 0 as written, and it is 60000 "
+         "units high"},
+        // A model's top, with its position as written and what the start adds.
+        {"[world]\nstart = [0, 0, 0]\n[[model]]\nfile = \"tiny.vox\"\nposition = [0, 0, 32400]\nscale = 256",
+         "model 1 (line 3) reaches height 32996, above 32766: position z = 32400 as written, and it is 256 "
+         "units high, and the start moves the scene up by 340"},
         {layers,
          "shape 513 (box, line 2563): the scene's shapes paint more than 2^31 cells, the most one build "
          "paints"},
@@ -410,6 +467,233 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
     Load(dir.File("clipped.dat"));
     EXPECT_EQ(ColumnAt(1, 15).Flats, (std::vector<int>{0, 10}));
     EXPECT_EQ(ColumnAt(2046, 15).Flats, (std::vector<int>{0, 10}));
+}
+
+TEST_F(SceneCompilerTest, FacesOfShadedVoxelsAndShapesShowTheirSetBrightnessesAndUnshadedOnesOneColour) {
+    // One voxel of colour (255, 204, 102) floating at heights 10..11 of cell (1000, 1100), and a box of
+    // one cell at the same heights of cell (1010, 1100) in a picture texture of cube colour 100
+    // (51, 204, 0). Shaded, each face's texels dither between the two cube levels (51 apart) around
+    // each channel of the colour at the face's brightness, averaging it: tops 1 (the colour itself),
+    // north and south 0.8, east and west 0.65, bottoms 0.5. Unshaded, every face shows the colour.
+    std::vector<uint8_t> rgba = VoxBytes::Rgba();
+    const std::vector<uint8_t> colour = {255, 204, 102, 255};
+    std::copy(colour.begin(), colour.end(), rgba.end() - 256 * 4);  // palette entry 1
+    dir.Write("one.vox", VoxBytes::File({VoxBytes::Size(1, 1, 1), VoxBytes::Xyzi({{0, 0, 0, 1}}), rgba}));
+    compile::test::WriteCubeBmp(dir.File("green.bmp"), 4, 4, [](int32_t, int32_t) { return uint8_t{100}; });
+    const auto levels = [](uint8_t cube) {
+        const int c = cube - kCubeBase;
+        return std::array<int, 3>{c / 36, c / 6 % 6, c % 6};
+    };
+    // Checks a face's texels against `rgb` at `brightness`; returns their mean level over the channels.
+    const auto expectFace = [&](const std::vector<uint8_t>& texels, const std::array<double, 3>& rgb,
+                                double brightness, const std::string& what) {
+        double total = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double x = rgb[k] * brightness / 51.0;  // the channel's value in levels
+            double sum = 0;
+            for (uint8_t t : texels) {
+                const int l = levels(t)[k];
+                EXPECT_TRUE(l == static_cast<int>(std::floor(x)) || l == static_cast<int>(std::ceil(x)))
+                    << what << ": channel " << k << " at level " << l << " for " << x;
+                sum += l;
+            }
+            EXPECT_NEAR(sum / static_cast<double>(texels.size()), x, 0.5) << what << ": channel " << k;
+            total += sum / static_cast<double>(texels.size()) / 3;
+        }
+        return total;
+    };
+    for (Shading shade : {Shading::None, Shading::Faces}) {
+        world.reset();
+        Scene scene;
+        scene.Folder = dir.Path.string();
+        Model m;
+        m.File = "one.vox";
+        m.At = Placement{1000, 1100, 10, 1, 0};
+        m.Shade = shade;
+        m.Label = "model 1";
+        scene.Models.push_back(m);
+        // The same file again, unshaded: a file read once still gives each use its own shading.
+        Model plain = m;
+        plain.At.X = 1020;
+        plain.Shade = Shading::None;
+        scene.Models.push_back(plain);
+        scene.Materials.push_back(Material{"green", TextureSource{"green.bmp"}, -1, -1});
+        Shape box;
+        box.Material = 0;
+        box.Min[0] = 1010, box.Min[1] = 1100, box.Min[2] = 10;
+        box.Max[0] = 1011, box.Max[1] = 1101, box.Max[2] = 11;
+        box.Shade = shade;
+        box.Label = "shape 1";
+        scene.Shapes.push_back(box);
+        Build(scene, dir.File("one.dat"));
+        Load(dir.File("one.dat"));
+        const bool shaded = shade == Shading::Faces;
+        for (const auto& [x, rgb] : {std::pair{1000, std::array<double, 3>{255, 204, 102}},
+                                     std::pair{1010, std::array<double, 3>{51, 204, 0}}}) {
+            const std::string cell = "cell " + std::to_string(x) + (shaded ? " shaded" : "");
+            ASSERT_EQ(ColumnAt(x, 1100).Flats, (std::vector<int>{0, 10, 11})) << cell;
+            const double top = expectFace(FlatPatternAt(x, 1100, 2), rgb, 1.0, cell + " top");
+            const double bottom =
+                expectFace(FlatPatternAt(x, 1100, 1), rgb, shaded ? 0.5 : 1.0, cell + " bottom");
+            const double east =
+                expectFace(WallPatternAt(YRows, 1100, x + 1, 10), rgb, shaded ? 0.65 : 1.0, cell + " east");
+            const double north =
+                expectFace(WallPatternAt(XRows, x, 1101, 10), rgb, shaded ? 0.8 : 1.0, cell + " north");
+            const double west =
+                expectFace(WallPatternAt(YRows, 1100, x, 10), rgb, shaded ? 0.65 : 1.0, cell + " west");
+            const double south =
+                expectFace(WallPatternAt(XRows, x, 1100, 10), rgb, shaded ? 0.8 : 1.0, cell + " south");
+            if (shaded) {
+                // The two sides seen together from any corner differ, and each from the top.
+                EXPECT_GT(top, north) << cell;
+                EXPECT_GT(north, east) << cell;
+                EXPECT_GT(south, west) << cell;
+                EXPECT_GT(west, bottom) << cell;
+            } else {
+                for (double face : {bottom, east, north, west, south}) EXPECT_EQ(face, top) << cell;
+            }
+            EXPECT_EQ(WallTexelAt(XRows, x, 1100, 11), -1) << cell;  // open above it
+        }
+        // The unshaded copy's east face shows the colour's own cube index, (5, 4, 2).
+        for (uint8_t t : WallPatternAt(YRows, 1100, 1021, 10)) EXPECT_EQ(t, 246);
+    }
+}
+
+TEST_F(SceneCompilerTest, TerrainsResampleTheirHeightsLieOnTheirEdgeColoursAndShadeBySlope) {
+    // A: a 2 x 2 height image (8-bit: 0, 100 over 200, 40) under a 4 x 4 colour image. Pixel centres
+    // of the small image lie at 0.25 and 0.75 of the large one's outer pixels, so its rows and
+    // columns blend by 0, 1/4, 3/4 and 1: the top row reads 0, 25, 75, 100.
+    ASSERT_TRUE(test::WritePng(dir.File("h2.png"), 2, 2, 1, 8, {0, 100, 200, 40}));
+    ASSERT_TRUE(test::WritePng(dir.File("c4.png"), 4, 4, 3, 8, std::vector<uint16_t>(48, 200)));
+    const int resampled[4][4] = {{0, 25, 75, 100}, {50, 59, 76, 85}, {150, 126, 79, 55}, {200, 160, 80, 40}};
+    // B: a flat 16 x 16 terrain whose edge pixels have colours of their own: the ground around it
+    // takes the colour of the nearest edge pixel.
+    std::vector<uint16_t> edges;
+    const auto edgeColour = [](int i, int j) {
+        return std::array<uint16_t, 3>{static_cast<uint16_t>(i * 17), static_cast<uint16_t>(j * 17), 51};
+    };
+    for (int j = 0; j < 16; ++j) {
+        for (int i = 0; i < 16; ++i) {
+            for (uint16_t v : edgeColour(i, j)) edges.push_back(v);
+        }
+    }
+    ASSERT_TRUE(test::WritePng(dir.File("edges.png"), 16, 16, 3, 8, edges));
+    ASSERT_TRUE(test::WritePng(dir.File("flat16.png"), 16, 16, 1, 8, std::vector<uint16_t>(256, 10)));
+    // C: a terrain of colour (200, 150, 100), level in its west half and falling 2 units a cell
+    // eastwards in its east half (a slope turned from the light), shaded by slope.
+    std::vector<uint16_t> slope, plain;
+    for (int j = 0; j < 16; ++j) {
+        for (int i = 0; i < 16; ++i) {
+            slope.push_back(static_cast<uint16_t>(i < 8 ? 100 : 100 - 2 * (i - 7)));
+            plain.insert(plain.end(), {200, 150, 100});
+        }
+    }
+    ASSERT_TRUE(test::WritePng(dir.File("slope.png"), 16, 16, 1, 8, slope));
+    ASSERT_TRUE(test::WritePng(dir.File("plain.png"), 16, 16, 3, 8, plain));
+
+    Scene scene;
+    scene.Folder = dir.Path.string();
+    Terrain a;
+    a.HeightFile = "h2.png", a.ColourFile = "c4.png", a.X = 1000, a.Y = 1100, a.Z = 5, a.Label = "terrain A";
+    Terrain b;
+    b.HeightFile = "flat16.png", b.ColourFile = "edges.png", b.X = 1500, b.Y = 300, b.EdgeGround = true;
+    b.Label = "terrain B";
+    Terrain c;
+    c.HeightFile = "slope.png", c.ColourFile = "plain.png", c.X = 600, c.Y = 1600, c.Shade = Shading::Slope;
+    c.Label = "terrain C";
+    scene.Terrains = {b, a, c};
+    Build(scene, dir.File("terrains.dat"));
+    Load(dir.File("terrains.dat"));
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(ColumnAt(1000 + i, 1100 + 3 - j).Flats, (std::vector<int>{0, 5 + resampled[j][i]}))
+                << "pixel " << i << ", " << j;
+        }
+    }
+    // Ground cells west, east, north and south of B and off its corners, and the edge pixel each
+    // takes its colour from.
+    struct Ground {
+        int32_t X, Y;
+        int I, J;
+    };
+    const Ground grounds[] = {{1, 305, 0, 10},  {1499, 315, 0, 0}, {2046, 300, 15, 15}, {1507, 2046, 7, 0},
+                              {1509, 1, 9, 15}, {1, 1, 0, 15},     {2046, 2046, 15, 0}, {1200, 1800, 0, 0}};
+    for (const Ground& g : grounds) {
+        const auto rgb = edgeColour(g.I, g.J);
+        EXPECT_EQ(ColumnAt(g.X, g.Y).FlatTexels[0],
+                  CubeIndex(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]),
+                            static_cast<uint8_t>(rgb[2])))
+            << "cell " << g.X << ", " << g.Y;
+    }
+    // C: (200, 150, 100) is cube 204 (levels 4, 3, 2); the level half keeps it exactly, the slope
+    // turned from the light is held at half the light: (100, 75, 50), levels 2, 1, 1, cube 119.
+    EXPECT_EQ(ColumnAt(600 + 3, 1600 + 5).FlatTexels[1], 204);
+    EXPECT_EQ(ColumnAt(600 + 12, 1600 + 5).FlatTexels[1], 119);
+}
+
+TEST_F(SceneCompilerTest, ARepeatedTerrainFillsTheWholeWorldWrappingAtItsEdges) {
+    // A 16 x 16 height image placed at (100, 200), repeated: cell (x, y) shows pixel
+    // ((x - 100) mod 16, 15 - (y - 200) mod 16), on both sides of the placement. Its heights tell
+    // pixels apart along its first column and its top row only, so that the world stays quick to build.
+    std::vector<uint16_t> grey;
+    const auto heightAt = [](int i, int j) { return i == 0 ? 60 + j : j == 0 ? 40 + i : 10; };
+    for (int j = 0; j < 16; ++j) {
+        for (int i = 0; i < 16; ++i) grey.push_back(static_cast<uint16_t>(heightAt(i, j)));
+    }
+    ASSERT_TRUE(test::WritePng(dir.File("tile.png"), 16, 16, 1, 8, grey));
+    ASSERT_TRUE(test::WritePng(dir.File("tile_c.png"), 16, 16, 3, 8, std::vector<uint16_t>(768, 90)));
+    Scene scene;
+    scene.Folder = dir.Path.string();
+    Terrain t;
+    t.HeightFile = "tile.png", t.ColourFile = "tile_c.png", t.X = 100, t.Y = 200, t.Repeat = true;
+    t.Label = "terrain 1";
+    scene.Terrains.push_back(t);
+    const SceneFigures figures = Build(scene, dir.File("tiles.dat"));
+    EXPECT_EQ(figures.Notes, std::vector<std::string>{});  // covering the world is no clipping
+    Load(dir.File("tiles.dat"));
+    for (int32_t x : {1, 99, 100, 115, 116, 1234, 2046}) {
+        for (int32_t y : {1, 199, 200, 215, 216, 2046}) {
+            const int i = ((x - 100) % 16 + 16) % 16, j = 15 - ((y - 200) % 16 + 16) % 16;
+            EXPECT_EQ(ColumnAt(x, y).Flats, (std::vector<int>{0, heightAt(i, j)}))
+                << "cell " << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(SceneCompilerTest, FileNamesAreLookedForBesideTheSceneFirstThenInTheLibrary) {
+    // library/ holds good textures a.bmp and b.bmp; beside the scene stands a b.bmp that is no
+    // picture. a.bmp comes from the library, b.bmp from beside the scene (and fails there), c.bmp
+    // from nowhere, the message naming both places.
+    std::filesystem::create_directories(dir.Path / "library");
+    for (const char* name : {"library/a.bmp", "library/b.bmp"}) {
+        compile::test::WriteCubeBmp(dir.File(name), 4, 4, [](int32_t, int32_t) { return uint8_t{100}; });
+    }
+    dir.Write("b.bmp", std::string("not a picture"));
+    struct Case {
+        const char* Texture;
+        std::string Error;  // a part of it; "" for none
+    };
+    const Case cases[] = {
+        {"a.bmp", ""},
+        {"b.bmp", "texture = \"b.bmp\": " + dir.File("b.bmp") + ": neither a PNG nor a BMP file"},
+        {"c.bmp", "cannot open the file: No such file or directory (looked beside the scene and in " +
+                      dir.File("library") + ")"},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        scene.Folder = dir.Path.string();
+        scene.LibraryFolder = dir.File("library");
+        ASSERT_EQ(
+            ParseScene(std::string("[materials.m]\ntexture = \"") + c.Texture + "\"\n", "s.toml", scene), "");
+        r3D built;
+        SceneFigures figures;
+        const std::string error = CompileScene(built, scene, figures);
+        if (c.Error.empty()) {
+            EXPECT_EQ(error, "") << c.Texture;
+        } else {
+            EXPECT_NE(error.find(c.Error), std::string::npos) << c.Texture << "\n  gave \"" << error << "\"";
+        }
+    }
 }
 
 TEST_F(SceneCompilerTest, OneInputScenesPutTheCameraAtEyeHeightAndKeepTheModelInTheWorld) {

@@ -61,10 +61,10 @@ uint64_t PathHash(Orb& orb, int view, const DrawFrame& draw) {
 
 // Hashes per view 0..3. The grid world's were recorded from the renderer before its speed-ups and
 // hold the renderer's pictures fixed; the demo world's were recorded again whenever the demo world's
-// design changed (last: the way east of the tower and the border wall that changes only with height),
-// with the grid hashes unchanged.
-constexpr std::array<uint64_t, 4> kDemoHashes{11744157027378589086u, 7594671873535468894u,
-                                              10362474098945675544u, 2723728113276096815u};
+// design changed (last: one sky, the mountain ring's sky the border wall's, instead of bands that met
+// the border at a vertical seam), with the grid hashes unchanged.
+constexpr std::array<uint64_t, 4> kDemoHashes{15450452283607500678u, 7923847951740978152u,
+                                              11788529758020032098u, 17917364297979774365u};
 constexpr std::array<uint64_t, 4> kGridHashes{4282734544405763481u, 10325105698892257407u,
                                               7053636513704890549u, 4338333085783947911u};
 

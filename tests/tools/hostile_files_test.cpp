@@ -202,6 +202,19 @@ TEST_F(HostileFiles, EveryOutputWritesADeviceInPlaceAndRefusesAFifoNobodyReads) 
             EXPECT_TRUE(name == "fifo" ? S_ISFIFO(info.st_mode) : S_ISCHR(info.st_mode)) << where;
         }
     }
+    // Standard output is written in place too, and the line naming it goes to standard error.
+    const std::pair<std::string, std::string> toStandardOutput[] = {
+        {outputs[0], "\x89PNG"}, {outputs[2], "BM"}, {outputs[3], "#"}};
+    for (const auto& [output, starts] : toStandardOutput) {
+        std::string command = output;
+        command.replace(command.find("FILE"), 4, "/dev/stdout");
+        const ProgramRun run = Run(command);
+        EXPECT_EQ(run.Status, 0) << command << ": " << run.Err;
+        EXPECT_EQ(run.Out.rfind(starts, 0), 0u) << command << ": " << run.Out.substr(0, 40);
+        if (!command.starts_with(orb)) {
+            EXPECT_NE(run.Err.find(": wrote /dev/stdout"), std::string::npos) << command << ": " << run.Err;
+        }
+    }
     // No temporary is left beside the outputs.
     for (const auto& entry : fs::directory_iterator(Dir)) {
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();

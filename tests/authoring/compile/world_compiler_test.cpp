@@ -49,7 +49,8 @@ TEST(WallRunsBetween, SolidWhereExactlyOneSideIs) {
          Column({{0, 10, 0}, {10, 20, 0}}),
          {{0, 10}, {20, -1}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(WallRunsBetween(c.Before, c.After, kTestBlocks), c.Runs) << c.Name;
+    for (const Case& c : cases)
+        EXPECT_EQ(WallRunsBetween(c.Before, c.After, kTestBlocks, XRows), c.Runs) << c.Name;
 }
 
 TEST(SurfacesOf, GroundAndEveryFaceMeetingAir) {
