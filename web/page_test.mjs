@@ -5,7 +5,8 @@
 // - a key script played on the page's keyboard draws, frame for frame, what the native demo records
 //   for the same script (orb --headless --keys SCRIPT --record DIR): every pixel equal at each
 //   checkpoint, in both display modes;
-// - a world that cannot be loaded, and a key script that cannot be read, are said in the page;
+// - a browser without WebAssembly, a world that cannot be loaded and a key script that cannot be read
+//   are said in the page;
 // - ?timedemo= prints the timedemo's line into the page;
 // - content dropped on the page is built and drawn, and a broken scene's error is shown with its file
 //   and line.
@@ -195,6 +196,15 @@ try {
     check(/could not be built: orb: \/content\/broken\.toml:3:\d+: /.test(brokenText),
           `a broken scene's error is shown with its file and line: "${brokenText}"`);
     await own.close();
+
+    // A browser without WebAssembly (taken away before the page's scripts run): said in the page.
+    const noWasm = await browser.newPage();
+    await noWasm.addInitScript(() => { delete globalThis.WebAssembly; });
+    await noWasm.goto(base);
+    await noWasm.waitForFunction(() => orbPage.state.failed);
+    const noWasmText = await noWasm.textContent("#overlay-text");
+    check(/cannot run WebAssembly/.test(noWasmText), `a browser without WebAssembly is told so in the page: "${noWasmText}"`);
+    await noWasm.close();
 
     // A world that is not there, and a bad timedemo script: said in the page.
     const missing = await browser.newPage();
