@@ -3,7 +3,8 @@
 //
 //   orb-mkworld [-o FILE] [--textures DIR]   the demo world (default FILE: SWORLD1.DAT)
 //   orb-mkworld --grid G [-o FILE]           the test grid of period G (1, 2, 4, ... 128), both orientations
-//   orb-mkworld SCENE.toml [-o FILE]         a scene file (authoring/scene/scene_file.h)
+//   orb-mkworld SCENE [-o FILE]              a scene file, a .vox model or a height image, told
+//                                            apart by their first bytes (authoring/scene/content_table.h)
 //   orb-mkworld --heightmap H [--colormap C] [--height-scale S] [-o FILE]
 //   orb-mkworld --vox MODEL.vox [--scale S] [-o FILE]
 //   any of these with --prefix W or --prefix Z,H,R: length prefixes of the deepest levels
@@ -22,15 +23,14 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "authoring/demo/demo_world.h"
+#include "authoring/scene/content_table.h"
+#include "authoring/scene/scene_compiler.h"
 #include "cp/command_line.h"
-#include "cp/readable_file.h"
 #include "cp/dynvect/dvect_error.h"
 #include "cp/installed_data.h"
-#include "authoring/demo/demo_world.h"
-#include "authoring/scene/one_input_scenes.h"
-#include "authoring/scene/scene_compiler.h"
-#include "authoring/scene/scene_file.h"
 #include "world/r3d.h"
 
 #ifndef ORB_TEXTURE_DIR
@@ -80,7 +80,8 @@ CLI::Validator GridPeriod() {
             } catch (const std::exception&) {
                 end = 0;
             }
-            if (end == text.size() && end > 0 && g >= 1 && g <= 128 && (g & (g - 1)) == 0) return std::string();
+            if (end == text.size() && end > 0 && g >= 1 && g <= 128 && (g & (g - 1)) == 0)
+                return std::string();
             return "takes a power of two from 1 to 128 (1, 2, 4, 8, 16, 32, 64 or 128), not '" + text + "'";
         },
         "");
@@ -91,6 +92,56 @@ int Fail(const std::string& text) {
     return orb::kExitFailure;
 }
 
+int Usage(const char* text) {
+    std::fprintf(stderr, "orb-mkworld: %s (see orb-mkworld --help)\n", text);
+    return orb::kExitUsage;
+}
+
+using orb::authoring::ContentKind;
+using orb::authoring::ContentReader;
+
+// The content to build: the file named by a kind's option, or the SCENE argument (any kind, by its
+// first bytes).
+struct ContentInput {
+    const ContentReader* Kind = nullptr;  // null: recognised from the file
+    std::string File;
+};
+
+// The content options, each for its own kind.
+struct KindOption {
+    const char* Name;
+    ContentKind Kind;
+};
+constexpr KindOption kKindOptions[] = {{"--colormap", ContentKind::Heightmap},
+                                       {"--height-scale", ContentKind::Heightmap},
+                                       {"--scale", ContentKind::Model}};
+
+// Builds the world of `input` into `world`; "" or the failure. `summary` says what was built.
+std::string BuildInput(r3D& world, const ContentInput& input, const orb::authoring::ContentOptions& options,
+                       const Progress& progress, std::string& summary) {
+    orb::authoring::OpenedContent content;
+    std::string error =
+        orb::authoring::ReadContent(input.File, options, content, input.Kind, "the scene file");
+    if (!error.empty()) return error;
+    if (content.Reader->Read == nullptr) {
+        return input.File + (content.Recognised
+                                 ? ": a world file already (orb and orb-render open it as it is)"
+                                 : ": neither a scene file (TOML), a .vox model nor a PNG or BMP image");
+    }
+    orb::authoring::SceneFigures figures;
+    error = orb::authoring::BuildContent(
+        world, content, figures, [&](const std::string& step) { progress.Note(step.c_str()); },
+        [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
+    progress.Done();
+    for (const std::string& note : figures.Notes)
+        std::fprintf(stderr, "orb-mkworld: note: %s\n", note.c_str());
+    if (!error.empty()) return error;
+    summary = std::string(content.Reader->Name) + ": " + std::to_string(figures.Compiled.Rows) + " rows, " +
+              std::to_string(figures.Compiled.Clusters) + " clusters, " + std::to_string(figures.Profiles) +
+              " column profiles, " + std::to_string(figures.Textures) + " textures";
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,14 +150,14 @@ int main(int argc, char** argv) {
     const std::string installed = orb::InstalledDataFolder();
     std::string textures = installed.empty() ? std::string(ORB_TEXTURE_DIR) : installed + "/textures";
     int grid = 0;
-    std::string sceneFile, heightmap, colormap, vox;
-    double heightScale = 1.0;
-    int scale = 1;
+    std::vector<ContentInput> inputs;
+    orb::authoring::ContentOptions options;
     WorldPrefixes prefixes;
-    CLI::App app{"Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): the demo\n"
-                 "world, a walled town in a ring of mountains; the test grid; or a world of a scene file, a\n"
-                 "height image or a voxel model. --prefix goes with any of them.",
-                 "orb-mkworld"};
+    CLI::App app{
+        "Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): the demo\n"
+        "world, a walled town in a ring of mountains; the test grid; or a world of a scene file, a\n"
+        "height image or a voxel model. --prefix goes with any of them.",
+        "orb-mkworld"};
     orb::SetUpCommandLine(app, {"[-o FILE] [--textures DIR]", "--grid G [-o FILE]", "SCENE [-o FILE]",
                                 "--heightmap H [--colormap C] [--height-scale S] [-o FILE]",
                                 "--vox MODEL.vox [--scale S] [-o FILE]"});
@@ -124,22 +175,39 @@ int main(int argc, char** argv) {
                    "G cells, a power of two from 1 to 128")
         ->type_name("G")
         ->check(GridPeriod());
-    app.add_option("SCENE", sceneFile, "A scene file (TOML) to build")->check(orb::NotEmpty("a file name"));
-    app.add_option("--heightmap", heightmap,
-                   "Build a terrain from this height image (8- or 16-bit grey,\nPNG or BMP), centred on the world")
-        ->type_name("H")
+    app.add_option_function<std::string>(
+           "SCENE",
+           [&](const std::string& file) {
+               inputs.push_back({nullptr, file});
+           },
+           "A scene file (TOML) to build; a .vox model or a height image\nis recognised by its first bytes "
+           "too")
         ->check(orb::NotEmpty("a file name"));
-    app.add_option("--colormap", colormap, "The terrain's colour image, the size of the height image")
+    // One option per kind of content that the table names one for.
+    for (const ContentReader& reader : orb::authoring::ContentReaders()) {
+        if (reader.Read == nullptr || reader.Option[0] == '\0') continue;
+        const bool model = reader.Kind == ContentKind::Model;
+        app.add_option_function<std::string>(
+               reader.Option,
+               [&inputs, &reader](const std::string& file) {
+                   inputs.push_back({&reader, file});
+               },
+               model ? "Build a world of this MagicaVoxel model, at the world's centre"
+                     : "Build a terrain from this height image (8- or 16-bit grey,\nPNG or BMP), centred on "
+                       "the world")
+            ->type_name(model ? "MODEL.vox" : "H")
+            ->check(orb::NotEmpty("a file name"));
+    }
+    app.add_option("--colormap", options.ColourFile,
+                   "The terrain's colour image, the size of the height image")
         ->type_name("C")
         ->check(orb::NotEmpty("a file name"));
-    app.add_option("--height-scale", heightScale,
-                   "World units per grey step of an 8-bit image, 0 to 32766 (a\n16-bit image counts in 1/256 steps; default 1)")
+    app.add_option("--height-scale", options.HeightScale,
+                   "World units per grey step of an 8-bit image, 0 to 32766 (a\n16-bit image counts in 1/256 "
+                   "steps; default 1)")
         ->type_name("S")
         ->check(orb::InRange(0.0, 32766.0));
-    app.add_option("--vox", vox, "Build a world of this MagicaVoxel model, east of the start")
-        ->type_name("MODEL.vox")
-        ->check(orb::NotEmpty("a file name"));
-    app.add_option("--scale", scale, "Cells and units per voxel of --vox, 1 to 256 (default 1)")
+    app.add_option("--scale", options.Scale, "Cells and units per voxel of --vox, 1 to 256 (default 1)")
         ->type_name("S")
         ->check(orb::InRange(1, 256));
     app.add_option_function<std::string>(
@@ -154,41 +222,28 @@ int main(int argc, char** argv) {
            "rows at odd offsets, as the format allows")
         ->type_name("W|Z,H,R");
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
-    const int inputs = (grid > 0) + !sceneFile.empty() + !heightmap.empty() + !vox.empty();
-    if (inputs > 1) {
-        std::fprintf(stderr, "orb-mkworld: give one of --grid, a scene file, --heightmap and --vox"
-                             " (see orb-mkworld --help)\n");
-        return orb::kExitUsage;
-    }
-    if ((!colormap.empty() || heightScale != 1.0) && heightmap.empty()) {
-        std::fprintf(stderr, "orb-mkworld: --colormap and --height-scale go with --heightmap"
-                             " (see orb-mkworld --help)\n");
-        return orb::kExitUsage;
-    }
-    if (scale != 1 && vox.empty()) {
-        std::fprintf(stderr, "orb-mkworld: --scale goes with --vox"
-                             " (see orb-mkworld --help)\n");
-        return orb::kExitUsage;
-    }
-
-    // The readers of these files would take a folder for an empty file.
-    const std::pair<const std::string*, const char*> files[] = {
-        {&sceneFile, "the scene file"}, {&heightmap, "the height image"}, {&colormap, "the colour image"},
-        {&vox, "the model"}};
-    for (const auto& [path, what] : files) {
-        if (path->empty()) continue;
-        if (const std::string why = orb::WhyUnreadable(*path); !why.empty()) {
-            return Fail(*path + ": cannot open " + what + ": " + why);
+    if ((grid > 0) + inputs.size() > 1)
+        return Usage("give one of --grid, a scene file, --heightmap and --vox");
+    // An option of one kind of content goes only with a file of that kind.
+    for (const KindOption& o : kKindOptions) {
+        if (app.count(o.Name) == 0) continue;
+        const bool fits = !inputs.empty() && (inputs[0].Kind == nullptr || inputs[0].Kind->Kind == o.Kind);
+        if (!fits) {
+            return Usage(o.Kind == ContentKind::Heightmap
+                             ? "--colormap and --height-scale go with --heightmap"
+                             : "--scale goes with --vox");
         }
     }
 
     // The demo world's textures: a missing folder is said as such, not as its first missing texture.
-    if (inputs == 0) {
+    if (grid == 0 && inputs.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_directory(textures, ec)) {
-            const std::errc why = std::filesystem::exists(textures, ec) ? std::errc::not_a_directory
-                                                                        : std::errc::no_such_file_or_directory;
-            return Fail(textures + ": cannot open the textures folder: " + std::make_error_code(why).message());
+            const std::errc why = std::filesystem::exists(textures, ec)
+                                      ? std::errc::not_a_directory
+                                      : std::errc::no_such_file_or_directory;
+            return Fail(textures +
+                        ": cannot open the textures folder: " + std::make_error_code(why).message());
         }
     }
 
@@ -205,36 +260,18 @@ int main(int argc, char** argv) {
             world.BuildGridWorld(1, grid, kGridFloorA, kGridFloorB, kGridWallA, kGridWallB);
             world.ComputeHRefs();
             summary = "grid world of period " + std::to_string(grid);
-        } else if (!sceneFile.empty() || !heightmap.empty() || !vox.empty()) {
-            orb::authoring::Scene scene;
-            std::string error;
-            if (!sceneFile.empty()) {
-                error = orb::authoring::ReadSceneFile(sceneFile, scene);
-            } else if (!heightmap.empty()) {
-                error = orb::authoring::HeightmapScene(heightmap, colormap, heightScale, scene);
-            } else {
-                error = orb::authoring::ModelScene(vox, scale, scene);
-            }
-            if (!error.empty()) return Fail(error);
-            orb::authoring::SceneFigures figures;
-            error = orb::authoring::CompileScene(
-                world, scene, figures, [&](const std::string& step) { progress.Note(step.c_str()); },
-                [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
-            progress.Done();
-            for (const std::string& note : figures.Notes) std::fprintf(stderr, "orb-mkworld: note: %s\n", note.c_str());
-            if (!error.empty()) return Fail(error);
-            summary = std::string(!sceneFile.empty() ? "scene" : !heightmap.empty() ? "terrain" : "model") + ": " +
-                      std::to_string(figures.Compiled.Rows) + " rows, " + std::to_string(figures.Compiled.Clusters) +
-                      " clusters, " + std::to_string(figures.Profiles) + " column profiles, " +
-                      std::to_string(figures.Textures) + " textures";
+        } else if (!inputs.empty()) {
+            if (const std::string error = BuildInput(world, inputs[0], options, progress, summary);
+                !error.empty())
+                return Fail(error);
         } else {
             orb::demo::DemoWorldFigures figures;
             const std::string error = orb::demo::BuildDemoWorld(
                 world, textures, figures,
                 [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
             if (!error.empty()) return Fail(error);
-            summary = "demo world from " + textures + ": " + std::to_string(figures.Compiled.Rows) + " rows, " +
-                      std::to_string(figures.Compiled.Clusters) + " clusters, " +
+            summary = "demo world from " + textures + ": " + std::to_string(figures.Compiled.Rows) +
+                      " rows, " + std::to_string(figures.Compiled.Clusters) + " clusters, " +
                       std::to_string(figures.Profiles) + " column profiles";
         }
         progress.Note("writing");

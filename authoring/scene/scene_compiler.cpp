@@ -27,12 +27,6 @@ namespace {
 constexpr uint8_t kDefaultGround = CubeIndex(120, 120, 110);
 constexpr uint8_t kDefaultBorder = CubeIndex(110, 160, 220);
 
-std::string PathOf(const Scene& scene, const std::string& file) {
-    const std::filesystem::path p(file);
-    if (p.is_absolute() || scene.Folder.empty()) return file;
-    return (std::filesystem::path(scene.Folder) / p).string();
-}
-
 void Shift(Placement& at, int32_t dx, int32_t dy, int32_t dz) {
     at.X += dx;
     at.Y += dy;
@@ -119,7 +113,7 @@ class Compiler {
                 texture[i] = Blocks.AddColourTexture(CubeIndex(source.Red, source.Green, source.Blue), error);
             } else {
                 Picture picture;
-                const std::string path = PathOf(S, source.File);
+                const std::string path = ScenePath(S, source.File);
                 if (!(error = ReadPicture(path, picture)).empty())
                     return "material '" + S.Materials[i].Name + "': " + error;
                 texture[i] = Blocks.AddPictureTexture(path, picture, error);
@@ -254,19 +248,19 @@ class Compiler {
             return t.Label + ": needs a colour image or a material";
         }
         Picture heights, colours;
-        std::string error = ReadPicture(PathOf(S, t.HeightFile), heights);
+        std::string error = ReadPicture(ScenePath(S, t.HeightFile), heights);
         if (!error.empty()) return t.Label + ": " + error;
-        if (!t.ColourFile.empty() && !(error = ReadPicture(PathOf(S, t.ColourFile), colours)).empty()) {
+        if (!t.ColourFile.empty() && !(error = ReadPicture(ScenePath(S, t.ColourFile), colours)).empty()) {
             return t.Label + ": " + error;
         }
         return PaintTerrain(Painter, Blocks, heights, t.ColourFile.empty() ? nullptr : &colours, t.Material,
-                            t.HeightScale, t.X, t.Y, t.Z, t.Label + " (" + PathOf(S, t.HeightFile) + ")",
+                            t.HeightScale, t.X, t.Y, t.Z, t.Label + " (" + ScenePath(S, t.HeightFile) + ")",
                             Figures.Notes);
     }
 
     std::string PaintModel(const Model& m) {
         VoxFile file;
-        const std::string path = PathOf(S, m.File);
+        const std::string path = ScenePath(S, m.File);
         std::string error = ReadVoxFile(path, file);
         if (!error.empty()) return m.Label + ": " + error;
         std::vector<BlockVoxel> voxels;
@@ -281,7 +275,7 @@ class Compiler {
         ClusterVolume volume;
         uint32_t last = 0;
         for (size_t i = 0; i < st.Files.size(); ++i) {
-            const std::string path = PathOf(S, st.Files[i]);
+            const std::string path = ScenePath(S, st.Files[i]);
             auto bmp = std::make_unique<BMP>();
             bmp->ReadBMP(path.c_str());
             if (bmp->Error_Code != 0) return st.Label + ": " + path + ": " + bmp->BMPErrorName();
@@ -352,6 +346,38 @@ class Compiler {
 };
 
 }  // namespace
+
+std::string ScenePath(const Scene& scene, const std::string& file) {
+    const std::filesystem::path p(file);
+    if (p.is_absolute() || scene.Folder.empty()) return file;
+    return (std::filesystem::path(scene.Folder) / p).string();
+}
+
+std::vector<std::string> SceneFiles(const Scene& scene) {
+    std::vector<std::string> files;
+    for (const Material& m : scene.Materials) {
+        if (!m.Texture.File.empty()) files.push_back(ScenePath(scene, m.Texture.File));
+    }
+    for (const Terrain& t : scene.Terrains) {
+        files.push_back(ScenePath(scene, t.HeightFile));
+        if (!t.ColourFile.empty()) files.push_back(ScenePath(scene, t.ColourFile));
+    }
+    for (const Model& m : scene.Models) files.push_back(ScenePath(scene, m.File));
+    for (const SliceStack& st : scene.Slices) {
+        for (const std::string& f : st.Files) files.push_back(ScenePath(scene, f));
+    }
+    return files;
+}
+
+StartCamera SceneCamera(const Scene& scene) {
+    if (!scene.HasCamera) return StartCamera{};
+    // The camera moves with the scene: by what lands the scene's start on the demo's start.
+    const int32_t dx = scene.HasStart ? kStartX - scene.Start[0] : 0;
+    const int32_t dy = scene.HasStart ? kStartY - scene.Start[1] : 0;
+    const int32_t dz = scene.HasStart ? kStartZ - scene.Start[2] : 0;
+    return StartCamera{scene.CameraAt[0] + dx, scene.CameraAt[1] + dy, scene.CameraAt[2] + dz,
+                       scene.CameraDirection[0], scene.CameraDirection[1]};
+}
 
 std::string CompileScene(r3D& world, const Scene& scene, SceneFigures& figures, const ScenePhase& phase,
                          const compile::CompileProgress& progress) {

@@ -20,6 +20,25 @@ inline constexpr int32_t kStartX = 1259;
 inline constexpr int32_t kStartY = 1229;
 inline constexpr int32_t kStartZ = 340;
 
+// Where a camera starts: a position in whole world units and a direction of sight (x, y components,
+// full length 0x100000). The default is the demo's start camera.
+struct StartCamera {
+    int32_t X = kStartX, Y = kStartY, Z = kStartZ;
+    int32_t XAng = 1048576, YAng = 186244;
+    bool operator==(const StartCamera&) const = default;
+};
+
+// A file name of the scene as the compiler opens it: relative names start in the scene's folder.
+std::string ScenePath(const Scene& scene, const std::string& file);
+
+// Every file the scene names (textures, height and colour images, models, slices), as ScenePath
+// gives them, in the order the compiler reads them.
+std::vector<std::string> SceneFiles(const Scene& scene);
+
+// The camera of the built world: the scene's [camera] moved with the scene by its start, or the
+// demo's start camera.
+StartCamera SceneCamera(const Scene& scene);
+
 struct SceneFigures {
     compile::CompiledFigures Compiled;
     size_t Profiles = 0;  // distinct column profiles over all scales

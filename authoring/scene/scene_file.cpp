@@ -18,6 +18,8 @@ namespace {
 // Highest coordinate a scene may name: far beyond the world (shapes are clipped to it) yet small
 // enough that sums of coordinates stay inside 32 bits.
 constexpr int64_t kCoordinateLimit = 1 << 20;
+// Full length of a component of the camera's direction.
+constexpr int64_t kFullLength = 0x100000;
 
 // A refusal of the scene, carrying its place in the file.
 struct SceneError {
@@ -185,6 +187,18 @@ void ParseWorld(const toml::node& node, Scene& scene) {
     keys.Done();
 }
 
+void ParseCamera(const toml::node& node, Scene& scene) {
+    Keys keys(TableOf(node, "'camera'"), "[camera]");
+    Integers(keys.Need("position"), "position", 3, -kCoordinateLimit, kCoordinateLimit, scene.CameraAt);
+    const toml::node& direction = keys.Need("direction");
+    Integers(direction, "direction", 2, -kFullLength, kFullLength, scene.CameraDirection);
+    if (scene.CameraDirection[0] == 0 && scene.CameraDirection[1] == 0) {
+        Fail(direction, "'direction' must not be [0, 0]: it is where the camera looks");
+    }
+    scene.HasCamera = true;
+    keys.Done();
+}
+
 // The filling material or carve flag of a shape.
 void ParseFill(Keys& keys, const toml::node& node, const Scene& scene, Shape& shape) {
     const toml::node* material = keys.Find("material");
@@ -311,6 +325,7 @@ void ParseRoot(const toml::table& root, Scene& scene) {
     Keys keys(root, "the scene");
     if (const toml::node* m = keys.Find("materials")) ParseMaterials(*m, scene);
     if (const toml::node* w = keys.Find("world")) ParseWorld(*w, scene);
+    if (const toml::node* c = keys.Find("camera")) ParseCamera(*c, scene);
     keys.Find("shape");
     keys.Find("terrain");
     keys.Find("model");
