@@ -2,6 +2,7 @@
 #include "shell/demo_program.h"
 
 #include <cstring>
+#include <fstream>
 #include <iostream>
 
 #include "cp/assert.h"
@@ -194,8 +195,13 @@ int DemoProgram::Run() {
         const ViewMode& row = ViewModeTable[0];  // 14
         World.ViewSetup(FrameBuffer, s.Width, s.Height, row.hVideo_Start, row.hVideo_End, row.vVideo_Start,
                         row.vVideo_End, row.Distance, row.vScale);
-        World.Place(1259, 1229, 340, 4);
-        World.SetDirection(1048576, 186244, 0);
+        if (Start_) {
+            World.Place(Start_->X, Start_->Y, Start_->Z, 4);
+            World.SetDirection(Start_->XAng, Start_->YAng, 0);
+        } else {
+            World.Place(1259, 1229, 340, 4);
+            World.SetDirection(1048576, 186244, 0);
+        }
         std::cout.rdbuf(&Console);  // 15
         DrawFrame();                // 16
         WriteHelp(row);
@@ -228,7 +234,9 @@ int DemoProgram::Run() {
     } catch (const WorldError& e) {
         Video.RestoreMode();
         std::cout.rdbuf(console);
-        PrintFramedError("* Orb ERROR: ", WorldErrorName(e.Code), e.Detail());
+        const bool missing = e.Code == WorldError_CannotOpenFile && e.Detail()[0] == '\0';
+        PrintFramedError("* Orb ERROR: ", WorldErrorName(e.Code),
+                         missing ? MissingWorld_.c_str() : e.Detail());
     } catch (const DVectError& e) {
         Video.RestoreMode();
         std::cout.rdbuf(console);
@@ -241,6 +249,42 @@ int DemoProgram::Run() {
     // Only the exception handlers arrive here.
     if (log != nullptr) std::fclose(log);
     return 1;  // 19: the hook puts the previous handler of interrupt 9 back
+}
+
+std::string DemoProgram::LoadInPlace(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return path + ": cannot open the world file";
+    try {
+        World.r3D::Load(in);
+    } catch (const WorldError& e) {
+        return path + ": " + e.Message();
+    } catch (const DVectError& e) {
+        return path + ": " + e.Message();
+    }
+    return "";
+}
+
+std::string DemoProgram::ReplaceWorld(const std::string& path, const std::string& fallback) {
+    // The frames must not see the bounds of the old world, nor any world while it is replaced.
+    if (Renderer_ != nullptr) {
+        Renderer_->UseSkipBounds(nullptr);
+    } else {
+        MainRenderContext.Skip = nullptr;
+    }
+    Bounds_.reset();
+    World.Unload();
+    std::string error = LoadInPlace(path);
+    if (!error.empty()) {
+        World.Unload();
+        // The world shown until now loaded before. Should it fail now, there is no world to draw:
+        // its error ends the program as a failed load at start-up does.
+        std::ifstream in(fallback, std::ios::binary);
+        if (!in) throw WorldError(WorldError_CannotOpenFile);
+        World.r3D::Load(in);
+    }
+    PrepareSkipping();
+    RenderAndPresent();
+    return error;
 }
 
 void DemoProgram::RunLoop(Loop& s) {

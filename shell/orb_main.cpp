@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <streambuf>
 
+#include "authoring/scene/world_cache.h"
 #include "platform/headless_presenter.h"
 #include "platform/key_script_recorder.h"
 #include "platform/machine.h"
@@ -16,16 +18,22 @@
 #include "shell/host_config.h"
 #include "shell/host_options.h"
 #include "shell/program_folder.h"
+#include "shell/world_watch.h"
 
 namespace orb {
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// What the host watches of the program's key reads: the recording, and the span a timedemo times.
+// What the host watches of the program's key reads: the recording, the span a timedemo times, and
+// the point between two frames where a rebuilt world is swapped in.
 struct ReadWatch {
     platform::KeyScriptRecorder* Recorder = nullptr;
+    WorldWatch* World = nullptr;
+    DemoProgram* Program = nullptr;
+    platform::Presenter* Shown = nullptr;
     bool Started = false;
     Clock::time_point Start{}, Last{};
     int FramesAtStart = 0, FramesAtLast = 0;
@@ -46,6 +54,43 @@ void WatchRead(void* context, uint8_t latch) {
     watch.Last = now;
     watch.FramesAtLast = frames;
     if (watch.Recorder != nullptr) watch.Recorder->Read(latch);
+    if (watch.World != nullptr) {
+        SwapInBetweenFrames(*watch.World, *watch.Program,
+                            [&watch](const std::string& line) { watch.Shown->ShowHostLine(line); });
+    }
+}
+
+// The world of --world or FILE: a world file as it is, other content built into the cache first
+// (the build's own lines kept off the terminal, where the demo's start-up lines go). Returns "" or
+// the failure.
+std::string OpenContent(HostOptions& options, authoring::OpenedWorld& opened,
+                        const authoring::WorldCache& cache) {
+    authoring::ContentOptions content;
+    content.ColourFile = options.ColourFile;
+    std::streambuf* const console = std::cout.rdbuf(nullptr);
+    const std::string error = authoring::OpenWorld(options.World, content, cache, opened, "the world file");
+    std::cout.rdbuf(console);
+    std::cout.clear();
+    if (error.empty()) options.World = opened.WorldFile;
+    return error;
+}
+
+// Where the camera starts: --pos and --direction, else the built world's camera, else the demo's.
+std::optional<DemoProgram::StartCamera> StartCameraOf(const HostOptions& options,
+                                                      const authoring::OpenedWorld& opened) {
+    if (!options.Position && !options.Direction && !opened.HasCamera) return std::nullopt;
+    const authoring::StartCamera base = opened.HasCamera ? opened.Camera : authoring::StartCamera{};
+    DemoProgram::StartCamera camera{base.X, base.Y, base.Z, base.XAng, base.YAng};
+    if (options.Position) {
+        camera.X = (*options.Position)[0];
+        camera.Y = (*options.Position)[1];
+        camera.Z = (*options.Position)[2];
+    }
+    if (options.Direction) {
+        camera.XAng = (*options.Direction)[0];
+        camera.YAng = (*options.Direction)[1];
+    }
+    return camera;
 }
 
 }  // namespace
@@ -88,12 +133,41 @@ int OrbMain(int argc, const char* const* argv) {
         }
     }
 
+    if (!options->ColourFile.empty() && options->World.empty()) {
+        std::cerr << "orb: --colormap goes with a height image given as FILE or --world (see orb --help)\n";
+        return 2;
+    }
+    if (options->Watch && options->World.empty()) {
+        std::cerr << "orb: --watch needs a scene, model or image given as FILE or --world (see orb --help)\n";
+        return 2;
+    }
+    const authoring::WorldCache cache(authoring::DefaultCacheFolder());
+    authoring::OpenedWorld opened;
+    if (!options->World.empty()) {
+        if (const std::string failed = OpenContent(*options, opened, cache); !failed.empty()) {
+            std::cerr << "orb: " << failed << "\n";
+            return 1;
+        }
+    }
+    if (options->Watch && opened.Content.Reader->Read == nullptr) {
+        std::cerr << "orb: " << opened.Content.Path
+                  << ": --watch follows a scene, model or image, not a world file (see orb --help)\n";
+        return 2;
+    }
+
     platform::MachineOptions machine;
     std::optional<ProgramFolder> files = ProgramFolderFor(*options, DefaultHostPlaces(), error);
     if (!files) {
         std::cerr << "orb: " << error << "\n";
         return 1;
     }
+    // The demo would only say that it cannot open its SWORLD1.DAT: the host names the file it looked
+    // for and how to give another. Such a run writes nothing: the demo's empty D0.TXT, made before it
+    // looks for the world, is taken away again.
+    std::error_code ec;
+    const fs::path folder = files->Folder.empty() ? fs::current_path(ec) : fs::path(files->Folder);
+    const bool worldMissing = files->Presented.empty() && !fs::exists(folder / kWorldFileName, ec);
+    const bool diagnosticExisted = fs::exists(folder / "D0.TXT", ec);
     machine.Files = std::move(*files);
     if (!options->RecordDir.empty()) {
         std::error_code ec;
@@ -131,6 +205,7 @@ int OrbMain(int argc, const char* const* argv) {
         }
         machine.Fps = options->Fps.value_or(30);
     }
+    platform::Presenter* const shown = presenter.get();
     platform::Machine pc(std::move(presenter), machine);
     ReadWatch watch;
     if (!options->RecordKeys.empty()) watch.Recorder = &recorder;
@@ -138,9 +213,31 @@ int OrbMain(int argc, const char* const* argv) {
     auto program = std::make_unique<DemoProgram>();
     program->DrawOnThreads(options->Threads);
     program->SkipEmptySteps(options->Skip);
+    if (const auto camera = StartCameraOf(*options, opened)) program->StartAt(*camera);
+    if (worldMissing) {
+        program->DescribeMissingWorld("no " + std::string(kWorldFileName) + " in " + folder.string() +
+                                      ": orb --world FILE opens a world, scene, model or image");
+    }
+    std::unique_ptr<WorldWatch> worldWatch;
+    if (options->Watch) {
+        worldWatch = std::make_unique<WorldWatch>(opened, cache, WorldWatch::DefaultBuilder(),
+                                                  [shown] { shown->Wake(); });
+        if (const std::string failed = worldWatch->Start(); !failed.empty()) {
+            std::cerr << "orb: " << failed << "\n";
+            return 1;
+        }
+        watch.World = worldWatch.get();
+        watch.Program = program.get();
+        watch.Shown = shown;
+    }
     program->ObserveReads(&WatchRead, &watch);
     int status = program->Run();
+    worldWatch.reset();
     program.reset();
+    if (worldMissing && !diagnosticExisted && fs::is_regular_file(folder / "D0.TXT", ec) &&
+        fs::file_size(folder / "D0.TXT", ec) == 0) {
+        fs::remove(folder / "D0.TXT", ec);
+    }
 
     // A demo that failed before its first key read has drawn nothing to time.
     if (options->Timedemo && watch.Started) {

@@ -122,12 +122,14 @@ void ParseColour(const toml::node& node, TextureSource& source) {
         if (text->size() != 7 || std::sscanf(text->c_str(), "#%2x%2x%2x%c", &r, &g, &b, &tail) != 3) {
             Fail(node, "'colour' must be \"#rrggbb\" or [r, g, b]");
         }
-        source.Red = static_cast<uint8_t>(r), source.Green = static_cast<uint8_t>(g), source.Blue = static_cast<uint8_t>(b);
+        source.Red = static_cast<uint8_t>(r), source.Green = static_cast<uint8_t>(g),
+        source.Blue = static_cast<uint8_t>(b);
         return;
     }
     int32_t c[3];
     Integers(node, "colour", 3, 0, 255, c);
-    source.Red = static_cast<uint8_t>(c[0]), source.Green = static_cast<uint8_t>(c[1]), source.Blue = static_cast<uint8_t>(c[2]);
+    source.Red = static_cast<uint8_t>(c[0]), source.Green = static_cast<uint8_t>(c[1]),
+    source.Blue = static_cast<uint8_t>(c[2]);
 }
 
 const toml::table& TableOf(const toml::node& node, const std::string& what) {
@@ -141,12 +143,14 @@ const toml::array* TablesOf(const toml::table& root, const char* name) {
     const toml::node* n = root.get(name);
     if (n == nullptr) return nullptr;
     const toml::array* a = n->as_array();
-    if (a == nullptr || !a->is_array_of_tables()) Fail(*n, std::string("'") + name + "' must be written as [[" + name + "]] tables");
+    if (a == nullptr || !a->is_array_of_tables())
+        Fail(*n, std::string("'") + name + "' must be written as [[" + name + "]] tables");
     return a;
 }
 
 std::string LineLabel(const char* kind, size_t index, const toml::node& node) {
-    return std::string(kind) + " " + std::to_string(index + 1) + " (line " + std::to_string(node.source().begin.line) + ")";
+    return std::string(kind) + " " + std::to_string(index + 1) + " (line " +
+           std::to_string(node.source().begin.line) + ")";
 }
 
 void ParseMaterials(const toml::node& node, Scene& scene) {
@@ -171,7 +175,8 @@ void ParseMaterials(const toml::node& node, Scene& scene) {
             ParseColour(*colour, m.Texture);
         }
         if (const toml::node* top = keys.Find("top")) m.Top = MaterialIndex(*top, "top", scene);
-        if (const toml::node* bottom = keys.Find("bottom")) m.Bottom = MaterialIndex(*bottom, "bottom", scene);
+        if (const toml::node* bottom = keys.Find("bottom"))
+            m.Bottom = MaterialIndex(*bottom, "bottom", scene);
         keys.Done();
     }
 }
@@ -204,7 +209,8 @@ void ParseFill(Keys& keys, const toml::node& node, const Scene& scene, Shape& sh
     const toml::node* material = keys.Find("material");
     const toml::node* carve = keys.Find("carve");
     shape.Carve = carve != nullptr && Flag(*carve, "carve");
-    if (shape.Carve == (material != nullptr)) Fail(node, shape.Label + " needs either 'material' or carve = true");
+    if (shape.Carve == (material != nullptr))
+        Fail(node, shape.Label + " needs either 'material' or carve = true");
     if (material != nullptr) shape.Material = MaterialIndex(*material, "material", scene);
 }
 
@@ -240,7 +246,8 @@ void ParseShape(const toml::table& table, size_t index, Scene& scene) {
     }
     for (int k = 0; k < 3; ++k) {
         if (shape.Type != Shape::Cylinder || k == 2) {
-            if (shape.Max[k] <= shape.Min[k]) Fail(table, shape.Label + " is empty: its far corner must lie beyond its first");
+            if (shape.Max[k] <= shape.Min[k])
+                Fail(table, shape.Label + " is empty: its far corner must lie beyond its first");
         }
     }
     if (shape.Type == Shape::Stairs || shape.Type == Shape::Ramp) {
@@ -255,7 +262,8 @@ void ParseShape(const toml::table& table, size_t index, Scene& scene) {
         }
     }
     if (shape.Type == Shape::Stairs) {
-        const int32_t along = shape.Direction % 2 == 0 ? shape.Max[0] - shape.Min[0] : shape.Max[1] - shape.Min[1];
+        const int32_t along =
+            shape.Direction % 2 == 0 ? shape.Max[0] - shape.Min[0] : shape.Max[1] - shape.Min[1];
         // One step per cell by default; more steps than cells of the world could never show.
         const int32_t most = std::min(along, 2048);
         shape.Steps = most;
@@ -281,7 +289,8 @@ void ParseTerrain(const toml::table& table, size_t index, Scene& scene) {
     terrain.HeightFile = FileName(keys.Need("height"), "height");
     const toml::node* colour = keys.Find("colour");
     const toml::node* material = keys.Find("material");
-    if ((colour == nullptr) == (material == nullptr)) Fail(table, terrain.Label + " needs either 'colour' or 'material'");
+    if ((colour == nullptr) == (material == nullptr))
+        Fail(table, terrain.Label + " needs either 'colour' or 'material'");
     if (colour != nullptr) terrain.ColourFile = FileName(*colour, "colour");
     if (material != nullptr) terrain.Material = MaterialIndex(*material, "material", scene);
     if (const toml::node* s = keys.Find("height_scale")) terrain.HeightScale = Real(*s, "height_scale");
@@ -308,12 +317,14 @@ void ParseSlices(const toml::table& table, size_t index, Scene& scene) {
     Keys keys(table, "[[slices]] " + std::to_string(index + 1));
     const toml::node& files = keys.Need("files");
     const toml::array* a = files.as_array();
-    if (a == nullptr || a->empty() || a->size() > 4096) Fail(files, "'files' must be an array of 1 to 4096 file names");
+    if (a == nullptr || a->empty() || a->size() > 4096)
+        Fail(files, "'files' must be an array of 1 to 4096 file names");
     for (const toml::node& f : *a) stack.Files.push_back(FileName(f, "files"));
     stack.Repeat.assign(stack.Files.size(), 1);
     if (const toml::node* r = keys.Find("repeat")) {
         const toml::array* ra = r->as_array();
-        if (ra == nullptr || ra->size() != stack.Files.size()) Fail(*r, "'repeat' must hold one count per file");
+        if (ra == nullptr || ra->size() != stack.Files.size())
+            Fail(*r, "'repeat' must hold one count per file");
         for (size_t i = 0; i < ra->size(); ++i) stack.Repeat[i] = Integer((*ra)[i], "repeat", 1, 32766);
     }
     ParsePlacement(keys, stack.At);
@@ -349,7 +360,8 @@ void ParseRoot(const toml::table& root, Scene& scene) {
 // code points is whitespace, which it does for the characters it scans outside comments (and for
 // some inside strings), so they are accepted in comments alone; strings take them as \uXXXX escapes.
 bool MisreadCodePoint(uint32_t c) {
-    return (c >= 0xA1 && c <= 0x499) || (c >= 0x2C5E && c <= 0x3057 && c != 0x3000) || (c >= 0xFB26 && c <= 0xFEFE);
+    return (c >= 0xA1 && c <= 0x499) || (c >= 0x2C5E && c <= 0x3057 && c != 0x3000) ||
+           (c >= 0xFB26 && c <= 0xFEFE);
 }
 
 // Finds the first such code point outside a comment; true with its line and column. A '#' starts a
@@ -380,7 +392,8 @@ bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line,
         size_t step = n;
         // The character after a backslash is still tested (the parser looks at it), unless it is an
         // ASCII one, which is skipped so that an escaped quote does not end the string here.
-        const bool escapesAscii = i + 1 < text.size() && text[i + 1] != '\n' && static_cast<uint8_t>(text[i + 1]) < 0x80;
+        const bool escapesAscii =
+            i + 1 < text.size() && text[i + 1] != '\n' && static_cast<uint8_t>(text[i + 1]) < 0x80;
         switch (state) {
             case Plain:
                 if (c == '#') {
@@ -399,14 +412,16 @@ bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line,
                 if (c == '\n') state = Plain;
                 break;
             case Basic:
-                if (c == '\\' && escapesAscii) step = 2;  // an escaped quote or backslash cannot end the string
+                if (c == '\\' && escapesAscii)
+                    step = 2;  // an escaped quote or backslash cannot end the string
                 if (c == '"' || c == '\n') state = Plain;
                 break;
             case Literal:
                 if (c == '\'' || c == '\n') state = Plain;
                 break;
             case MultiBasic:
-                if (c == '\\' && escapesAscii) step = 2;  // an escaped quote or backslash cannot end the string
+                if (c == '\\' && escapesAscii)
+                    step = 2;  // an escaped quote or backslash cannot end the string
                 if (rest.starts_with("\"\"\"")) state = Plain, step = 3;
                 break;
             case MultiLiteral:
@@ -440,8 +455,8 @@ std::string ParseScene(std::string_view text, const std::string& sourceName, Sce
     if (FindMisreadCodePoint(text, codePoint, line, column)) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "U+%04X", codePoint);
-        return sourceName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": the character " + hex +
-               " is accepted in comments only (in a string, write it as \\u" + (hex + 2) + ")";
+        return sourceName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": the character " +
+               hex + " is accepted in comments only (in a string, write it as \\u" + (hex + 2) + ")";
     }
     try {
         const toml::table root = toml::parse(text, sourceName);
