@@ -64,6 +64,10 @@ turns = -1
 [[slices]]
 files = ["a.bmp", "b.bmp"]
 repeat = [2, 5]
+
+[camera]
+position = [-5, 6, 70]
+direction = [1048576, -2000]
 )";
     Scene scene;
     ASSERT_EQ(ParseScene(text, "s.toml", scene), "");
@@ -103,6 +107,10 @@ repeat = [2, 5]
     EXPECT_EQ(scene.Models[0].At.Z, 7);
     ASSERT_EQ(scene.Slices.size(), 1u);
     EXPECT_EQ(scene.Slices[0].Repeat, (std::vector<int32_t>{2, 5}));
+    ASSERT_TRUE(scene.HasCamera);
+    EXPECT_EQ(std::vector<int32_t>(scene.CameraAt, scene.CameraAt + 3), (std::vector<int32_t>{-5, 6, 70}));
+    EXPECT_EQ(std::vector<int32_t>(scene.CameraDirection, scene.CameraDirection + 2),
+              (std::vector<int32_t>{1048576, -2000}));
 }
 
 TEST(SceneFile, AcceptsAnyCharacterInCommentsAndEscapesInStrings) {
@@ -125,30 +133,45 @@ TEST(SceneFile, RefusesBadFilesNamingTheLineColumnAndKey) {
         {"[world]\nsky = 3", "2:1: unknown key 'sky' in [world]"},
         {"colour = 3", "1:1: unknown key 'colour' in the scene"},
         {"[world]\nstart = [1, 2]", "2:9: 'start' must be an array of 3 integers"},
+        {"[camera]\ndirection = [1, 0]", "1:1: [camera] needs the key 'position'"},
+        {"[camera]\nposition = [1, 2, 3]\ndirection = [0, 0]", "3:13: 'direction' must not be [0, 0]"},
+        {"[camera]\nposition = [1, 2, 3]\ndirection = [1048577, 0]",
+         "3:14: 'direction' = 1048577 lies outside"},
+        {"[camera]\nposition = [1, 2, 3]\ndirection = [1, 0]\npitch = 3",
+         "4:1: unknown key 'pitch' in [camera]"},
         {"[world]\nstart = [1, 2, \"3\"]", "2:16: 'start' must be an integer"},
         {"[materials.a]\ncolour = [1, 2, 300]", "2:17: 'colour' = 300 lies outside 0..255"},
         {"[materials.a]\ncolour = \"#12345\"", "2:10: 'colour' must be \"#rrggbb\" or [r, g, b]"},
-        {"[materials.a]\ntexture = \"t.bmp\"\ncolour = [1, 2, 3]", "1:1: material 'a' needs either 'texture' or 'colour'"},
+        {"[materials.a]\ntexture = \"t.bmp\"\ncolour = [1, 2, 3]",
+         "1:1: material 'a' needs either 'texture' or 'colour'"},
         {"[materials.a]\ncolour = [1, 2, 3]\nshine = true", "3:1: unknown key 'shine' in material 'a'"},
         {"[[shape]]\ntype = \"cone\"", "2:8: unknown shape type 'cone' (box, cylinder, stairs or ramp)"},
-        {"[[shape]]\ntype = \"ramp\"\nmin = [0, 0, 0]\nmax = [4, 1, 4]\nsteps = 2\ncarve = true", "5:1: unknown key 'steps' in [[shape]] 1"},
+        {"[[shape]]\ntype = \"ramp\"\nmin = [0, 0, 0]\nmax = [4, 1, 4]\nsteps = 2\ncarve = true",
+         "5:1: unknown key 'steps' in [[shape]] 1"},
         {"[[shape]]\ntype = \"ramp\"\nmin = [0, 0, 0]\nmax = [4, 1, 4]\ndirection = \"+z\"\ncarve = true",
          "5:13: 'direction' must be \"+x\", \"+y\", \"-x\" or \"-y\""},
         {"[[shape]]\nmin = [0, 0, 0]", "1:1: [[shape]] 1 needs the key 'type'"},
-        {"[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [1, 1, 1]", "1:1: shape 1 (box, line 1) needs either 'material' or carve = true"},
-        {"[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [1, 0, 1]\ncarve = true", "1:1: shape 1 (box, line 1) is empty: its far corner must lie beyond its first"},
-        {"[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [1, 1, 1]\ncarve = 1", "5:9: 'carve' must be true or false"},
-        {"[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [1, 1, 1]\ncarve = true\nwidth = 3", "6:1: unknown key 'width' in [[shape]] 1"},
-        {"[[shape]]\ntype = \"stairs\"\nmin = [0, 0, 0]\nmax = [4, 1, 4]\nsteps = 5\ncarve = true", "5:9: 'steps' = 5 lies outside 1..4"},
+        {"[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [1, 1, 1]",
+         "1:1: shape 1 (box, line 1) needs either 'material' or carve = true"},
+        {"[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [1, 0, 1]\ncarve = true",
+         "1:1: shape 1 (box, line 1) is empty: its far corner must lie beyond its first"},
+        {"[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [1, 1, 1]\ncarve = 1",
+         "5:9: 'carve' must be true or false"},
+        {"[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [1, 1, 1]\ncarve = true\nwidth = 3",
+         "6:1: unknown key 'width' in [[shape]] 1"},
+        {"[[shape]]\ntype = \"stairs\"\nmin = [0, 0, 0]\nmax = [4, 1, 4]\nsteps = 5\ncarve = true",
+         "5:9: 'steps' = 5 lies outside 1..4"},
         {"[[shape]]\ntype = \"stairs\"\nmin = [0, 0, 0]\nmax = [4, 1, 4]\ndirection = \"up\"\ncarve = true",
          "5:13: 'direction' must be \"+x\", \"+y\", \"-x\" or \"-y\""},
         {"[[terrain]]\nheight = \"h.png\"", "1:1: terrain 1 (line 1) needs either 'colour' or 'material'"},
-        {"[[terrain]]\nheight = \"h.png\"\ncolour = \"c.png\"\nheight_scale = -1", "4:16: 'height_scale' must be a number from 0 to 32766"},
+        {"[[terrain]]\nheight = \"h.png\"\ncolour = \"c.png\"\nheight_scale = -1",
+         "4:16: 'height_scale' must be a number from 0 to 32766"},
         {"[[model]]\nfile = 3", "2:8: 'file' must be a string"},
         {"[[terrain]]\nheight = \"h.png\"\ncolour = \"\"", "3:10: 'colour' must name a file"},
         {"[[slices]]\nfiles = [\"a.bmp\", \"\"]", "2:19: 'files' must name a file"},
         {"[[model]]\nfile = \"m.vox\"\nscale = 0", "3:9: 'scale' = 0 lies outside 1..256"},
-        {"[[model]]\nfile = \"m.vox\"\nposition = [0, 0, 9999999]", "3:19: 'position' = 9999999 lies outside -1048576..1048576"},
+        {"[[model]]\nfile = \"m.vox\"\nposition = [0, 0, 9999999]",
+         "3:19: 'position' = 9999999 lies outside -1048576..1048576"},
         {"[[slices]]\nfiles = []", "2:9: 'files' must be an array of 1 to 4096 file names"},
         {"[[slices]]\nfiles = [\"a.bmp\"]\nrepeat = [1, 2]", "3:10: 'repeat' must hold one count per file"},
         {"shape = 3", "1:9: 'shape' must be written as [[shape]] tables"},
@@ -158,12 +181,13 @@ TEST(SceneFile, RefusesBadFilesNamingTheLineColumnAndKey) {
         {"[materials.a]\ntexture = \"\xC3\xA9.bmp\"", "2:12: the character U+00E9 is accepted"},
         {"[world]\nstart = [02\"\xD2\x97\"]", "2:13: the character U+0497 is accepted"},  // a bare word
         {"\"#rrggbb\"\xD1\x8C = 1", "1:10: the character U+044C is accepted"},  // a '#' inside a key
-        {"\"\"\"\\\xCD\x97", "1:5: the character U+0357 is accepted"},  // after a backslash
+        {"\"\"\"\\\xCD\x97", "1:5: the character U+0357 is accepted"},          // after a backslash
     };
     for (const Case& c : cases) {
         Scene scene;
         const std::string error = ParseScene(c.Text, "s.toml", scene);
-        EXPECT_EQ(error.rfind(std::string("s.toml:") + c.Message, 0), 0u) << c.Text << "\n  gave \"" << error << "\"";
+        EXPECT_EQ(error.rfind(std::string("s.toml:") + c.Message, 0), 0u)
+            << c.Text << "\n  gave \"" << error << "\"";
     }
 }
 
