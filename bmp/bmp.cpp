@@ -163,7 +163,7 @@ void BMP::CountColors() {
             return;
         }
         for (uint32_t y = 0; y < rows; ++y) {
-            bmp_rle::DecodeRow8(Data, Data_Size, Row_Index[y], row, width);
+            orb::bmp::DecodeRow8(Data, Data_Size, Row_Index[y], row, width);
             countRow(row);
         }
         std::free(row);

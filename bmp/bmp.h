@@ -265,8 +265,12 @@ class BMP {
     bool AllocatePalette(uint32_t entries);
     uint32_t Rows() const;
     const RgbQuad* MappingPalette() const;
-    void ReadKeptRle8(std::FILE* f, uint64_t fileLength);
-    void DecodeRle(std::FILE* f, uint64_t streamBytes, bool rle4);
+    // The steps of ReadBMP, in order; each returns BMP_NoError or the code the read stops with.
+    int32_t ReadHeaders(std::FILE* f);  // the file and info headers, refused when out of range
+    int32_t ReadPalette(std::FILE* f, uint64_t fileLength);
+    int32_t ReadPixels(std::FILE* f, uint64_t fileLength, uint32_t options);  // by compression:
+    int32_t ReadKeptRle8(std::FILE* f, uint64_t fileLength);                  // RLE8 kept as stored
+    int32_t DecodeRle(std::FILE* f, uint64_t streamBytes, bool rle4);         // RLE8 or RLE4 decoded
     const uint8_t* PlainRow(int32_t y, bool fromBottom);
     RleRowStart KeptRow(int32_t y, bool fromBottom) const;
     bool PrepareHalfSize(const BMP& source, bool shiftX, bool shiftY);

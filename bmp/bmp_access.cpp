@@ -54,7 +54,7 @@ void BMP::MapRow(uint8_t* dest, const uint8_t* src, int32_t n) {
 void BMP::GetRow(uint8_t* dest, int32_t y, bool fromBottom) {
     Error_Code = BMP_NoError;
     if (BMP_Flags & Rle_Kept) {
-        bmp_rle::DecodeRow8(Data, Data_Size, KeptRow(y, fromBottom), dest,
+        orb::bmp::DecodeRow8(Data, Data_Size, KeptRow(y, fromBottom), dest,
                             static_cast<uint32_t>(Info_Header.biWidth));
         return;
     }
@@ -66,7 +66,7 @@ void BMP::GetMappedRow(uint8_t* dest, int32_t y, bool fromBottom) {
     const int32_t width = Info_Header.biWidth;
     if (BMP_Flags & Rle_Kept) {
         // Decoded zeros map like any pixel of value 0: to palette entry 0's mapped value.
-        bmp_rle::DecodeRow8(Data, Data_Size, KeptRow(y, fromBottom), dest, static_cast<uint32_t>(width));
+        orb::bmp::DecodeRow8(Data, Data_Size, KeptRow(y, fromBottom), dest, static_cast<uint32_t>(width));
         const RgbQuad* pal = MappingPalette();
         for (int32_t x = 0; x < width; ++x) dest[x] = pal[dest[x]].rgbReserved;
         return;
@@ -79,7 +79,7 @@ uint8_t BMP::GetPixel(int32_t y, int32_t x, bool fromBottom) {
     ORB_ASSERT_VALUES("bmp", x >= 0 && x < Info_Header.biWidth, "column number below biWidth", ORB_VALUE(x),
                       ORB_VALUE(Info_Header.biWidth));
     if (BMP_Flags & Rle_Kept)
-        return bmp_rle::Pixel8(Data, Data_Size, KeptRow(y, fromBottom), static_cast<uint32_t>(x));
+        return orb::bmp::Pixel8(Data, Data_Size, KeptRow(y, fromBottom), static_cast<uint32_t>(x));
     ORB_ASSERT_TEXT("bmp", x < Width_In_Bytes, "byte pixels need 8 bits per pixel");
     return PlainRow(y, fromBottom)[x];
 }
@@ -96,7 +96,7 @@ void BMP::GetColumn(uint8_t* dest, int32_t x, bool fromBottom) {
     const uint32_t rows = Rows();
     if (BMP_Flags & Rle_Kept) {
         for (uint32_t y = 0; y < rows; ++y) {
-            dest[y] = bmp_rle::Pixel8(Data, Data_Size, KeptRow(static_cast<int32_t>(y), fromBottom),
+            dest[y] = orb::bmp::Pixel8(Data, Data_Size, KeptRow(static_cast<int32_t>(y), fromBottom),
                                       static_cast<uint32_t>(x));
         }
         return;

@@ -10,16 +10,16 @@ namespace {
 // Keeps the caller's fill character and format flags over a printout.
 class FormatGuard {
   public:
-    explicit FormatGuard(std::ostream& out) : out_(out), flags_(out.flags()), fill_(out.fill()) {}
+    explicit FormatGuard(std::ostream& out) : Out_(out), Flags_(out.flags()), Fill_(out.fill()) {}
     ~FormatGuard() {
-        out_.flags(flags_);
-        out_.fill(fill_);
+        Out_.flags(Flags_);
+        Out_.fill(Fill_);
     }
 
   private:
-    std::ostream& out_;
-    std::ios_base::fmtflags flags_;
-    char fill_;
+    std::ostream& Out_;
+    std::ios_base::fmtflags Flags_;
+    char Fill_;
 };
 
 // A printout in hex: switches the stream to uppercase hex and, at its end, back to decimal, whatever
@@ -27,18 +27,18 @@ class FormatGuard {
 // character and other flags are kept.
 class HexPrintout {
   public:
-    explicit HexPrintout(std::ostream& out) : out_(out), flags_(out.flags()), fill_(out.fill()) {
-        out_ << std::uppercase << std::hex;
+    explicit HexPrintout(std::ostream& out) : Out_(out), Flags_(out.flags()), Fill_(out.fill()) {
+        Out_ << std::uppercase << std::hex;
     }
     ~HexPrintout() {
-        out_.flags((flags_ & ~std::ios_base::basefield) | std::ios_base::dec);
-        out_.fill(fill_);
+        Out_.flags((Flags_ & ~std::ios_base::basefield) | std::ios_base::dec);
+        Out_.fill(Fill_);
     }
 
   private:
-    std::ostream& out_;
-    std::ios_base::fmtflags flags_;
-    char fill_;
+    std::ostream& Out_;
+    std::ios_base::fmtflags Flags_;
+    char Fill_;
 };
 
 template <typename T>

@@ -11,6 +11,7 @@
 #include "bmp/rle.h"
 #include "cp/assert.h"
 #include "cp/atomic_file.h"
+#include "cp/readable_file.h"
 
 namespace {
 
@@ -40,6 +41,15 @@ uint32_t StoredRowBytes(uint32_t width, uint32_t bits) {
     return static_cast<uint32_t>((uint64_t{width} * bits + 31) / 32 * 4);
 }
 
+// The stream's length in bytes, with the stream back at its start.
+int32_t FileLength(std::FILE* f, uint64_t& length) {
+    if (fseeko(f, 0, SEEK_END) != 0) return BMP_CannotReposition;
+    const off_t end = ftello(f);
+    if (end < 0 || !Seek(f, 0)) return BMP_CannotReposition;
+    length = static_cast<uint64_t>(end);
+    return BMP_NoError;
+}
+
 bool SupportedBitCount(uint32_t bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
@@ -48,7 +58,8 @@ bool SupportedBitCount(uint32_t bits) {
 
 void BMP::ReadBMP(const char* fileName, uint32_t options) {
     Error_Code = BMP_NoError;
-    File file(std::fopen(fileName, "rb"));
+    std::string why;
+    File file(orb::OpenRegularStream(fileName, why));
     if (!file) {
         Error_Code = BMP_CannotOpenFile;
         return;
@@ -56,141 +67,82 @@ void BMP::ReadBMP(const char* fileName, uint32_t options) {
     std::FILE* f = file.get();
     ReleaseAndClearFlags();
     SetStreamBuffer(f);  // without the buffer the stream keeps its own; not an error of the read
-    Error_Code = BMP_NoError;
 
-    // Every size below is checked against the file's length before anything is allocated for it.
-    if (fseeko(f, 0, SEEK_END) != 0) {
-        Error_Code = BMP_CannotReposition;
-        return;
-    }
-    const off_t endOffset = ftello(f);
-    if (endOffset < 0 || !Seek(f, 0)) {
-        Error_Code = BMP_CannotReposition;
-        return;
-    }
-    const uint64_t fileLength = static_cast<uint64_t>(endOffset);
+    // Every size read from the headers is checked against the file's length before anything is
+    // allocated for it. Each step returns BMP_NoError or the code the read stops with.
+    uint64_t fileLength = 0;
+    Error_Code = FileLength(f, fileLength);
+    if (Error_Code == BMP_NoError) Error_Code = ReadHeaders(f);
+    if (Error_Code == BMP_NoError) Error_Code = ReadPalette(f, fileLength);
+    if (Error_Code == BMP_NoError) Error_Code = ReadPixels(f, fileLength, options);
+}
 
-    if (!ReadExactly(f, &File_Header, sizeof File_Header)) {
-        Error_Code = BMP_ReadError;
-        return;
-    }
-    if (File_Header.bfType != kBmpSignature) {
-        Error_Code = BMP_NotBMPFile;
-        return;
-    }
-    if (!ReadExactly(f, &Info_Header, sizeof Info_Header)) {
-        Error_Code = BMP_ReadError;
-        return;
-    }
-
+int32_t BMP::ReadHeaders(std::FILE* f) {
+    if (!ReadExactly(f, &File_Header, sizeof File_Header)) return BMP_ReadError;
+    if (File_Header.bfType != kBmpSignature) return BMP_NotBMPFile;
+    if (!ReadExactly(f, &Info_Header, sizeof Info_Header)) return BMP_ReadError;
     const BitmapInfoHeader& ih = Info_Header;
-    const uint32_t bits = ih.biBitCount;
-    if (!SupportedBitCount(bits)) {
-        Error_Code = BMP_UnimplementedCompression;
-        return;
-    }
+    if (!SupportedBitCount(ih.biBitCount)) return BMP_UnimplementedCompression;
     if (ih.biSize < sizeof(BitmapInfoHeader) || ih.biWidth <= 0 || ih.biWidth > kMaxDimension ||
         ih.biHeight == 0 || ih.biHeight < -kMaxDimension || ih.biHeight > kMaxDimension) {
-        Error_Code = BMP_InfoDataInvalid;
-        return;
+        return BMP_InfoDataInvalid;
     }
-    const uint32_t width = static_cast<uint32_t>(ih.biWidth);
-    const uint32_t rows = Rows();
-    Width_In_Bytes = static_cast<int32_t>(StoredRowBytes(width, bits));
+    Width_In_Bytes = static_cast<int32_t>(StoredRowBytes(static_cast<uint32_t>(ih.biWidth), ih.biBitCount));
+    return BMP_NoError;
+}
 
-    // Palette: biClrUsed entries, or 2^bits for up to 8 bits. No more than the bit count can address
-    // (a palette beside 16..32-bit pixels is at most 256 entries).
+int32_t BMP::ReadPalette(std::FILE* f, uint64_t fileLength) {
+    // biClrUsed entries, or 2^bits for up to 8 bits. No more than the bit count can address (a palette
+    // beside 16..32-bit pixels is at most 256 entries).
+    const BitmapInfoHeader& ih = Info_Header;
+    const uint32_t bits = ih.biBitCount;
     const uint32_t addressable = bits <= 8 ? (1u << bits) : kPaletteCapacity;
     const uint32_t entries = ih.biClrUsed != 0 ? ih.biClrUsed : (bits <= 8 ? (1u << bits) : 0);
-    if (entries > addressable) {
-        Error_Code = BMP_InfoDataInvalid;
-        return;
-    }
-    if (entries > 0) {
-        if (!AllocatePalette(entries)) {
-            Error_Code = BMP_NotEnoughRAM;
-            return;
-        }
-        // Headers longer than 40 bytes are skipped: the palette follows the whole info header.
-        const uint64_t paletteOffset = uint64_t{sizeof(BitmapFileHeader)} + ih.biSize;
-        if (paletteOffset + uint64_t{entries} * sizeof(RgbQuad) > fileLength) {
-            Error_Code = BMP_ReadError;
-            return;
-        }
-        if (!Seek(f, paletteOffset)) {
-            Error_Code = BMP_CannotReposition;
-            return;
-        }
-        if (!ReadExactly(f, Palette, entries * sizeof(RgbQuad))) {
-            Error_Code = BMP_ReadError;
-            return;
-        }
-    }
+    if (entries > addressable) return BMP_InfoDataInvalid;
+    if (entries == 0) return BMP_NoError;
+    if (!AllocatePalette(entries)) return BMP_NotEnoughRAM;
+    // Headers longer than 40 bytes are skipped: the palette follows the whole info header.
+    const uint64_t paletteOffset = uint64_t{sizeof(BitmapFileHeader)} + ih.biSize;
+    if (paletteOffset + uint64_t{entries} * sizeof(RgbQuad) > fileLength) return BMP_ReadError;
+    if (!Seek(f, paletteOffset)) return BMP_CannotReposition;
+    if (!ReadExactly(f, Palette, entries * sizeof(RgbQuad))) return BMP_ReadError;
+    return BMP_NoError;
+}
 
+int32_t BMP::ReadPixels(std::FILE* f, uint64_t fileLength, uint32_t options) {
     const uint64_t offBits = File_Header.bfOffBits;
-    if (offBits > fileLength) {
-        Error_Code = BMP_ReadError;
-        return;
-    }
-    if (!Seek(f, offBits)) {
-        Error_Code = BMP_CannotReposition;
-        return;
-    }
-    const uint64_t planeBytes = uint64_t{rows} * static_cast<uint32_t>(Width_In_Bytes);
-
-    switch (ih.biCompression) {
+    if (offBits > fileLength) return BMP_ReadError;
+    if (!Seek(f, offBits)) return BMP_CannotReposition;
+    const uint32_t bits = Info_Header.biBitCount;
+    switch (Info_Header.biCompression) {
         case kCompressionNone: {
-            if (offBits + planeBytes > fileLength) {
-                Error_Code = BMP_ReadError;
-                return;
-            }
+            const uint64_t planeBytes = uint64_t{Rows()} * static_cast<uint32_t>(Width_In_Bytes);
+            if (offBits + planeBytes > fileLength) return BMP_ReadError;
             Data = AllocatePixels(planeBytes);
-            if (!Data) {
-                Error_Code = BMP_NotEnoughRAM;
-                return;
-            }
+            if (!Data) return BMP_NotEnoughRAM;
             Data_Size = static_cast<uint32_t>(planeBytes);
-            if (!ReadExactly(f, Data, planeBytes)) Error_Code = BMP_ReadError;
-            return;
+            return ReadExactly(f, Data, planeBytes) ? BMP_NoError : BMP_ReadError;
         }
         case kCompressionRle8:
-            if (options & kReadKeepRle8) {
-                ReadKeptRle8(f, fileLength);
-                return;
-            }
-            if (bits != 8) {
-                Error_Code = BMP_InfoDataInvalid;
-                return;
-            }
-            DecodeRle(f, fileLength - offBits, false);
-            return;
+            if (options & kReadKeepRle8) return ReadKeptRle8(f, fileLength);
+            if (bits != 8) return BMP_InfoDataInvalid;
+            return DecodeRle(f, fileLength - offBits, false);
         case kCompressionRle4:
-            if (bits != 4) {
-                Error_Code = BMP_InfoDataInvalid;
-                return;
-            }
-            DecodeRle(f, fileLength - offBits, true);
-            return;
+            if (bits != 4) return BMP_InfoDataInvalid;
+            return DecodeRle(f, fileLength - offBits, true);
         default:
-            Error_Code = BMP_UnimplementedCompression;
-            return;
+            return BMP_UnimplementedCompression;
     }
 }
 
-void BMP::ReadKeptRle8(std::FILE* f, uint64_t fileLength) {
+int32_t BMP::ReadKeptRle8(std::FILE* f, uint64_t fileLength) {
     // The codes are bfSize - bfOffBits bytes, followed in memory by two zero bytes (an end of line)
     // that stop any row walk at the end of the data.
     const uint64_t offBits = File_Header.bfOffBits;
     const uint64_t fileSize = File_Header.bfSize;
-    if (fileSize < offBits || fileSize - offBits + 2 > UINT32_MAX) {
-        Error_Code = BMP_InfoDataInvalid;
-        return;
-    }
+    if (fileSize < offBits || fileSize - offBits + 2 > UINT32_MAX) return BMP_InfoDataInvalid;
     const uint64_t codeBytes = fileSize - offBits;
-    if (fileSize > fileLength) {
-        Error_Code = BMP_ReadError;
-        return;
-    }
+    if (fileSize > fileLength) return BMP_ReadError;
     const uint32_t rows = Rows();
     Data = AllocatePixels(codeBytes + 2);
     Row_Index = static_cast<RleRowStart*>(std::calloc(rows, sizeof(RleRowStart)));
@@ -199,32 +151,28 @@ void BMP::ReadKeptRle8(std::FILE* f, uint64_t fileLength) {
         std::free(Row_Index);
         Data = nullptr;
         Row_Index = nullptr;
-        Error_Code = BMP_NotEnoughRAM;
-        return;
+        return BMP_NotEnoughRAM;
     }
     Data_Size = static_cast<uint32_t>(codeBytes + 2);
     BMP_Flags |= Rle_Kept;
-    if (!ReadExactly(f, Data, codeBytes)) {
-        // Cannot happen after the length check unless the file shrinks meanwhile; the index then
-        // points every row at the zeroed data.
-        Error_Code = BMP_ReadError;
-    }
+    // Cannot fail after the length check unless the file shrinks meanwhile; the index then points
+    // every row at the zeroed data, and the read error stands.
+    const bool read = ReadExactly(f, Data, codeBytes);
     // Stream order is bottom row first for a positive height; for a negative one the index is filled
     // from its last entry down, so that it still counts from the bottom row.
     std::unique_ptr<RleRowStart[]> streamStarts(new (std::nothrow) RleRowStart[rows]);
     if (!streamStarts) {
         for (uint32_t k = 0; k < rows; ++k) Row_Index[k] = RleRowStart{static_cast<uint32_t>(codeBytes), 0};
-        Error_Code = BMP_NotEnoughRAM;
-        return;
+        return BMP_NotEnoughRAM;
     }
-    const bool complete = bmp_rle::ScanRows8(Data, codeBytes, static_cast<uint32_t>(Info_Header.biWidth),
+    const bool complete = orb::bmp::ScanRows8(Data, codeBytes, static_cast<uint32_t>(Info_Header.biWidth),
                                              rows, streamStarts.get());
     const bool bottomUp = Info_Header.biHeight > 0;
     for (uint32_t j = 0; j < rows; ++j) Row_Index[bottomUp ? j : rows - 1 - j] = streamStarts[j];
-    if (!complete && Error_Code == BMP_NoError) Error_Code = BMP_ReadError;
+    return read && complete ? BMP_NoError : BMP_ReadError;
 }
 
-void BMP::DecodeRle(std::FILE* f, uint64_t streamBytes, bool rle4) {
+int32_t BMP::DecodeRle(std::FILE* f, uint64_t streamBytes, bool rle4) {
     const uint32_t rows = Rows();
     const uint64_t planeBytes = uint64_t{rows} * static_cast<uint32_t>(Width_In_Bytes);
     std::unique_ptr<uint8_t, FreeDeleter> codes(AllocatePixels(streamBytes));
@@ -232,17 +180,13 @@ void BMP::DecodeRle(std::FILE* f, uint64_t streamBytes, bool rle4) {
     if (!codes || !Data) {
         std::free(Data);
         Data = nullptr;
-        Error_Code = BMP_NotEnoughRAM;
-        return;
+        return BMP_NotEnoughRAM;
     }
     Data_Size = static_cast<uint32_t>(planeBytes);
-    if (!ReadExactly(f, codes.get(), streamBytes)) {
-        Error_Code = BMP_ReadError;
-        return;
-    }
-    const bmp_rle::RowLayout layout{Data, static_cast<uint32_t>(Info_Header.biWidth), rows,
+    if (!ReadExactly(f, codes.get(), streamBytes)) return BMP_ReadError;
+    const orb::bmp::RowLayout layout{Data, static_cast<uint32_t>(Info_Header.biWidth), rows,
                                     static_cast<uint32_t>(Width_In_Bytes)};
-    if (!bmp_rle::Decode(codes.get(), streamBytes, rle4, layout)) Error_Code = BMP_ReadError;
+    return orb::bmp::Decode(codes.get(), streamBytes, rle4, layout) ? BMP_NoError : BMP_ReadError;
 }
 
 void BMP::WriteBMP(const char* fileName, uint32_t options) {
@@ -288,14 +232,14 @@ void BMP::WriteBMP(const char* fileName, uint32_t options) {
         }
         const uint32_t width = static_cast<uint32_t>(Info_Header.biWidth);
         ORB_ASSERT("bmp", width <= static_cast<uint32_t>(Width_In_Bytes));
-        std::unique_ptr<uint8_t, FreeDeleter> encoded(AllocatePixels(bmp_rle::MaxEncodedRow8(width) + 2));
+        std::unique_ptr<uint8_t, FreeDeleter> encoded(AllocatePixels(orb::bmp::MaxEncodedRow8(width) + 2));
         if (!encoded) {
             Error_Code = BMP_NotEnoughRAM;
             return;
         }
         for (uint32_t y = 0; y < rows; ++y) {
             const uint8_t* row = Data + static_cast<size_t>(y) * Width_In_Bytes;
-            size_t n = bmp_rle::EncodeRow8(row, width, encoded.get());
+            size_t n = orb::bmp::EncodeRow8(row, width, encoded.get());
             if (y + 1 == rows) {
                 encoded.get()[n++] = 0;  // end of bitmap
                 encoded.get()[n++] = 1;

@@ -4,46 +4,46 @@
 #include <algorithm>
 #include <cstring>
 
-namespace bmp_rle {
+namespace orb::bmp {
 
 namespace {
 
 // Writes pixel values into the rows in stream order, dropping everything outside the picture.
 class RowWriter {
   public:
-    RowWriter(const RowLayout& layout, bool fourBit) : layout_(layout), fourBit_(fourBit) {}
+    RowWriter(const RowLayout& layout, bool fourBit) : Layout_(layout), FourBit_(fourBit) {}
 
     void Put(uint8_t value) {
-        if (row_ < layout_.RowCount && x_ < layout_.Width) {
-            uint8_t* row = layout_.Rows + static_cast<size_t>(row_) * layout_.Stride;
-            if (fourBit_) {
+        if (Row_ < Layout_.RowCount && X_ < Layout_.Width) {
+            uint8_t* row = Layout_.Rows + static_cast<size_t>(Row_) * Layout_.Stride;
+            if (FourBit_) {
                 // Two pixels per byte, the even column in the high half.
-                uint8_t& b = row[x_ >> 1];
-                b = (x_ & 1) ? static_cast<uint8_t>((b & 0xF0) | (value & 0x0F))
+                uint8_t& b = row[X_ >> 1];
+                b = (X_ & 1) ? static_cast<uint8_t>((b & 0xF0) | (value & 0x0F))
                              : static_cast<uint8_t>((b & 0x0F) | (value << 4));
             } else {
-                row[x_] = value;
+                row[X_] = value;
             }
         }
-        // x_ may run past the width; later pixels of the row are then dropped until an end of line.
-        if (x_ < UINT32_MAX) ++x_;
+        // X_ may run past the width; later pixels of the row are then dropped until an end of line.
+        if (X_ < UINT32_MAX) ++X_;
     }
     void EndOfLine() {
-        x_ = 0;
-        if (row_ < layout_.RowCount) ++row_;
+        X_ = 0;
+        if (Row_ < Layout_.RowCount) ++Row_;
     }
     void Delta(uint32_t dx, uint32_t dy) {
-        x_ = std::min<uint64_t>(uint64_t{x_} + dx, UINT32_MAX);
-        row_ = std::min<uint64_t>(uint64_t{row_} + dy, layout_.RowCount);
+        X_ = std::min<uint64_t>(uint64_t{X_} + dx, UINT32_MAX);
+        Row_ = std::min<uint64_t>(uint64_t{Row_} + dy, Layout_.RowCount);
     }
     // True once nothing more can be written: later codes are only read to find the end of bitmap.
-    bool PastPicture() const { return row_ >= layout_.RowCount; }
+    bool PastPicture() const { return Row_ >= Layout_.RowCount; }
 
   private:
-    const RowLayout& layout_;
-    bool fourBit_;
-    uint32_t x_ = 0;
-    uint32_t row_ = 0;
+    const RowLayout& Layout_;
+    bool FourBit_;
+    uint32_t X_ = 0;
+    uint32_t Row_ = 0;
 };
 
 }  // namespace
@@ -245,4 +245,4 @@ uint8_t Pixel8(const uint8_t* codes, size_t size, RleRowStart start, uint32_t x)
     return result;
 }
 
-}  // namespace bmp_rle
+}  // namespace orb::bmp

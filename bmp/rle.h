@@ -17,7 +17,7 @@
 
 #include "bmp/bmp.h"
 
-namespace bmp_rle {
+namespace orb::bmp {
 
 // Geometry of the pixel rows a stream decodes into: rowCount rows of `stride` bytes holding `width`
 // pixels each, filled in stream order from the first stored row.
@@ -57,4 +57,4 @@ void DecodeRow8(const uint8_t* codes, size_t size, RleRowStart start, uint8_t* d
 // Pixel x (< width) of one row of kept RLE8 data, by walking its codes; 0 inside skipped stretches.
 uint8_t Pixel8(const uint8_t* codes, size_t size, RleRowStart start, uint32_t x);
 
-}  // namespace bmp_rle
+}  // namespace orb::bmp

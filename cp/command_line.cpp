@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "cp/shell_completion.h"
 #include "orb_version.h"
 
 namespace orb {
@@ -127,6 +128,22 @@ void SetUpCommandLine(CLI::App& app, std::vector<std::string> synopsis) {
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.set_version_flag("--version", app.get_name() + " " + ORB_VERSION, "Print the version and exit");
     app.footer("Exit status: 0 on success, 1 on a failure (named with its file), 2 on a bad command line.");
+    // Run at once when parsed, once the program has defined every option: the script describes them
+    // all, whatever else the command line holds.
+    app.add_option_function<std::string>(
+           "--shell-completion",
+           [&app](const std::string& shell) {
+               std::string script = ShellCompletionScript(app, shell);
+               if (script.empty()) {
+                   throw CLI::ValidationError("--shell-completion",
+                                              "takes bash, zsh or fish, not '" + shell + "'");
+               }
+               throw ShellCompletionRequest(std::move(script));
+           },
+           "The shell completion script of the program for SHELL (bash, zsh or fish)")
+        ->type_name("SHELL")
+        ->group("")
+        ->trigger_on_parse();
 }
 
 std::string NumberText(double value) {
@@ -155,6 +172,9 @@ std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* 
     } catch (const CLI::CallForVersion& e) {
         out << e.what() << '\n';
         return 0;
+    } catch (const ShellCompletionRequest& request) {
+        out << request.Script;
+        return 0;
     } catch (const CLI::ParseError& e) {
         // CLI11's messages name the option or argument concerned; keep them to one line.
         std::string message = e.what();
@@ -175,6 +195,11 @@ std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* 
         return kExitUsage;
     }
     return std::nullopt;
+}
+
+int Fail(const char* program, const std::string& text) {
+    std::cerr << program << ": " << text << '\n';
+    return kExitFailure;
 }
 
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* argv) {

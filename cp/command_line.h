@@ -3,7 +3,7 @@
 //   --help       the options on standard output, exit status 0
 //   --version    "NAME VERSION" on standard output, exit status 0
 //   a bad command line: one line on standard error naming the offending argument, exit status 2
-// Failures after the command line was accepted are the program's to report: one line
+// Failures after the command line was accepted are the program's to report, with Fail: one line
 // "NAME: FILE: what went wrong" on standard error and exit status 1 (kExitFailure).
 #pragma once
 
@@ -19,14 +19,29 @@ namespace orb {
 constexpr int kExitFailure = 1;  // the program ran and failed (a file missing, unreadable, unwritable)
 constexpr int kExitUsage = 2;    // the command line was refused; nothing was done
 
-// The version of Orb, as the top-level project() sets it ("0.1.0").
+// Reports a failure after the command line was accepted: writes "program: text" as one line to
+// standard error and returns kExitFailure, for the program to return. `text` names the file first
+// where there is one ("w.dat: cannot open the world file: ...").
+int Fail(const char* program, const std::string& text);
+
+// The version of Orb, as the top-level project() sets it ("0.2.0").
 const char* OrbVersion();
 
+// Thrown while parsing when the command line asks for a shell completion script: SetUpCommandLine adds
+// the option --shell-completion SHELL (bash, zsh or fish), hidden from the help, which the build runs to
+// make the installed completions. Script goes to standard output, and the program exits with status 0.
+class ShellCompletionRequest : public CLI::Success {
+  public:
+    explicit ShellCompletionRequest(std::string script)
+        : CLI::Success("shell completion", 0), Script(std::move(script)) {}
+    std::string Script;
+};
+
 // Gives `app` the shared help layout (usage line, description, arguments, options, commands; values
-// named by their type_name or option_text alone), the --version flag and the help's closing line.
-// `synopsis`, when given, lists the program's forms for the usage lines ("info FILE", "check FILE"),
-// in place of the one line CLI11 makes. Call once, after creating the
-// app with its description and name (CLI::App{"What it does.", "orb-render"}).
+// named by their type_name or option_text alone), the --version flag, the help's closing line and the
+// hidden --shell-completion SHELL. `synopsis`, when given, lists the program's forms for the usage
+// lines ("info FILE", "check FILE"), in place of the one line CLI11 makes. Call once, after creating
+// the app with its description and name (CLI::App{"What it does.", "orb-render"}).
 void SetUpCommandLine(CLI::App& app, std::vector<std::string> synopsis = {});
 
 // The words of `text` filled into lines of at most `width` columns (a word longer than that stands on

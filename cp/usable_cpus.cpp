@@ -20,4 +20,12 @@ int ThreadsForWork(uint64_t work, uint64_t perThread, int most) {
     return static_cast<int>(std::min(wanted, limit));
 }
 
+int MostThreads() {
+    return std::clamp(4 * UsableCpus(), 16, 1024);
+}
+
+std::string ThreadRangeText() {
+    return "1 to " + std::to_string(MostThreads()) + " (4 per usable CPU, at least 16)";
+}
+
 }  // namespace orb

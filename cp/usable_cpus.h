@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace orb {
 
@@ -14,5 +15,12 @@ int UsableCpus();
 // at most `most` and UsableCpus(). A small job takes one thread: starting one costs a tenth of a
 // millisecond or more.
 int ThreadsForWork(uint64_t work, uint64_t perThread, int most);
+
+// The most threads a user may ask a frame to be drawn on (--threads, threads =): 4 per usable CPU, at
+// least 16, at most 1024. More than the CPUs never draws faster; far more only costs stacks.
+int MostThreads();
+
+// "1 to N (4 per usable CPU, at least 16)": the range of MostThreads() for a help text or refusal.
+std::string ThreadRangeText();
 
 }  // namespace orb

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs a build into a staging folder (DESTDIR, prefix /usr) and checks the installation as a user
-# of the package meets it: every program and its man page, the demo world and its textures, the
-# desktop entry, its icon and the AppStream metainfo (validated), and the installed programs run from
+# of the package meets it: every program with its manual and its bash, zsh and fish completions (and
+# not the benchmark, a developer's tool), the demo world and its textures, the copyright file and the
+# changelog, the desktop entry, its icon and the AppStream metainfo (validated), and the installed
+# programs run from
 # there on the installed data: orb-render renders the installed world, orb-mkworld builds the demo
 # world from the installed textures, orb runs headless on the installed world (as the desktop entry
 # starts it, its log in $XDG_STATE_HOME/orb; and with --world and --dir) and leaves.
@@ -23,16 +25,24 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$stage/install.log" ||
     fail "cmake --install"
 }
 root=$stage/usr
-id=net.orbdemo.orb
+# The AppStream id (ORB_APP_ID) names the desktop entry.
+id=$(basename "$(ls "$root"/share/applications/*.desktop)" .desktop)
 for p in orb orb-render orb-world orb-mkworld orb-bmp; do
     [ -x "$root/bin/$p" ] || fail "bin/$p is not installed"
-    [ -s "$root/share/man/man1/$p.1" ] || fail "the man page of $p is not installed"
+    [ -s "$root/share/man/man1/$p.1.gz" ] || fail "the manual of $p is not installed"
+    [ -s "$root/share/bash-completion/completions/$p" ] || fail "the bash completion of $p is not installed"
+    [ -s "$root/share/zsh/vendor-completions/_$p" ] || fail "the zsh completion of $p is not installed"
+    [ -s "$root/share/fish/vendor_completions.d/$p.fish" ] || fail "the fish completion of $p is not installed"
 done
+[ ! -e "$root/bin/orb-bench" ] || fail "orb-bench is installed by default"
+[ -s "$root/share/doc/orb/copyright" ] || fail "share/doc/orb/copyright is not installed"
+zcat "$root/share/doc/orb/changelog.gz" | sed -n 1p | grep -q "^orb ($(cd "$build" && ./orb --version | cut -d' ' -f2)) " ||
+    fail "share/doc/orb/changelog.gz does not start with this version"
 [ -s "$root/share/orb/SWORLD1.DAT" ] || fail "share/orb/SWORLD1.DAT is not installed"
 ls "$root/share/orb/textures/"*.bmp >/dev/null || fail "share/orb/textures/ holds no textures"
 [ -s "$root/share/icons/hicolor/256x256/apps/$id.png" ] || fail "the icon is not installed"
 desktop-file-validate "$root/share/applications/$id.desktop" || fail "the desktop entry does not validate"
-appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" >"$stage/appstream.log" || {
+appstreamcli validate --pedantic --no-net "$root/share/metainfo/$id.metainfo.xml" >"$stage/appstream.log" || {
     cat "$stage/appstream.log"
     fail "the AppStream metainfo does not validate"
 }

@@ -10,7 +10,6 @@ void HeadlessPresenter::Show(const uint8_t*, int, int, const DacColour*) {
 }
 
 void HeadlessPresenter::Poll(InputSink& sink) {
-    ++Polls_;
     const auto& steps = Script_.Steps();
     while (Next_ < steps.size()) {
         const ScriptStep& step = steps[Next_];

@@ -23,7 +23,6 @@ class HeadlessPresenter final : public Presenter {
     void Wait(InputSink& sink) override;  // returns at once: the next Poll brings the next step
 
     int FramesShown() const { return FramesShown_; }
-    int Polls() const { return Polls_; }
     bool ScriptDone() const { return Next_ >= Script_.Steps().size(); }
 
   private:
@@ -31,7 +30,6 @@ class HeadlessPresenter final : public Presenter {
     size_t Next_ = 0;
     int HoldLeft_ = -1;  // reads left of the current hold step, -1 before it starts
     int FramesShown_ = 0;
-    int Polls_ = 0;
 };
 
 }  // namespace orb::platform

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "cp/readable_file.h"
+
 namespace orb::platform {
 
 namespace {
@@ -96,11 +98,9 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
 std::optional<KeyScript> KeyScript::FromArgument(const std::string& argument, std::string& error) {
     if (argument.empty() || argument[0] != '@') return Parse(argument, error);
     const std::string path = argument.substr(1);
-    std::ifstream in(path, std::ios::binary);
     std::string text;
-    if (in) text.assign(std::istreambuf_iterator<char>(in), {});
-    if (!in.is_open() || in.bad()) {
-        error = "cannot read the key script " + path;
+    if (const std::string why = ReadTextFile(path, kKeyScriptFileLimit, text); !why.empty()) {
+        error = path + ": cannot read the key script: " + why;
         return std::nullopt;
     }
     // A file may hold no entries at all: the recording of a run in which no key was read.

@@ -24,6 +24,9 @@ struct ScriptStep {
     int Reads = 0;          // Hold: number of service points that pass
 };
 
+// The largest key script file read (16 MiB: hours of a recorded run).
+inline constexpr size_t kKeyScriptFileLimit = size_t{16} << 20;
+
 class KeyScript {
   public:
     // Parses the text form; on an error returns nothing and sets `error` to a one-line reason.

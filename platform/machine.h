@@ -125,7 +125,6 @@ class Machine final : private InputSink {
     DosMemory& DosPool() { return DosPool_; }
     DpmiHost& Dpmi() { return *Dpmi_; }
     VideoBios& VideoRom() { return *Video_; }
-    KeyboardBios& KeyboardRom() { return *KeyboardBios_; }
 
   private:
     void Key(uint8_t makeCode, bool extended, bool pressed) override;

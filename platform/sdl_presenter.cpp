@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,127 +21,59 @@ struct Set1Key {
     bool Extended;
 };
 
+// The set-1 make codes of the keys outside the runs that MakeSet1Table fills (letters, digits, F1-F10),
+// by physical position: the keys that send a code alone, and those that send the 0xE0 prefix first.
+struct ScancodeKey {
+    SDL_Scancode Scancode;
+    uint8_t Code;
+};
+constexpr ScancodeKey kPlainKeys[] = {
+    {SDL_SCANCODE_ESCAPE, 0x01},       {SDL_SCANCODE_MINUS, 0x0C},        {SDL_SCANCODE_EQUALS, 0x0D},
+    {SDL_SCANCODE_BACKSPACE, 0x0E},    {SDL_SCANCODE_TAB, 0x0F},          {SDL_SCANCODE_LEFTBRACKET, 0x1A},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B}, {SDL_SCANCODE_RETURN, 0x1C},       {SDL_SCANCODE_LCTRL, 0x1D},
+    {SDL_SCANCODE_SEMICOLON, 0x27},    {SDL_SCANCODE_APOSTROPHE, 0x28},   {SDL_SCANCODE_GRAVE, 0x29},
+    {SDL_SCANCODE_LSHIFT, 0x2A},       {SDL_SCANCODE_BACKSLASH, 0x2B},    {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
+    {SDL_SCANCODE_COMMA, 0x33},        {SDL_SCANCODE_PERIOD, 0x34},       {SDL_SCANCODE_SLASH, 0x35},
+    {SDL_SCANCODE_RSHIFT, 0x36},       {SDL_SCANCODE_KP_MULTIPLY, 0x37},  {SDL_SCANCODE_SPACE, 0x39},
+    {SDL_SCANCODE_CAPSLOCK, 0x3A},     {SDL_SCANCODE_NUMLOCKCLEAR, 0x45}, {SDL_SCANCODE_SCROLLLOCK, 0x46},
+    {SDL_SCANCODE_KP_7, 0x47},         {SDL_SCANCODE_KP_8, 0x48},         {SDL_SCANCODE_KP_9, 0x49},
+    {SDL_SCANCODE_KP_MINUS, 0x4A},     {SDL_SCANCODE_KP_4, 0x4B},         {SDL_SCANCODE_KP_5, 0x4C},
+    {SDL_SCANCODE_KP_6, 0x4D},         {SDL_SCANCODE_KP_PLUS, 0x4E},      {SDL_SCANCODE_KP_1, 0x4F},
+    {SDL_SCANCODE_KP_2, 0x50},         {SDL_SCANCODE_KP_3, 0x51},         {SDL_SCANCODE_KP_0, 0x52},
+    {SDL_SCANCODE_KP_PERIOD, 0x53},    {SDL_SCANCODE_F11, 0x57}};
+constexpr ScancodeKey kExtendedKeys[] = {
+    {SDL_SCANCODE_KP_ENTER, 0x1C}, {SDL_SCANCODE_RCTRL, 0x1D},      {SDL_SCANCODE_KP_DIVIDE, 0x35},
+    {SDL_SCANCODE_HOME, 0x47},     {SDL_SCANCODE_UP, 0x48},         {SDL_SCANCODE_PAGEUP, 0x49},
+    {SDL_SCANCODE_LEFT, 0x4B},     {SDL_SCANCODE_RIGHT, 0x4D},      {SDL_SCANCODE_END, 0x4F},
+    {SDL_SCANCODE_DOWN, 0x50},     {SDL_SCANCODE_PAGEDOWN, 0x51},   {SDL_SCANCODE_INSERT, 0x52},
+    {SDL_SCANCODE_DELETE, 0x53},   {SDL_SCANCODE_APPLICATION, 0x5D}};
+
+using Set1Table = std::array<Set1Key, SDL_NUM_SCANCODES>;
+
+constexpr Set1Table MakeSet1Table() {
+    Set1Table table{};  // {0, false}: no set-1 key
+    // QWERTY positions of the letter keys: a..z.
+    constexpr uint8_t kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                      0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                      0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    for (int i = 0; i < 26; ++i) table[SDL_SCANCODE_A + i] = {kLetters[i], false};
+    // 1..9, 0 and F1..F10 are runs of consecutive codes both among the scancodes and in set 1.
+    for (int i = 0; i <= SDL_SCANCODE_0 - SDL_SCANCODE_1; ++i) {
+        table[SDL_SCANCODE_1 + i] = {static_cast<uint8_t>(0x02 + i), false};
+    }
+    for (int i = 0; i <= SDL_SCANCODE_F10 - SDL_SCANCODE_F1; ++i) {
+        table[SDL_SCANCODE_F1 + i] = {static_cast<uint8_t>(0x3B + i), false};
+    }
+    for (const ScancodeKey& k : kPlainKeys) table[k.Scancode] = {k.Code, false};
+    for (const ScancodeKey& k : kExtendedKeys) table[k.Scancode] = {k.Code, true};
+    return table;
+}
+
+constexpr Set1Table kSet1OfScancode = MakeSet1Table();
+
 // The set-1 make code of a key by its physical position (SDL scancode); {0, false} for none.
 Set1Key Set1OfScancode(SDL_Scancode s) {
-    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) {
-        // QWERTY positions of the letter keys: a..z.
-        static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-        return {letters[s - SDL_SCANCODE_A], false};
-    }
-    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0)
-        return {static_cast<uint8_t>(0x02 + (s - SDL_SCANCODE_1)), false};
-    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10)
-        return {static_cast<uint8_t>(0x3B + (s - SDL_SCANCODE_F1)), false};
-    switch (s) {
-        case SDL_SCANCODE_ESCAPE:
-            return {0x01, false};
-        case SDL_SCANCODE_MINUS:
-            return {0x0C, false};
-        case SDL_SCANCODE_EQUALS:
-            return {0x0D, false};
-        case SDL_SCANCODE_BACKSPACE:
-            return {0x0E, false};
-        case SDL_SCANCODE_TAB:
-            return {0x0F, false};
-        case SDL_SCANCODE_LEFTBRACKET:
-            return {0x1A, false};
-        case SDL_SCANCODE_RIGHTBRACKET:
-            return {0x1B, false};
-        case SDL_SCANCODE_RETURN:
-            return {0x1C, false};
-        case SDL_SCANCODE_LCTRL:
-            return {0x1D, false};
-        case SDL_SCANCODE_SEMICOLON:
-            return {0x27, false};
-        case SDL_SCANCODE_APOSTROPHE:
-            return {0x28, false};
-        case SDL_SCANCODE_GRAVE:
-            return {0x29, false};
-        case SDL_SCANCODE_LSHIFT:
-            return {0x2A, false};
-        case SDL_SCANCODE_BACKSLASH:
-            return {0x2B, false};
-        case SDL_SCANCODE_NONUSBACKSLASH:
-            return {0x56, false};
-        case SDL_SCANCODE_COMMA:
-            return {0x33, false};
-        case SDL_SCANCODE_PERIOD:
-            return {0x34, false};
-        case SDL_SCANCODE_SLASH:
-            return {0x35, false};
-        case SDL_SCANCODE_RSHIFT:
-            return {0x36, false};
-        case SDL_SCANCODE_KP_MULTIPLY:
-            return {0x37, false};
-        case SDL_SCANCODE_SPACE:
-            return {0x39, false};
-        case SDL_SCANCODE_CAPSLOCK:
-            return {0x3A, false};
-        case SDL_SCANCODE_NUMLOCKCLEAR:
-            return {0x45, false};
-        case SDL_SCANCODE_SCROLLLOCK:
-            return {0x46, false};
-        case SDL_SCANCODE_KP_7:
-            return {0x47, false};
-        case SDL_SCANCODE_KP_8:
-            return {0x48, false};
-        case SDL_SCANCODE_KP_9:
-            return {0x49, false};
-        case SDL_SCANCODE_KP_MINUS:
-            return {0x4A, false};
-        case SDL_SCANCODE_KP_4:
-            return {0x4B, false};
-        case SDL_SCANCODE_KP_5:
-            return {0x4C, false};
-        case SDL_SCANCODE_KP_6:
-            return {0x4D, false};
-        case SDL_SCANCODE_KP_PLUS:
-            return {0x4E, false};
-        case SDL_SCANCODE_KP_1:
-            return {0x4F, false};
-        case SDL_SCANCODE_KP_2:
-            return {0x50, false};
-        case SDL_SCANCODE_KP_3:
-            return {0x51, false};
-        case SDL_SCANCODE_KP_0:
-            return {0x52, false};
-        case SDL_SCANCODE_KP_PERIOD:
-            return {0x53, false};
-        case SDL_SCANCODE_F11:
-            return {0x57, false};
-        case SDL_SCANCODE_KP_ENTER:
-            return {0x1C, true};
-        case SDL_SCANCODE_RCTRL:
-            return {0x1D, true};
-        case SDL_SCANCODE_KP_DIVIDE:
-            return {0x35, true};
-        case SDL_SCANCODE_HOME:
-            return {0x47, true};
-        case SDL_SCANCODE_UP:
-            return {0x48, true};
-        case SDL_SCANCODE_PAGEUP:
-            return {0x49, true};
-        case SDL_SCANCODE_LEFT:
-            return {0x4B, true};
-        case SDL_SCANCODE_RIGHT:
-            return {0x4D, true};
-        case SDL_SCANCODE_END:
-            return {0x4F, true};
-        case SDL_SCANCODE_DOWN:
-            return {0x50, true};
-        case SDL_SCANCODE_PAGEDOWN:
-            return {0x51, true};
-        case SDL_SCANCODE_INSERT:
-            return {0x52, true};
-        case SDL_SCANCODE_DELETE:
-            return {0x53, true};
-        case SDL_SCANCODE_APPLICATION:
-            return {0x5D, true};
-        default:
-            return {0, false};
-    }
+    return s >= 0 && s < SDL_NUM_SCANCODES ? kSet1OfScancode[s] : Set1Key{0, false};
 }
 
 // The set-1 code of a key press: letters by the letter the layout puts on the key, everything else

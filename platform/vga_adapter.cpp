@@ -13,7 +13,6 @@ void VgaAdapter::SetMode(const VideoMode& mode) {
     WindowPosition_ = 0;
     DisplayStart_ = 0;
     Dac_ = DefaultVgaPalette();
-    ++ModeSetCount_;
 }
 
 bool VgaAdapter::SetWindowPosition(uint32_t position) {

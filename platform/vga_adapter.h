@@ -59,16 +59,12 @@ class VgaAdapter {
     std::array<DacColour, 256>& Dac() { return Dac_; }
     const std::array<DacColour, 256>& Dac() const { return Dac_; }
 
-    // Number of mode sets since construction, for diagnostics and tests.
-    int ModeSetCount() const { return ModeSetCount_; }
-
   private:
     VideoMode Mode_;
     uint32_t WindowPosition_ = 0;
     uint32_t DisplayStart_ = 0;
     std::vector<uint8_t> Memory_;
     std::array<DacColour, 256> Dac_{};
-    int ModeSetCount_ = 0;
 };
 
 // The palette that the VGA BIOS loads with a mode set (cp/image/palette.h).

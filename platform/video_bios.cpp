@@ -272,7 +272,6 @@ uint16_t VideoBios::DisplayStart(RealModeRegisters& r) {
 }
 
 void VideoBios::DacBlock(RealModeRegisters& r, bool write) {
-    ++DacBlockCalls_;
     auto& dac = Machine_.Vga().Dac();
     const uint32_t first = LowWord(r.Ebx);
     const uint32_t count = LowWord(r.Ecx);

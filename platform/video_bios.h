@@ -57,7 +57,6 @@ class VideoBios {
     uint16_t LastSetModeBx() const { return LastSetModeBx_; }
     int SetModeCalls() const { return SetModeCalls_; }
     int WindowCalls() const { return WindowCalls_; }
-    int DacBlockCalls() const { return DacBlockCalls_; }
 
   private:
     void WriteRom();
@@ -78,7 +77,6 @@ class VideoBios {
     uint16_t LastSetModeBx_ = 0;
     int SetModeCalls_ = 0;
     int WindowCalls_ = 0;
-    int DacBlockCalls_ = 0;
 };
 
 }  // namespace orb::platform

@@ -11,6 +11,8 @@
 #include "render/walk/walk_world.h"
 #include "world/row_slot.h"
 
+namespace walk = orb::render::walk;
+
 namespace {
 
 // The cluster of the row with start values `starts` that holds position b, searching forwards from
@@ -90,13 +92,17 @@ RenderSpan* StartColumn(const ColumnRay& ray, uint8_t* bottomPixel) {
     return s;
 }
 
-void RenderFrame(const Orb& orb) {
+void RenderFrame(const Orb& orb, const SkipBounds* skip) {
     ORB_ASSERT_VALUES("render", orb.SizeX == kWorldSize && orb.SizeY == kWorldSize, "RenderFrame needs a 2048 x 2048 world",
                       ORB_VALUE(orb.SizeX), ORB_VALUE(orb.SizeY));
     ORB_ASSERT_TEXT("render", orb.Video_Origin != nullptr && Pitch == orb.hVideo_Size,
                     "RenderFrame before ViewSetup");
     LocateCamera(orb);
+    RenderContext& ctx = ColumnContext();
+    const SkipBounds* const before = ctx.Skip;
+    ctx.Skip = skip;
     RenderColumns(orb, 0, orb.hVideo_Range, orb.Video_Origin);
+    ctx.Skip = before;
 }
 
 void RenderColumns(const Orb& orb, int32_t begin, int32_t end, uint8_t* beginBottomPixel) {

@@ -15,13 +15,18 @@
 #include "camera/orb.h"
 #include "render/render_list.h"
 
-// Draws one frame of the view that orb.ViewSetup set up into its frame: hVideo_Range columns from
-// Video_Origin, each vVideo_Range rows from the row of Video_Origin upwards. The world must be a
-// 2048 x 2048 world (loaded, or built and converted) and the camera inside it.
-void RenderFrame(const Orb& orb);
+class SkipBounds;
 
-// Draws columns begin .. end - 1 of the view with the calling thread's render context: what RenderFrame
-// does for each column, after LocateCamera has run for this frame. Column c's bottom pixel is
+// Draws one frame of the view that orb.ViewSetup set up into its frame: hVideo_Range columns from
+// Video_Origin, each vVideo_Range rows from the row of Video_Origin upwards, with the calling thread's
+// render context. The world must be a 2048 x 2048 world (loaded, or built and converted) and the camera
+// inside it. `skip`: the skip bounds of that world as it stands (render/skip_bounds.h), or null to walk
+// every step; the picture is the same either way. The context holds them only while this frame is drawn.
+void RenderFrame(const Orb& orb, const SkipBounds* skip = nullptr);
+
+// Draws columns begin .. end - 1 of the view with the calling thread's render context (and its skip
+// bounds, RenderContext::Skip): what RenderFrame does for each column, after LocateCamera has run for
+// this frame. Column c's bottom pixel is
 // beginBottomPixel + (c - begin), its top pixel the context's ColumnSpan above it (RenderFrame passes
 // the view's Video_Origin; a strip of a threaded frame passes its own bottom row). Columns are
 // independent: any split of a frame's columns into ranges, drawn in any order, gives the same picture.

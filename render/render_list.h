@@ -123,8 +123,9 @@ struct alignas(64) RenderContext {
     // Pitch * (vVideo_Range - 1): bytes from a column's bottom pixel up to its top pixel.
     int32_t ColumnSpan = 0;
     ColumnStateRecord ColumnState{};
-    // The skip bounds of the world being drawn (render/walk/skip_bounds.h), or null: no step is skipped.
-    // Set by the caller for the world as it stands; only read while frames are drawn.
+    // The skip bounds of the world being drawn (render/skip_bounds.h), or null: no step is skipped.
+    // Set by RenderFrame for the frame it draws, and by ThreadedRenderer::UseSkipBounds for its workers'
+    // contexts; only read while frames are drawn.
     const SkipBounds* Skip = nullptr;
 
     RenderContext() = default;

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 
 #include "cp/assert.h"
 #include "cp/usable_cpus.h"
@@ -44,29 +47,41 @@ int DefaultThreads() {
 }
 
 ThreadedRenderer::ThreadedRenderer(int threads)
-    : threads_(std::max(threads, 1)),
-      workers_(std::make_unique<RenderContext[]>(threads_)),
-      stripMemory_(
+    : Threads_(std::max(threads, 1)),
+      Workers_(std::make_unique<RenderContext[]>(Threads_)),
+      StripMemory_(
           std::make_unique<uint8_t[]>(static_cast<size_t>(kMaxChunks) * kMaxStripBytes + kCacheLine)),
-      bandPending_(std::make_unique<std::atomic<int32_t>[]>(kMaxBands)),
-      ranges_(std::make_unique<WorkerRange[]>(threads_)) {
-    for (int t = 0; t < threads_; ++t) workers_[t].LinkPool();
-    const auto base = reinterpret_cast<uintptr_t>(stripMemory_.get());
-    strips_ = stripMemory_.get() + (kCacheLine - base % kCacheLine) % kCacheLine;
-    pool_.reserve(static_cast<size_t>(threads_ - 1));
-    for (int t = 1; t < threads_; ++t) pool_.emplace_back([this, t] { WorkerLoop(t); });
+      BandPending_(std::make_unique<std::atomic<int32_t>[]>(kMaxBands)),
+      Ranges_(std::make_unique<WorkerRange[]>(Threads_)) {
+    for (int t = 0; t < Threads_; ++t) Workers_[t].LinkPool();
+    const auto base = reinterpret_cast<uintptr_t>(StripMemory_.get());
+    Strips_ = StripMemory_.get() + (kCacheLine - base % kCacheLine) % kCacheLine;
+    Pool_.reserve(static_cast<size_t>(Threads_ - 1));
+    try {
+        for (int t = 1; t < Threads_; ++t) Pool_.emplace_back([this, t] { WorkerLoop(t); });
+    } catch (const std::system_error& e) {
+        const size_t started = Pool_.size();
+        StopPool();
+        throw ThreadStartError("cannot start drawing thread " + std::to_string(started + 2) + " of " +
+                               std::to_string(Threads_) + ": " + e.code().message());
+    }
 }
 
 ThreadedRenderer::~ThreadedRenderer() {
-    stop_.store(true, std::memory_order_relaxed);
-    frame_.fetch_add(1, std::memory_order_release);
-    frame_.notify_all();
-    for (std::thread& t : pool_) t.join();
+    StopPool();
+}
+
+void ThreadedRenderer::StopPool() {
+    Stop_.store(true, std::memory_order_relaxed);
+    Frame_.fetch_add(1, std::memory_order_release);
+    Frame_.notify_all();
+    for (std::thread& t : Pool_) t.join();
+    Pool_.clear();
 }
 
 void ThreadedRenderer::UseSkipBounds(const SkipBounds* bounds) {
-    skip_ = bounds;
-    for (int t = 0; t < threads_; ++t) workers_[t].Skip = bounds;
+    Skip_ = bounds;
+    for (int t = 0; t < Threads_; ++t) Workers_[t].Skip = bounds;
 }
 
 void ThreadedRenderer::BeginFrame(const Orb& orb) {
@@ -78,39 +93,39 @@ void ThreadedRenderer::BeginFrame(const Orb& orb) {
                     "the view is larger than the strips");
     // CameraCell and the scale bound are written here, before the columns, and only read by them.
     LocateCamera(orb);
-    orb_ = &orb;
+    Orb_ = &orb;
     const int32_t range = orb.hVideo_Range;
-    chunks_ = (range + kStripColumns - 1) / kStripColumns;
-    stripBytes_ = (kStripColumns * orb.vVideo_Range + kCacheLine - 1) / kCacheLine * kCacheLine;
-    lead_ = static_cast<int32_t>(reinterpret_cast<uintptr_t>(orb.Video_Origin) % kCacheLine);
-    bands_ = range > 0 ? (lead_ + range + kCacheLine - 1) / kCacheLine : 0;
-    for (int32_t b = 0; b < bands_; ++b) bandPending_[b].store(0, std::memory_order_relaxed);
-    for (int32_t k = 0; k < chunks_; ++k) {
-        const int32_t first = (lead_ + k * kStripColumns) / kCacheLine;
-        const int32_t last = (lead_ + std::min((k + 1) * kStripColumns, range) - 1) / kCacheLine;
-        for (int32_t b = first; b <= last; ++b) bandPending_[b].fetch_add(1, std::memory_order_relaxed);
+    Chunks_ = (range + kStripColumns - 1) / kStripColumns;
+    StripBytes_ = (kStripColumns * orb.vVideo_Range + kCacheLine - 1) / kCacheLine * kCacheLine;
+    Lead_ = static_cast<int32_t>(reinterpret_cast<uintptr_t>(orb.Video_Origin) % kCacheLine);
+    Bands_ = range > 0 ? (Lead_ + range + kCacheLine - 1) / kCacheLine : 0;
+    for (int32_t b = 0; b < Bands_; ++b) BandPending_[b].store(0, std::memory_order_relaxed);
+    for (int32_t k = 0; k < Chunks_; ++k) {
+        const int32_t first = (Lead_ + k * kStripColumns) / kCacheLine;
+        const int32_t last = (Lead_ + std::min((k + 1) * kStripColumns, range) - 1) / kCacheLine;
+        for (int32_t b = first; b <= last; ++b) BandPending_[b].fetch_add(1, std::memory_order_relaxed);
     }
-    bandsLeft_.store(bands_, std::memory_order_relaxed);
+    BandsLeft_.store(Bands_, std::memory_order_relaxed);
     // Every worker draws into strips: their row length, and the bytes from a column's bottom pixel up
     // to its top pixel.
-    for (int t = 0; t < threads_; ++t) {
-        workers_[t].Pitch = kStripColumns;
-        workers_[t].ColumnSpan = kStripColumns * (orb.vVideo_Range - 1);
+    for (int t = 0; t < Threads_; ++t) {
+        Workers_[t].Pitch = kStripColumns;
+        Workers_[t].ColumnSpan = kStripColumns * (orb.vVideo_Range - 1);
     }
     // Each worker starts on a run of neighbouring chunks of its own, the same from frame to frame, so
     // that it finds much of what its columns read in its own caches. Publishing the ranges releases all
     // of the above to the thread that takes a chunk from one.
-    const uint32_t frame = frame_.load(std::memory_order_relaxed) + 1;
-    for (int t = 0; t < threads_; ++t) {
-        const int32_t begin = chunks_ * t / threads_;
-        const int32_t end = chunks_ * (t + 1) / threads_;
-        ranges_[t].Chunks.store(Range(frame, begin, end), std::memory_order_release);
+    const uint32_t frame = Frame_.load(std::memory_order_relaxed) + 1;
+    for (int t = 0; t < Threads_; ++t) {
+        const int32_t begin = Chunks_ * t / Threads_;
+        const int32_t end = Chunks_ * (t + 1) / Threads_;
+        Ranges_[t].Chunks.store(Range(frame, begin, end), std::memory_order_release);
     }
-    frame_.store(frame, std::memory_order_release);
+    Frame_.store(frame, std::memory_order_release);
 }
 
 void ThreadedRenderer::DrawShare(int worker, uint32_t frame) {
-    std::atomic<uint64_t>& own = ranges_[worker].Chunks;
+    std::atomic<uint64_t>& own = Ranges_[worker].Chunks;
     for (;;) {
         // Holding a chunk of the frame keeps the frame (and its fields) from ending until it is drawn.
         uint64_t r = own.load(std::memory_order_acquire);
@@ -127,8 +142,8 @@ void ThreadedRenderer::DrawShare(int worker, uint32_t frame) {
         int victim = -1;
         uint64_t most = 0;
         int32_t mostLeft = 0;
-        for (int t = 0; t < threads_; ++t) {
-            const uint64_t v = ranges_[t].Chunks.load(std::memory_order_acquire);
+        for (int t = 0; t < Threads_; ++t) {
+            const uint64_t v = Ranges_[t].Chunks.load(std::memory_order_acquire);
             const int32_t left = static_cast<int32_t>(v & 0xFFFF) - static_cast<int32_t>((v >> 16) & 0xFFFF);
             if (static_cast<uint32_t>(v >> 32) == frame && left > mostLeft) {
                 victim = t;
@@ -140,7 +155,7 @@ void ThreadedRenderer::DrawShare(int worker, uint32_t frame) {
         const int32_t vBegin = static_cast<int32_t>((most >> 16) & 0xFFFF);
         const int32_t vEnd = static_cast<int32_t>(most & 0xFFFF);
         const int32_t split = vEnd - std::max(1, mostLeft / 2);
-        if (!ranges_[victim].Chunks.compare_exchange_strong(most, Range(frame, vBegin, split),
+        if (!Ranges_[victim].Chunks.compare_exchange_strong(most, Range(frame, vBegin, split),
                                                             std::memory_order_acq_rel))
             continue;
         // The chunks split .. vEnd - 1 are this worker's now; others may take from them in turn.
@@ -149,29 +164,29 @@ void ThreadedRenderer::DrawShare(int worker, uint32_t frame) {
 }
 
 void ThreadedRenderer::DrawChunk(int worker, int32_t chunk) {
-    RenderContext& ctx = workers_[worker];
+    RenderContext& ctx = Workers_[worker];
     BindRenderContext(ctx);
-    const Orb& orb = *orb_;
+    const Orb& orb = *Orb_;
     // The strip's bottom row holds the chunk's bottom pixels, left to right.
-    uint8_t* const bottom = strips_ + static_cast<ptrdiff_t>(chunk) * stripBytes_ + ctx.ColumnSpan;
+    uint8_t* const bottom = Strips_ + static_cast<ptrdiff_t>(chunk) * StripBytes_ + ctx.ColumnSpan;
     const int32_t begin = chunk * kStripColumns;
     const int32_t end = std::min(begin + kStripColumns, orb.hVideo_Range);
     RenderColumns(orb, begin, end, bottom);
     // The last chunk of a band to be drawn copies the band; the release of each chunk's count makes its
     // strip visible to that thread. The last band copied ends the frame: nothing of it is touched after.
-    const int32_t first = (lead_ + begin) / kCacheLine;
-    const int32_t last = (lead_ + end - 1) / kCacheLine;
+    const int32_t first = (Lead_ + begin) / kCacheLine;
+    const int32_t last = (Lead_ + end - 1) / kCacheLine;
     for (int32_t b = first; b <= last; ++b) {
-        if (bandPending_[b].fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
+        if (BandPending_[b].fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
         CopyBand(b);
-        if (bandsLeft_.fetch_sub(1, std::memory_order_acq_rel) == 1) bandsLeft_.notify_all();
+        if (BandsLeft_.fetch_sub(1, std::memory_order_acq_rel) == 1) BandsLeft_.notify_all();
     }
 }
 
 void ThreadedRenderer::CopyBand(int32_t band) const {
-    const Orb& orb = *orb_;
-    const int32_t c0 = std::max(0, band * kCacheLine - lead_);
-    const int32_t c1 = std::min(orb.hVideo_Range, (band + 1) * kCacheLine - lead_);
+    const Orb& orb = *Orb_;
+    const int32_t c0 = std::max(0, band * kCacheLine - Lead_);
+    const int32_t c1 = std::min(orb.hVideo_Range, (band + 1) * kCacheLine - Lead_);
     // The band's columns: a part of a chunk at either end, and whole chunks between them.
     const int32_t full0 = (c0 + kStripColumns - 1) / kStripColumns * kStripColumns;
     const int32_t full1 = std::max(full0, c1 / kStripColumns * kStripColumns);
@@ -180,10 +195,10 @@ void ThreadedRenderer::CopyBand(int32_t band) const {
     const int32_t wholeChunks = (full1 - full0) / kStripColumns;
     const int32_t rows = orb.vVideo_Range;
     const ptrdiff_t pitch = orb.hVideo_Size;
-    const ptrdiff_t stride = stripBytes_;
+    const ptrdiff_t stride = StripBytes_;
     // Strip row i (from the top) is frame row i of the window from the top: both run downwards.
     uint8_t* row = orb.Video_Origin - static_cast<ptrdiff_t>(rows - 1) * pitch;
-    const uint8_t* stripRow = strips_;
+    const uint8_t* stripRow = Strips_;
     for (int32_t i = 0; i < rows; ++i, row += pitch, stripRow += kStripColumns) {
         if (head > 0) {
             const int32_t k = c0 / kStripColumns;
@@ -203,19 +218,19 @@ void ThreadedRenderer::CopyBand(int32_t band) const {
 
 void ThreadedRenderer::WorkerLoop(int worker) {
     using Clock = std::chrono::steady_clock;
-    BindRenderContext(workers_[worker]);
+    BindRenderContext(Workers_[worker]);
     uint32_t seen = 0;
     bool closeFrames = false;  // the last gap between frames was shorter than kLongSpin
     for (;;) {
         const Clock::time_point idle = Clock::now();
         const Clock::time_point until = idle + (closeFrames ? kLongSpin : kShortSpin);
         uint32_t frame;
-        while ((frame = frame_.load(std::memory_order_acquire)) == seen && Clock::now() < until &&
-               !rest_.load(std::memory_order_relaxed))
+        while ((frame = Frame_.load(std::memory_order_acquire)) == seen && Clock::now() < until &&
+               !Rest_.load(std::memory_order_relaxed))
             CpuRelax();
-        while ((frame = frame_.load(std::memory_order_acquire)) == seen)
-            frame_.wait(seen, std::memory_order_acquire);
-        if (stop_.load(std::memory_order_relaxed)) return;
+        while ((frame = Frame_.load(std::memory_order_acquire)) == seen)
+            Frame_.wait(seen, std::memory_order_acquire);
+        if (Stop_.load(std::memory_order_relaxed)) return;
         closeFrames = Clock::now() - idle < kLongSpin;
         seen = frame;
         DrawShare(worker, frame);
@@ -224,27 +239,23 @@ void ThreadedRenderer::WorkerLoop(int worker) {
 
 void ThreadedRenderer::RenderFrame(const Orb& orb) {
     // A window taller than the strips (never one of the view modes) is drawn on one thread.
-    if (threads_ == 1 || orb.vVideo_Range > kMaxViewRows) {
-        RenderContext& own = ColumnContext();
-        const SkipBounds* const before = own.Skip;
-        own.Skip = skip_;
-        ::RenderFrame(orb);
-        own.Skip = before;
+    if (Threads_ == 1 || orb.vVideo_Range > kMaxViewRows) {
+        ::RenderFrame(orb, Skip_);
         return;
     }
     RenderContext& own = ColumnContext();
-    rest_.store(false, std::memory_order_relaxed);
+    Rest_.store(false, std::memory_order_relaxed);
     BeginFrame(orb);
-    const uint32_t frame = frame_.load(std::memory_order_relaxed);
-    frame_.notify_all();
+    const uint32_t frame = Frame_.load(std::memory_order_relaxed);
+    Frame_.notify_all();
     DrawShare(0, frame);
     // The others finish their last chunks: a short wait, spinning, then asleep.
     const auto until = std::chrono::steady_clock::now() + kShortSpin;
     int32_t left;
-    while ((left = bandsLeft_.load(std::memory_order_acquire)) > 0 &&
+    while ((left = BandsLeft_.load(std::memory_order_acquire)) > 0 &&
            std::chrono::steady_clock::now() < until)
         CpuRelax();
-    while ((left = bandsLeft_.load(std::memory_order_acquire)) > 0)
-        bandsLeft_.wait(left, std::memory_order_acquire);
+    while ((left = BandsLeft_.load(std::memory_order_acquire)) > 0)
+        BandsLeft_.wait(left, std::memory_order_acquire);
     BindRenderContext(own);
 }

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -43,17 +44,23 @@ inline constexpr int32_t kStripColumns = 4;
 inline constexpr int kDefaultThreadsCap = 8;
 int DefaultThreads();
 
+// A drawing thread the system would not start; what() says which and why.
+struct ThreadStartError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 class ThreadedRenderer {
   public:
     // A renderer for `threads` threads (at least 1): the calling thread and a pool of threads - 1 made
     // here, with a render context for each and the strips of the largest view (kMaxColumns x 480
-    // pixels).
+    // pixels). A thread the system cannot start (too many for its limits) is a ThreadStartError
+    // saying which and why, thrown after the threads already started have ended.
     explicit ThreadedRenderer(int threads);
     ~ThreadedRenderer();
     ThreadedRenderer(const ThreadedRenderer&) = delete;
     ThreadedRenderer& operator=(const ThreadedRenderer&) = delete;
 
-    int Threads() const { return threads_; }
+    int Threads() const { return Threads_; }
 
     // The skip bounds of the world the frames show (null: none), for every thread's context.
     void UseSkipBounds(const SkipBounds* bounds);
@@ -66,7 +73,7 @@ class ThreadedRenderer {
     // Lets the pool's threads sleep now instead of spinning for the next frame: for a program that turns
     // to other work between frames (a benchmark drawing with other renderers in between), so that the
     // idle pool does not take cores from that work. The next frame wakes them.
-    void Rest() { rest_.store(true, std::memory_order_relaxed); }
+    void Rest() { Rest_.store(true, std::memory_order_relaxed); }
 
   private:
     // The chunks a worker has still to draw, begin .. end - 1, with the frame's number: the frame in the
@@ -85,24 +92,26 @@ class ThreadedRenderer {
     void CopyBand(int32_t band) const;
     void WorkerLoop(int worker);
 
-    int threads_;
-    std::unique_ptr<RenderContext[]> workers_;  // one context per thread of the team
-    std::unique_ptr<uint8_t[]> stripMemory_;    // the strips, with room to align them to a cache line
-    uint8_t* strips_ = nullptr;                 // chunk k's strip starts at strips_ + k * stripBytes_
-    const SkipBounds* skip_ = nullptr;
+    int Threads_;
+    std::unique_ptr<RenderContext[]> Workers_;  // one context per thread of the team
+    std::unique_ptr<uint8_t[]> StripMemory_;    // the strips, with room to align them to a cache line
+    uint8_t* Strips_ = nullptr;                 // chunk k's strip starts at Strips_ + k * StripBytes_
+    const SkipBounds* Skip_ = nullptr;
 
     // The current frame, written by BeginFrame before the workers' ranges are published.
-    const Orb* orb_ = nullptr;
-    int32_t stripBytes_ = 0;  // kStripColumns x vVideo_Range, in whole cache lines
-    int32_t chunks_ = 0;
-    int32_t bands_ = 0;
-    int32_t lead_ = 0;  // the columns of the first frame line left of the window's column 0
-    std::unique_ptr<std::atomic<int32_t>[]> bandPending_;  // chunks of each band not yet drawn
+    const Orb* Orb_ = nullptr;
+    int32_t StripBytes_ = 0;  // kStripColumns x vVideo_Range, in whole cache lines
+    int32_t Chunks_ = 0;
+    int32_t Bands_ = 0;
+    int32_t Lead_ = 0;  // the columns of the first frame line left of the window's column 0
+    std::unique_ptr<std::atomic<int32_t>[]> BandPending_;  // chunks of each band not yet drawn
 
-    std::unique_ptr<WorkerRange[]> ranges_;          // one per worker, each in a cache line of its own
-    alignas(64) std::atomic<int32_t> bandsLeft_{0};  // bands of the current frame not yet copied
-    alignas(64) std::atomic<uint32_t> frame_{0};     // the current frame's number; waited on by the pool
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> rest_{false};  // Rest() was called after the last frame
-    std::vector<std::thread> pool_;
+    std::unique_ptr<WorkerRange[]> Ranges_;          // one per worker, each in a cache line of its own
+    alignas(64) std::atomic<int32_t> BandsLeft_{0};  // bands of the current frame not yet copied
+    alignas(64) std::atomic<uint32_t> Frame_{0};     // the current frame's number; waited on by the pool
+    std::atomic<bool> Stop_{false};
+    std::atomic<bool> Rest_{false};  // Rest() was called after the last frame
+    // Ends and joins the pool's threads (the destructor, and a constructor that failed part-way).
+    void StopPool();
+    std::vector<std::thread> Pool_;
 };

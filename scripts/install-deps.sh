@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian packages Orb needs to build, test and run, if any are missing.
+# Installs the Debian packages Orb needs to build, test and run, if any are missing; with the argument
+# "package", also what checks the Debian package (lintian, which CI runs on it).
 # As root it runs apt-get itself; otherwise it prints the exact command to run.
 set -eu
 packages=(
@@ -11,8 +12,11 @@ packages=(
     libtomlplusplus-dev
     imagemagick
     clang-14 libclang-rt-14-dev
-    help2man desktop-file-utils appstream dpkg-dev
+    help2man man-db groff-base bash-completion desktop-file-utils appstream dpkg-dev
 )
+if [ "${1:-}" = package ]; then
+    packages+=(lintian)
+fi
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

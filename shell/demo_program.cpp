@@ -13,6 +13,7 @@
 #include "render/render_context.h"
 #include "render/render_frame.h"
 #include "shell/keyboard_handler.h"
+#include "world/start_camera.h"
 #include "world/world_error.h"
 
 namespace orb {
@@ -67,18 +68,14 @@ void DemoProgram::DrawFrame() {
     if (Renderer_ != nullptr) {
         Renderer_->RenderFrame(World);
     } else {
-        RenderFrame(World);
+        RenderFrame(World, Bounds_ ? &*Bounds_ : nullptr);
     }
 }
 
 void DemoProgram::PrepareSkipping() {
     if (!Skip_) return;
     Bounds_.emplace(World);
-    if (Renderer_ != nullptr) {
-        Renderer_->UseSkipBounds(&*Bounds_);
-    } else {
-        MainRenderContext.Skip = &*Bounds_;
-    }
+    if (Renderer_ != nullptr) Renderer_->UseSkipBounds(&*Bounds_);
 }
 
 void DemoProgram::RenderAndPresent() {
@@ -136,22 +133,20 @@ void DemoProgram::WriteHelp(const ViewMode& row) {
 }
 
 int DemoProgram::Run() {
-    InterruptHook hook(Video, 9);                       // 1
-    std::streambuf* const console = std::cout.rdbuf();  // 2
+    // Interrupt 9 gets its previous handler back when the hook goes, however Run ends.
+    InterruptHook hook(Video, 9);
+    // The terminal's stream: standard output goes to the screen's console while the frames run and
+    // comes back for the exit banner or an error.
+    std::streambuf* const console = std::cout.rdbuf();
     std::FILE* log = nullptr;
     Loop s;
-    // The one-thread frames read the skip bounds through the main render context: it gives them up
-    // however the run ends, before the bounds go with the program.
-    struct MainSkipRestored {
-        const SkipBounds* Before = MainRenderContext.Skip;
-        ~MainSkipRestored() { MainRenderContext.Skip = Before; }
-    } mainSkip;
     try {
         std::cout << "### Initializing r3D from: " << kWorldFileName << "\n";
-        World.Load(kWorldFileName);  // 3
+        // The world comes first: without it nothing else is set up.
+        World.Load(kWorldFileName);
         PrepareSkipping();
         std::cout << "### After r3D Init\n";
-        std::cout << "### Opening LOG FILE: " << kLogFileName << "\n";  // 4
+        std::cout << "### Opening LOG FILE: " << kLogFileName << "\n";
         std::cout.flush();
         log = std::fopen(ProgramFilePath(kLogFileName).c_str(), "w");
         if (log == nullptr) {
@@ -160,15 +155,16 @@ int DemoProgram::Run() {
             return 1;
         }
         const platform::FarPointer handler = platform::Pc().CodeAddress(&KeyboardHandler);
-        hook.Install(handler.Offset, handler.Selector);  // 5
-        s.Mode = ViewModeTable[0].Mode;                  // 6
-        Video.QueryController(log);                      // 7
+        hook.Install(handler.Offset, handler.Selector);  // keys reach KeyboardHandler from here on
+        // The display: the first view's mode, the controller and the mode reported in the log, then set.
+        s.Mode = ViewModeTable[0].Mode;
+        Video.QueryController(log);
         Video.QueryMode(static_cast<uint16_t>(s.Mode), log);
-        std::fprintf(log, "\n\n### T_B3D : Setting Video Mode\n");  // 8
+        std::fprintf(log, "\n\n### T_B3D : Setting Video Mode\n");
         Video.SetMode(static_cast<uint16_t>(s.Mode), true, false);
         Video.LogStatus(log);
         std::fprintf(log, "\t ERROR Returned = 0x%X\n", Video.ErrorCode);
-        if (Video.ErrorCode != 0) {  // 9
+        if (Video.ErrorCode != 0) {  // no such mode: the demo cannot run
             std::cout << "\n"
                       << "*********************************************************************\n"
                       << "* Orb ERROR: You need VESA 640x480 256 Color mode to run this demo  *\n"
@@ -177,36 +173,36 @@ int DemoProgram::Run() {
             std::fclose(log);
             return 1;
         }
-        std::fprintf(log, "\n\n### T_B3D : Programming Palette\n");  // 10
+        std::fprintf(log, "\n\n### T_B3D : Programming Palette\n");
         Video.ProgramPalette();
         std::fprintf(log, "\t ERROR Returned = 0x%X\n", Video.ErrorCode);
-        s.Width = Video.XResolution();  // 11
+        // The frame buffer must hold the mode's whole screen.
+        s.Width = Video.XResolution();
         s.Height = Video.YResolution();
         if (s.Width * s.Height > kFrameBufferBytes) {
             std::fprintf(log, "\t ERROR - Too Small Screen\n");
             std::fclose(log);
             return 1;
         }
-        SetUpConsole(s, s.Height / 2 - 30);                                    // 12
-        std::memset(FrameBuffer, 0, static_cast<size_t>(s.Width) * s.Height);  // 13
+        // The console writes into the frame from 30 rows above its middle; the frame starts black.
+        SetUpConsole(s, s.Height / 2 - 30);
+        std::memset(FrameBuffer, 0, static_cast<size_t>(s.Width) * s.Height);
         Video.LogStatus(log);
         std::fprintf(log, "### T_B3D: About to Prepare Video\n");
         std::fflush(log);
-        const ViewMode& row = ViewModeTable[0];  // 14
+        // The first view, seen from the start camera.
+        const ViewMode& row = ViewModeTable[0];
         World.ViewSetup(FrameBuffer, s.Width, s.Height, row.hVideo_Start, row.hVideo_End, row.vVideo_Start,
                         row.vVideo_End, row.Distance, row.vScale);
-        if (Start_) {
-            World.Place(Start_->X, Start_->Y, Start_->Z, 4);
-            World.SetDirection(Start_->XAng, Start_->YAng, 0);
-        } else {
-            World.Place(1259, 1229, 340, 4);
-            World.SetDirection(1048576, 186244, 0);
-        }
-        std::cout.rdbuf(&Console);  // 15
-        DrawFrame();                // 16
+        const StartCamera& start = Start_ ? *Start_ : kStartCamera;
+        World.Place(start.X, start.Y, start.Z, start.Heading);
+        World.SetDirection(start.XAng, start.YAng, 0);
+        // From here standard output is the screen's console: the first frame, with the help over it.
+        std::cout.rdbuf(&Console);
+        DrawFrame();
         WriteHelp(row);
         Present();
-        // 17: the first key only dismisses the help.
+        // The first key only dismisses the help.
         bool quit = false;
         for (;;) {
             platform::Pc().ServicePoint();
@@ -219,7 +215,7 @@ int DemoProgram::Run() {
             platform::Pc().Halt();
         }
         s.Current = KeyLatch;
-        if (!quit) RunLoop(s);  // 18
+        if (!quit) RunLoop(s);  // the frames, until the exit is confirmed or the host quits
         // A log that could not be written in full (a full disk) is a failure the user must see.
         const bool logWritten = std::ferror(log) == 0;
         const bool logClosed = std::fclose(log) == 0;
@@ -248,7 +244,7 @@ int DemoProgram::Run() {
     }
     // Only the exception handlers arrive here.
     if (log != nullptr) std::fclose(log);
-    return 1;  // 19: the hook puts the previous handler of interrupt 9 back
+    return 1;  // and the hook puts the previous handler of interrupt 9 back
 }
 
 std::string DemoProgram::LoadInPlace(const std::string& path) {
@@ -265,12 +261,8 @@ std::string DemoProgram::LoadInPlace(const std::string& path) {
 }
 
 std::string DemoProgram::ReplaceWorld(const std::string& path, const std::string& fallback) {
-    // The frames must not see the bounds of the old world, nor any world while it is replaced.
-    if (Renderer_ != nullptr) {
-        Renderer_->UseSkipBounds(nullptr);
-    } else {
-        MainRenderContext.Skip = nullptr;
-    }
+    // The frames must not see the bounds of the old world.
+    if (Renderer_ != nullptr) Renderer_->UseSkipBounds(nullptr);
     Bounds_.reset();
     World.Unload();
     std::string error = LoadInPlace(path);

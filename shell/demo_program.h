@@ -20,9 +20,10 @@
 #include "display/diagnostic_file.h"
 #include "display/serial_channel.h"
 #include "display/video_driver.h"
+#include "render/skip_bounds.h"
 #include "render/threaded_renderer.h"
-#include "render/walk/skip_bounds.h"
 #include "shell/text_console.h"
+#include "world/start_camera.h"
 
 namespace orb {
 
@@ -50,8 +51,8 @@ class DemoProgram {
     int Run();
 
     // Draws the frames on `threads` threads from now on (the host's --threads; before Run). With 1, the
-    // default, each frame is drawn by RenderFrame on the program's thread with the static pool, as the
-    // program is specified; the pictures are the same on any number.
+    // default, each frame is drawn by RenderFrame on the program's thread with the program's one static
+    // pool, as the DOS program draws it; the pictures are the same on any number.
     void DrawOnThreads(int threads) {
         Renderer_ = threads > 1 ? std::make_unique<ThreadedRenderer>(threads) : nullptr;
     }
@@ -78,13 +79,8 @@ class DemoProgram {
         ReadContext_ = context;
     }
 
-    // Where the camera starts instead of the start values (the host's --pos and --direction, or the
-    // camera of a world built from a scene; before Run): a position in whole units, as Place takes
-    // it, and a direction of sight (x, y; full length 0x100000).
-    struct StartCamera {
-        int32_t X, Y, Z;
-        int32_t XAng, YAng;
-    };
+    // Where the camera starts instead of kStartCamera (the host's --pos and --direction, or the camera
+    // of a world built from a scene; before Run).
     void StartAt(const StartCamera& camera) { Start_ = camera; }
 
     // The detail line of the framed error when the world file cannot be opened (the host names the
@@ -140,7 +136,7 @@ class DemoProgram {
     std::string LoadInPlace(const std::string& path);
 
     bool Skip_ = true;
-    std::optional<StartCamera> Start_;  // null: the start values
+    std::optional<StartCamera> Start_;  // null: kStartCamera
     std::string MissingWorld_;
     std::optional<SkipBounds> Bounds_;            // built by Run after the load, when Skip_
     std::unique_ptr<ThreadedRenderer> Renderer_;  // null: one thread, RenderFrame

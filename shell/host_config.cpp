@@ -4,20 +4,20 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <toml++/toml.h>
+#include "cp/readable_file.h"
+#include "cp/toml_document.h"
+#include "cp/usable_cpus.h"
 
 namespace orb {
 
 namespace {
 
 std::string At(const std::string& path, const toml::source_region& where) {
-    return path + ":" + std::to_string(where.begin.line) + ": ";
+    return TomlPlace(path, where.begin);
 }
 
 // The value as the file writes it, for a refusal: the text of its source region when that lies on one
@@ -74,21 +74,16 @@ std::string DefaultConfigPath() {
 
 bool ReadHostConfig(const std::string& path, HostOptions& settings, std::string& warning) {
     std::error_code ec;
+    // A dangling link is a missing file too; any other file that is there must be read.
     if (path.empty() || !std::filesystem::exists(path, ec)) return true;
-    std::ifstream in(path, std::ios::binary);
     std::string text;
-    if (in) text.assign(std::istreambuf_iterator<char>(in), {});
-    if (!in.is_open() || in.bad()) {
-        warning = path + ": cannot read the file";
+    if (const std::string why = ReadTextFile(path, kConfigFileLimit, text); !why.empty()) {
+        warning = path + ": cannot read the file: " + why;
         return false;
     }
-    toml::table table;
-    try {
-        table = toml::parse(text, path);
-    } catch (const toml::parse_error& e) {
-        warning = At(path, e.source()) + std::string(e.description());
-        return false;
-    }
+    const std::optional<toml::table> parsed = ParseToml(text, path, warning);
+    if (!parsed) return false;
+    const toml::table& table = *parsed;
     HostOptions read = settings;
     // The table keeps its keys sorted; the settings are judged in the order the file gives them, so
     // that of several mistakes the first one in the file is named.
@@ -107,7 +102,8 @@ bool ReadHostConfig(const std::string& path, HostOptions& settings, std::string&
             if (!ReadCount(path, text, node, key.str(), 0, 1000, fps, warning)) return false;
             read.Fps = fps;
         } else if (key == "threads") {
-            if (!ReadCount(path, text, node, key.str(), 1, 1024, read.Threads, warning)) return false;
+            if (!ReadCount(path, text, node, key.str(), 1, MostThreads(), read.Threads, warning))
+                return false;
         } else if (key == "fullscreen") {
             const std::optional<bool> on = node.value_exact<bool>();
             if (!on) {

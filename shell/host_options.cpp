@@ -7,6 +7,7 @@
 
 #include "cp/command_line.h"
 #include "cp/readable_file.h"
+#include "cp/usable_cpus.h"
 
 namespace orb {
 
@@ -62,12 +63,12 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
         ->type_name("N")
         ->check(InRange(0, 1000));
     app->add_option("--threads", o.Threads,
-                    "Draw each frame on N threads, N from 1 to 1024 (default 1:\n"
-                    "the demo as it is, one thread; the pictures are the same on\n"
-                    "any number)")
+                    "Draw each frame on N threads, N from " + ThreadRangeText() +
+                        "\n(default 1: the demo as it is, one thread; the pictures are the\n"
+                        "same on any number)")
         ->option_text("N")
         ->type_name("N")
-        ->check(InRange(1, 1024, "a thread count"));
+        ->check(InRange(1, MostThreads(), "a thread count"));
     app->add_flag_callback(
         "--no-skip", [&o] { o.Skip = false; },
         "Draw every step of the walk instead of skipping the stretches that\n"
@@ -187,6 +188,9 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
         return o;
     } catch (const CLI::CallForVersion&) {
         o.Version = true;
+        return o;
+    } catch (const ShellCompletionRequest& request) {
+        o.ShellCompletion = request.Script;
         return o;
     } catch (const CLI::ParseError& e) {
         // CLI11's messages name the option or argument concerned; kept to one line.

@@ -13,8 +13,9 @@
 namespace orb {
 
 struct HostOptions {
-    bool Help = false;     // --help: print HostUsage() and exit 0
-    bool Version = false;  // --version: print HostVersionLine() and exit 0
+    bool Help = false;            // --help: print HostUsage() and exit 0
+    bool Version = false;         // --version: print HostVersionLine() and exit 0
+    std::string ShellCompletion;  // --shell-completion SHELL: print this script and exit 0
     bool Fullscreen = false;
     int Scale = 0;           // window size in multiples of 640 x 480; 0: the largest that fits the screen
     std::optional<int> Fps;  // refreshes per second; default 30 in a window, unpaced headless

@@ -76,11 +76,9 @@ std::string OpenContent(HostOptions& options, authoring::OpenedWorld& opened,
 }
 
 // Where the camera starts: --pos and --direction, else the built world's camera, else the demo's.
-std::optional<DemoProgram::StartCamera> StartCameraOf(const HostOptions& options,
-                                                      const authoring::OpenedWorld& opened) {
+std::optional<StartCamera> StartCameraOf(const HostOptions& options, const authoring::OpenedWorld& opened) {
     if (!options.Position && !options.Direction && !opened.HasCamera) return std::nullopt;
-    const authoring::StartCamera base = opened.HasCamera ? opened.Camera : authoring::StartCamera{};
-    DemoProgram::StartCamera camera{base.X, base.Y, base.Z, base.XAng, base.YAng};
+    StartCamera camera = opened.HasCamera ? opened.Camera : kStartCamera;
     if (options.Position) {
         camera.X = (*options.Position)[0];
         camera.Y = (*options.Position)[1];
@@ -113,6 +111,10 @@ int OrbMain(int argc, const char* const* argv) {
     }
     if (options->Version) {
         std::cout << HostVersionLine() << "\n";
+        return 0;
+    }
+    if (!options->ShellCompletion.empty()) {
+        std::cout << options->ShellCompletion;
         return 0;
     }
     // Said when the demo is to run, not in the answer to --help or --version.
@@ -211,7 +213,12 @@ int OrbMain(int argc, const char* const* argv) {
     if (!options->RecordKeys.empty()) watch.Recorder = &recorder;
     // The DOS run-time's part: the program's static objects around its entry point.
     auto program = std::make_unique<DemoProgram>();
-    program->DrawOnThreads(options->Threads);
+    try {
+        program->DrawOnThreads(options->Threads);
+    } catch (const ThreadStartError& e) {
+        std::cerr << "orb: --threads: " << e.what() << "\n";
+        return 1;
+    }
     program->SkipEmptySteps(options->Skip);
     if (const auto camera = StartCameraOf(*options, opened)) program->StartAt(*camera);
     if (worldMissing) {

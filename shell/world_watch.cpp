@@ -196,7 +196,7 @@ void WorldWatch::Rebuild() {
     if (std::string watchError; !WatchFolders(watchError)) std::cerr << "orb: " << watchError << "\n";
     const std::string key = authoring::ContentKey(content, error);
     if (key.empty()) return Publish({"", error, seconds()});
-    authoring::StartCamera camera;
+    StartCamera camera = kStartCamera;
     const std::string world = Cache_.WorldPath(key);
     if (!Cache_.Find(key, camera)) {
         if (!(error = Cache_.Prepare()).empty()) return Publish({"", error, seconds()});

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "world/start_camera.h"
+
 namespace {
 
 // A camera of the walk: position in whole units and heading in degrees, counter-clockwise from +x.
@@ -40,7 +42,8 @@ constexpr int32_t kTurns[] = {0, 1, -3, 8, -17, 30, -45, 64, -90, 90, 5, -60};
 std::vector<BenchCamera> BenchPath() {
     std::vector<BenchCamera> path;
     // The demo's start view: on the citadel plaza, looking along +x turned about 10 degrees to +y.
-    path.push_back({1259, 1229, 340, 1048576, 186244, 0});
+    const orb::StartCamera& start = orb::kStartCamera;
+    path.push_back({start.X, start.Y, start.Z, start.XAng, start.YAng, 0});
     for (const Station& s : kWalk) {
         const double a = s.Degrees * 3.14159265358979323846 / 180.0;
         path.push_back({s.X, s.Y, s.Z, static_cast<int32_t>(std::lround(1048576.0 * std::cos(a))),

@@ -35,17 +35,19 @@
 #include <string>
 #include <vector>
 
+#include "authoring/demo/demo_world.h"
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
+#include "cp/coded_error.h"
 #include "cp/command_line.h"
-#include "cp/readable_file.h"
 #include "cp/installed_data.h"
+#include "cp/readable_file.h"
+#include "cp/usable_cpus.h"
 #include "render/render_frame.h"
+#include "render/skip_bounds.h"
 #include "render/threaded_renderer.h"
-#include "render/walk/skip_bounds.h"
 #include "tools/bench_path.h"
 #include "tools/loader_messages.h"
-#include "authoring/demo/demo_world.h"
 
 namespace {
 
@@ -57,6 +59,11 @@ bool NoSkip = false;                     // --no-skip: frames drawn without the 
 std::optional<SkipBounds> Bounds;        // the skip bounds of World, built when it is loaded
 int Threads = DefaultThreads();  // --threads N: the most threads the summary draws frames on
 const std::vector<BenchCamera> Path = BenchPath();
+
+// The skip bounds the frames are drawn with: null with --no-skip.
+const SkipBounds* FrameBounds() {
+    return Bounds ? &*Bounds : nullptr;
+}
 
 void SetUpView(int view) {
     const ViewMode& v = ViewModeTable[view];
@@ -105,9 +112,9 @@ void SetFrameCounters(benchmark::State& state) {
 void BM_Frame(benchmark::State& state) {
     SetUpView(static_cast<int>(state.range(0)));
     SetUpCamera(Path[static_cast<size_t>(state.range(1))]);
-    RenderFrame(*World);  // warm-up
+    RenderFrame(*World, FrameBounds());  // warm-up
     for (auto _ : state) {
-        RenderFrame(*World);
+        RenderFrame(*World, FrameBounds());
         benchmark::ClobberMemory();
     }
     SetFrameCounters(state);
@@ -145,15 +152,11 @@ void BM_UpdateRays(benchmark::State& state) {
 
 void ReloadWorld() {
     const LoaderMessages quiet(false);  // loads in the benchmarks would flood the report
-    MainRenderContext.Skip = nullptr;
     Bounds.reset();
     World.reset();
     World.emplace();
     World->Load(WorldFile.c_str());
-    if (!NoSkip) {
-        Bounds.emplace(*World);
-        MainRenderContext.Skip = &*Bounds;
-    }
+    if (!NoSkip) Bounds.emplace(*World);
 }
 
 void BM_LoadWorld(benchmark::State& state) {
@@ -317,7 +320,7 @@ std::string Summary(int threads) {
     std::vector<std::unique_ptr<ThreadedRenderer>> renderers;
     for (int t : counts) {
         renderers.push_back(std::make_unique<ThreadedRenderer>(t));
-        renderers.back()->UseSkipBounds(MainRenderContext.Skip);
+        renderers.back()->UseSkipBounds(FrameBounds());
     }
     std::string lines;
     for (int view = 0; view < kViewModeCount; ++view) {
@@ -416,9 +419,10 @@ int main(int argc, char** argv) {
         ->check(orb::InRange(0, kViewModeCount - 1, "a view number"));
     app.add_option("--threads", Threads,
                    "Draw the summary's frames on 1, 2, 4, 8, ... up to N threads\n"
-                   "(N from 1 to 1024; default: the machine's threads, at most 8)")
+                   "(N from " +
+                       orb::ThreadRangeText() + ";\ndefault: the machine's threads, at most 8)")
         ->type_name("N")
-        ->check(orb::InRange(1, 1024, "a thread count"));
+        ->check(orb::InRange(1, orb::MostThreads(), "a thread count"));
     app.add_flag("--no-skip", NoSkip, "Draw every walk step: no skip bounds (for comparisons)");
     app.add_flag("--summary-only", summaryOnly, "Print the summary lines only, without the benchmark cases");
     app.add_flag("--time-one-load", timeOneLoad,
@@ -444,8 +448,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&benchArgc, args.data());
     if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return orb::kExitUsage;
     if (const std::string why = orb::WhyUnreadable(WorldFile); !why.empty()) {
-        std::fprintf(stderr, "orb-bench: %s: cannot open the world file: %s\n", WorldFile.c_str(), why.c_str());
-        return orb::kExitFailure;
+        return orb::Fail("orb-bench", WorldFile + ": cannot open the world file: " + why);
     }
     try {
         if (timeOneLoad) return TimeOneLoad();
@@ -457,15 +460,8 @@ int main(int argc, char** argv) {
         }
         // With JSON on standard output the summary goes to standard error, so both stay readable.
         std::fputs(summary.c_str(), json ? stderr : stdout);
-    } catch (const WorldError& e) {
-        std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), e.Message().c_str());
-        return 1;
-    } catch (const orb::DVectError& e) {
-        std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), e.Message().c_str());
-        return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "orb-bench: %s: %s\n", WorldFile.c_str(), e.what());
-        return 1;
+        return orb::Fail("orb-bench", WorldFile + ": " + orb::ErrorMessage(e));
     }
     benchmark::Shutdown();
     return 0;

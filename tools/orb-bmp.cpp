@@ -21,8 +21,7 @@ namespace {
 
 // Reports a BMP failure on `file` and gives the exit status.
 int Failed(const BMP& bmp, const std::string& file) {
-    std::cerr << "orb-bmp: " << file << ": " << bmp.BMPErrorName() << '\n';
-    return orb::kExitFailure;
+    return orb::Fail("orb-bmp", file + ": " + bmp.BMPErrorName());
 }
 
 // Writes OUT and names it on standard output, as every program names the file it wrote.
@@ -80,8 +79,7 @@ int main(int argc, char** argv) {
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
 
     if (const std::string why = orb::WhyUnreadable(in); !why.empty()) {
-        std::cerr << "orb-bmp: " << in << ": cannot open the BMP file: " << why << '\n';
-        return orb::kExitFailure;
+        return orb::Fail("orb-bmp", in + ": cannot open the BMP file: " + why);
     }
     BMP bmp;
     if (*info || *pixels) {

@@ -5,7 +5,7 @@
 //   orb-mkworld --grid G [-o FILE]           the test grid of period G (1, 2, 4, ... 128), both orientations
 //   orb-mkworld SCENE [-o FILE]              a scene file, a .vox model or a height image, told
 //                                            apart by their first bytes (authoring/scene/content_table.h)
-//   orb-mkworld --heightmap H [--colormap C] [--height-scale S] [-o FILE]
+//   orb-mkworld --heightmap FILE [--colormap FILE] [--height-scale S] [-o FILE]
 //   orb-mkworld --vox MODEL.vox [--scale S] [-o FILE]
 //   any of these with --prefix W or --prefix Z,H,R: length prefixes of the deepest levels
 //
@@ -28,8 +28,8 @@
 #include "authoring/demo/demo_world.h"
 #include "authoring/scene/content_table.h"
 #include "authoring/scene/scene_compiler.h"
+#include "cp/coded_error.h"
 #include "cp/command_line.h"
-#include "cp/dynvect/dvect_error.h"
 #include "cp/installed_data.h"
 #include "world/r3d.h"
 
@@ -88,8 +88,7 @@ CLI::Validator GridPeriod() {
 }
 
 int Fail(const std::string& text) {
-    std::fprintf(stderr, "orb-mkworld: %s\n", text.c_str());
-    return orb::kExitFailure;
+    return orb::Fail("orb-mkworld", text);
 }
 
 int Usage(const char* text) {
@@ -159,7 +158,7 @@ int main(int argc, char** argv) {
         "height image or a voxel model. --prefix goes with any of them.",
         "orb-mkworld"};
     orb::SetUpCommandLine(app, {"[-o FILE] [--textures DIR]", "--grid G [-o FILE]", "SCENE [-o FILE]",
-                                "--heightmap H [--colormap C] [--height-scale S] [-o FILE]",
+                                "--heightmap FILE [--colormap FILE] [--height-scale S]",
                                 "--vox MODEL.vox [--scale S] [-o FILE]"});
     app.add_option("-o,--output", output, "The file to write (default SWORLD1.DAT)")
         ->type_name("FILE")
@@ -195,7 +194,7 @@ int main(int argc, char** argv) {
                model ? "Build a world of this MagicaVoxel model, at the world's centre"
                      : "Build a terrain from this height image (8- or 16-bit grey,\nPNG or BMP), centred on "
                        "the world")
-            ->type_name(model ? "MODEL.vox" : "H")
+            ->type_name(model ? "MODEL.vox" : "FILE")
             ->check(orb::NotEmpty("a file name"));
     }
     app.add_option("--colormap", options.ColourFile,
@@ -284,15 +283,9 @@ int main(int argc, char** argv) {
         const auto bytes = std::filesystem::file_size(output, ec);
         std::printf("orb-mkworld: wrote %s (%s, %llu bytes) in %.2f s\n", output.c_str(), summary.c_str(),
                     static_cast<unsigned long long>(ec ? 0 : bytes), seconds);
-    } catch (const WorldError& e) {
-        progress.Done();
-        return Fail(output + ": " + e.Message());
-    } catch (const orb::DVectError& e) {
-        progress.Done();
-        return Fail(output + ": " + e.Message());
     } catch (const std::exception& e) {
         progress.Done();
-        return Fail(output + ": " + e.what());
+        return Fail(output + ": " + orb::ErrorMessage(e));
     }
     return 0;
 }

@@ -12,9 +12,10 @@
 #include "camera/view_mode_table.h"
 #include "cp/assert.h"
 #include "cp/command_line.h"
+#include "cp/usable_cpus.h"
 #include "render/render_frame.h"
+#include "render/skip_bounds.h"
 #include "render/threaded_renderer.h"
-#include "render/walk/skip_bounds.h"
 
 namespace {
 
@@ -88,21 +89,25 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
                options.Z = c[2];
                options.PositionGiven = true;
            },
-           "Camera position in whole units, each -4194304..4194303\n(default 1259,1229,340)")
+           "Camera position in whole units, each -4194304..4194303\n(default " +
+               std::to_string(orb::kStartCamera.X) + "," + std::to_string(orb::kStartCamera.Y) + "," +
+               std::to_string(orb::kStartCamera.Z) + ")")
         ->type_name("X,Y,Z");
     // --direction was --dir, which orb uses for the demo's folder: the old name stays, out of the help.
     for (const char* name : {"--direction", "--dir"}) {
-        CLI::Option* direction = app.add_option_function<std::string>(
-                                        name,
-                                        [&options, name](const std::string& v) {
-                                            int32_t d[2];
-                                            orb::ParseCameraDirection(name, v, d);
-                                            options.XAng = d[0];
-                                            options.YAng = d[1];
-                                            options.DirectionGiven = true;
-                                        },
-                                        "Direction of sight (default 1048576,186244)")
-                                     ->type_name("XANG,YANG");
+        CLI::Option* direction =
+            app.add_option_function<std::string>(
+                   name,
+                   [&options, name](const std::string& v) {
+                       int32_t d[2];
+                       orb::ParseCameraDirection(name, v, d);
+                       options.XAng = d[0];
+                       options.YAng = d[1];
+                       options.DirectionGiven = true;
+                   },
+                   "Direction of sight (default " + std::to_string(orb::kStartCamera.XAng) + "," +
+                       std::to_string(orb::kStartCamera.YAng) + ")")
+                ->type_name("XANG,YANG");
         if (std::string(name) == "--dir") direction->group("");
     }
     app.add_option_function<std::vector<std::string>>(
@@ -141,9 +146,10 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
     app.add_option_function<std::string>(
            "--threads",
            [&options](const std::string& v) {
-               options.Threads = NumberIn("--threads", v, 1, 1024, "a thread count");
+               options.Threads = NumberIn("--threads", v, 1, orb::MostThreads(), "a thread count");
            },
-           "Draw the frame on N threads (default: the machine's, at most 8)")
+           "Draw the frame on N threads, N from " + orb::ThreadRangeText() +
+               "\n(default: the machine's, at most 8)")
         ->type_name("N");
     app.add_flag_callback(
         "--no-skip", [&options] { options.Skip = false; },

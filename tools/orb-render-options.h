@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "world/start_camera.h"
+
 namespace CLI {
 class App;
 }
@@ -23,8 +25,8 @@ struct RenderOptions {
     int32_t View = 0;  // row of ViewModeTable
     // The camera: Place(X, Y, Z, 4) in whole units, then SetDirection(XAng, YAng, 0), then each Turn in
     // order. The defaults are the demo's start camera.
-    int32_t X = 1259, Y = 1229, Z = 340;
-    int32_t XAng = 1048576, YAng = 186244;
+    int32_t X = orb::kStartCamera.X, Y = orb::kStartCamera.Y, Z = orb::kStartCamera.Z;
+    int32_t XAng = orb::kStartCamera.XAng, YAng = orb::kStartCamera.YAng;
     std::vector<int32_t> Turns;
     bool PositionGiven = false,
          DirectionGiven = false;  // --pos, --direction: they win over a built world's camera

@@ -8,12 +8,11 @@
 //
 // --world takes any content of authoring/scene/content_table.h: what is not a world file is built
 // into the cache of built worlds (authoring/scene/world_cache.h) first, and its camera is the default.
-// Defaults: SWORLD1.DAT, view 0, the demo's start camera (Place(1259, 1229, 340, 4), then
-// SetDirection(1048576, 186244, 0)), fill 0, the machine's threads (at most 8), the walk's empty
-// stretches skipped, frame.png. The file written is named on standard output,
-// so a run without -o never leaves a frame.png unannounced; that line is all standard output gets
-// (the world loader's own lines go to standard error with --verbose, else nowhere). A failure prints
-// one line on standard error and exits 1; a bad command line exits 2.
+// Defaults: SWORLD1.DAT, view 0, the demo's start camera (world/start_camera.h), fill 0, the
+// machine's threads (at most 8), the walk's empty stretches skipped, frame.png. The file written is
+// named on standard output, so a run without -o never leaves a frame.png unannounced; that line is all
+// standard output gets (the world loader's own lines go to standard error with --verbose, else nowhere). A
+// failure prints one line on standard error and exits 1; a bad command line exits 2.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -21,22 +20,17 @@
 
 #include "authoring/scene/world_cache.h"
 #include "camera/orb.h"
+#include "cp/coded_error.h"
 #include "cp/command_line.h"
-#include "cp/dynvect/dvect.h"
+#include "render/threaded_renderer.h"
 #include "tools/loader_messages.h"
 #include "tools/orb-render-options.h"
 #include "tools/orb-render-png.h"
-#include "world/world_error.h"
 
 namespace {
 
 alignas(64) uint8_t FrameBuffer[640 * 480];
 uint8_t CropBuffer[640 * 480];
-
-int Fail(const std::string& file, const std::string& what) {
-    std::fprintf(stderr, "orb-render: %s: %s\n", file.c_str(), what.c_str());
-    return orb::kExitFailure;
-}
 
 }  // namespace
 
@@ -61,8 +55,7 @@ int main(int argc, char** argv) {
         const std::string error =
             orb::authoring::OpenWorld(options.World, content, cache, opened, "the world file");
         if (!error.empty()) {
-            std::fprintf(stderr, "orb-render: %s\n", error.c_str());
-            return orb::kExitFailure;
+            return orb::Fail("orb-render", error);
         }
     }
     if (opened.HasCamera) {
@@ -84,18 +77,16 @@ int main(int argc, char** argv) {
             orb->Load(opened.WorldFile.c_str());
         }
         RenderOptionsFrame(*orb, options, FrameBuffer, width, height);
-    } catch (const WorldError& e) {
-        return Fail(options.World, e.Message());
-    } catch (const orb::DVectError& e) {
-        return Fail(options.World, e.Message());
+    } catch (const ThreadStartError& e) {
+        return orb::Fail("orb-render", std::string("--threads: ") + e.what());
     } catch (const std::exception& e) {
-        return Fail(options.World, e.what());
+        return orb::Fail("orb-render", options.World + ": " + orb::ErrorMessage(e));
     }
     int32_t cropWidth = 0, cropHeight = 0;
     CropFrame(options, FrameBuffer, width, height, CropBuffer, cropWidth, cropHeight);
     std::string error;
     if (!WriteIndexedPng(options.Output, CropBuffer, cropWidth, cropHeight, DemoPalette(), error)) {
-        return Fail(options.Output, error);
+        return orb::Fail("orb-render", options.Output + ": " + error);
     }
     std::printf("orb-render: wrote %s (%d x %d, view %d)\n", options.Output.c_str(), cropWidth, cropHeight,
                 options.View);

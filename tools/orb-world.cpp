@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "authoring/compile/world_invariants.h"
+#include "cp/coded_error.h"
 #include "cp/command_line.h"
 #include "cp/dynvect/dvect_error.h"
 #include "cp/readable_file.h"
@@ -26,11 +27,6 @@
 #include "world/r3d.h"
 
 namespace {
-
-int Fail(const std::string& text) {
-    std::fprintf(stderr, "orb-world: %s\n", text.c_str());
-    return orb::kExitFailure;
-}
 
 // Distinct elements reachable per level, walking the rows by the world's own conventions. Rows and
 // list pairs that many slots and clusters share are walked once.
@@ -170,7 +166,7 @@ int main(int argc, char** argv) {
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
 
     if (const std::string why = orb::WhyUnreadable(file); !why.empty()) {
-        return Fail(file + ": cannot open the world file: " + why);
+        return orb::Fail("orb-world", file + ": cannot open the world file: " + why);
     }
     try {
         r3D world;
@@ -191,12 +187,8 @@ int main(int argc, char** argv) {
                         defects.empty() ? "every invariant holds" : "DEFECTS FOUND");
             return defects.empty() ? 0 : orb::kExitFailure;
         }
-    } catch (const WorldError& e) {
-        return Fail(file + ": " + e.Message());
-    } catch (const orb::DVectError& e) {
-        return Fail(file + ": " + e.Message());
     } catch (const std::exception& e) {
-        return Fail(file + ": " + e.what());
+        return orb::Fail("orb-world", file + ": " + orb::ErrorMessage(e));
     }
     return 0;
 }

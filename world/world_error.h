@@ -10,9 +10,9 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
-#include <memory>
 #include <string>
+
+#include "cp/coded_error.h"
 
 enum WorldErrorCode : uint32_t {
     WorldError_None = 0,
@@ -34,21 +34,10 @@ enum WorldErrorCode : uint32_t {
 // The text of a WorldError code; "Unknown Error" for any code outside the table.
 const char* WorldErrorName(uint32_t code);
 
-// The exception of the world model: one unsigned code, and an optional detail text. what() is
-// WorldErrorName(Code) whatever the detail; Detail() is "" when there is none. Copying never throws
-// (the detail is shared between copies).
-class WorldError : public std::exception {
+// The exception of the world model: one unsigned code, named by WorldErrorName, and an optional
+// detail text (cp/coded_error.h).
+class WorldError : public orb::CodedError {
   public:
-    explicit WorldError(uint32_t code) : Code(code) {}
-    WorldError(uint32_t code, std::string detail)
-        : Code(code), DetailText(std::make_shared<const std::string>(std::move(detail))) {}
-    const char* what() const noexcept override { return WorldErrorName(Code); }
-    const char* Detail() const noexcept { return DetailText ? DetailText->c_str() : ""; }
-    // The text for a user: the code's name, then ": " and the detail when there is one.
-    std::string Message() const { return DetailText ? std::string(what()) + ": " + *DetailText : what(); }
-
-    uint32_t Code;
-
-  private:
-    std::shared_ptr<const std::string> DetailText;
+    explicit WorldError(uint32_t code) noexcept : CodedError(WorldErrorName, code) {}
+    WorldError(uint32_t code, std::string detail) : CodedError(WorldErrorName, code, std::move(detail)) {}
 };

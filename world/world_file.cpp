@@ -23,18 +23,14 @@
 
 #include "cp/atomic_file.h"
 #include "cp/program_files.h"
+#include "cp/readable_file.h"
+#include "cp/unaligned.h"
 #include "cp/usable_cpus.h"
 #include "world/r3d.h"
 
 static_assert(std::endian::native == std::endian::little, "world files are read and written as stored");
 
 namespace {
-
-uint32_t LoadU32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // Empties every slot that lies above scale maxScale (0..10) in both orientations, and the slot past
 // the last scale: the world does not store those rows, so nothing has checked what a file put there,
@@ -79,7 +75,9 @@ class ReadAgain {
 void r3D::Load(const char* name) {
     // The name is a program file name: the emulated PC that runs the demo may present it elsewhere.
     const std::string path = orb::ProgramFilePath(name);
-    std::ifstream in(path, std::ios::binary);
+    // Only a regular file is opened: a FIFO or a device would block the open or never end.
+    std::ifstream in;
+    if (orb::WhyUnreadable(path).empty()) in.open(path, std::ios::binary);
     // The message comes before the result of opening is looked at.
     std::cout << "### Restoring 3D structure from: " << name << std::endl;
     if (!in.is_open()) throw WorldError(WorldError_CannotOpenFile);
@@ -95,15 +93,15 @@ void r3D::LoadFrom(std::istream& in, const orb::ParallelReads& file) {
     uint8_t header[sizeof(WorldFileHeader)];
     in.read(reinterpret_cast<char*>(header), sizeof header);
     if (in.gcount() != static_cast<std::streamsize>(sizeof header)) throw WorldError(WorldError_CannotRead);
-    const uint32_t magic = LoadU32(header + offsetof(WorldFileHeader, Magic));
+    const uint32_t magic = orb::LoadU32(header + offsetof(WorldFileHeader, Magic));
     if (magic != kWorldMagic) {
         char detail[64];
         std::snprintf(detail, sizeof detail, "world header: magic 0x%08X, not 0x%08X", magic, kWorldMagic);
         throw WorldError(WorldError_FileCorrupted, detail);
     }
-    SizeX = static_cast<int32_t>(LoadU32(header + offsetof(WorldFileHeader, SizeX)));
-    SizeY = static_cast<int32_t>(LoadU32(header + offsetof(WorldFileHeader, SizeY)));
-    MaxScale = static_cast<int32_t>(LoadU32(header + offsetof(WorldFileHeader, MaxScale)));
+    SizeX = static_cast<int32_t>(orb::LoadU32(header + offsetof(WorldFileHeader, SizeX)));
+    SizeY = static_cast<int32_t>(orb::LoadU32(header + offsetof(WorldFileHeader, SizeY)));
+    MaxScale = static_cast<int32_t>(orb::LoadU32(header + offsetof(WorldFileHeader, MaxScale)));
     if (SizeX != kWorldSize || SizeX != SizeY) throw WorldError(WorldError_BaseArraySize);
 
     // The renderer walks the tables without a single check: a file whose tables cannot be read, or

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "world/r3d.h"
+#include "world/start_camera.h"
 
 namespace orb::demo {
 
@@ -611,7 +612,7 @@ void PaintCitadel(Designer& d) {
 
 // The line of sight's y at x.
 int32_t SightY(int32_t x) {
-    return 1229 + (x - 1259) * 186244 / 1048576;
+    return kStartCamera.Y + (x - kStartCamera.X) * kStartCamera.YAng / kStartCamera.XAng;
 }
 
 void PaintEastWay(Designer& d) {

@@ -33,13 +33,6 @@ class r3D;
 
 namespace orb::demo {
 
-// The start view the demo shell sets: camera cell and height, direction (xAng, yAng).
-inline constexpr int32_t kDemoStartX = 1259;
-inline constexpr int32_t kDemoStartY = 1229;
-inline constexpr int32_t kDemoStartZ = 340;
-inline constexpr int32_t kDemoStartXAng = 1048576;
-inline constexpr int32_t kDemoStartYAng = 186244;
-
 // The textures of the demo world (file base names in assets/textures/), in texture-index order.
 const std::vector<std::string>& DemoTextureNames();
 // Its block types; span Block values index this table.

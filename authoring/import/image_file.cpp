@@ -9,6 +9,7 @@
 
 #include "authoring/import/colour_cube.h"
 #include "bmp/bmp.h"
+#include "cp/readable_file.h"
 
 namespace orb::authoring {
 
@@ -83,8 +84,9 @@ bool ReadPngRows(PngReader& reader, png_bytep* rows) {
 
 std::string ReadPng(const std::string& path, Picture& picture) {
     PngReader reader;
-    reader.File = std::fopen(path.c_str(), "rb");
-    if (reader.File == nullptr) return path + ": cannot open the file";
+    std::string why;
+    reader.File = OpenRegularStream(path, why);
+    if (reader.File == nullptr) return path + ": cannot open the file: " + why;
     reader.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, PngError, PngWarning);
     if (reader.Png == nullptr) return path + ": out of memory";
     reader.Info = png_create_info_struct(reader.Png);
@@ -167,8 +169,9 @@ std::string ReadBmpPicture(const std::string& path, Picture& picture) {
 
 std::string ReadPicture(const std::string& path, Picture& picture) {
     picture = Picture{};
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return path + ": cannot open the file";
+    std::string why;
+    std::FILE* f = OpenRegularStream(path, why);
+    if (f == nullptr) return path + ": cannot open the file: " + why;
     unsigned char head[8] = {};
     const size_t got = std::fread(head, 1, sizeof head, f);
     std::fclose(f);

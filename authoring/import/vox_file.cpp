@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 
+#include "cp/readable_file.h"
+
 namespace orb::authoring {
 
 namespace {
@@ -394,8 +396,9 @@ std::string ParseVox(const uint8_t* data, size_t size, VoxFile& file) {
 }
 
 std::string ReadVoxFile(const std::string& path, VoxFile& file) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return path + ": cannot open the file";
+    std::string why;
+    std::FILE* f = OpenRegularStream(path, why);
+    if (f == nullptr) return path + ": cannot open the file: " + why;
     std::vector<uint8_t> bytes;
     uint8_t buffer[65536];
     size_t got = 0;

@@ -370,13 +370,13 @@ std::vector<std::string> SceneFiles(const Scene& scene) {
 }
 
 StartCamera SceneCamera(const Scene& scene) {
-    if (!scene.HasCamera) return StartCamera{};
+    if (!scene.HasCamera) return kStartCamera;
     // The camera moves with the scene: by what lands the scene's start on the demo's start.
     const int32_t dx = scene.HasStart ? kStartX - scene.Start[0] : 0;
     const int32_t dy = scene.HasStart ? kStartY - scene.Start[1] : 0;
     const int32_t dz = scene.HasStart ? kStartZ - scene.Start[2] : 0;
-    return StartCamera{scene.CameraAt[0] + dx, scene.CameraAt[1] + dy, scene.CameraAt[2] + dz,
-                       scene.CameraDirection[0], scene.CameraDirection[1]};
+    return StartCamera{scene.CameraAt[0] + dx, scene.CameraAt[1] + dy,   scene.CameraAt[2] + dz,
+                       kStartCamera.Heading,   scene.CameraDirection[0], scene.CameraDirection[1]};
 }
 
 std::string CompileScene(r3D& world, const Scene& scene, SceneFigures& figures, const ScenePhase& phase,

@@ -10,23 +10,16 @@
 
 #include "authoring/compile/world_compiler.h"
 #include "authoring/scene/scene.h"
+#include "world/start_camera.h"
 
 class r3D;
 
 namespace orb::authoring {
 
-// The demo's fixed start point, where a scene's start lands.
-inline constexpr int32_t kStartX = 1259;
-inline constexpr int32_t kStartY = 1229;
-inline constexpr int32_t kStartZ = 340;
-
-// Where a camera starts: a position in whole world units and a direction of sight (x, y components,
-// full length 0x100000). The default is the demo's start camera.
-struct StartCamera {
-    int32_t X = kStartX, Y = kStartY, Z = kStartZ;
-    int32_t XAng = 1048576, YAng = 186244;
-    bool operator==(const StartCamera&) const = default;
-};
+// The demo's fixed start point (world/start_camera.h), where a scene's start lands.
+inline constexpr int32_t kStartX = kStartCamera.X;
+inline constexpr int32_t kStartY = kStartCamera.Y;
+inline constexpr int32_t kStartZ = kStartCamera.Z;
 
 // A file name of the scene as the compiler opens it: relative names start in the scene's folder.
 std::string ScenePath(const Scene& scene, const std::string& file);

@@ -9,7 +9,8 @@
 #include <set>
 #include <sstream>
 
-#include <toml++/toml.h>
+#include "cp/readable_file.h"
+#include "cp/toml_document.h"
 
 namespace orb::authoring {
 
@@ -356,127 +357,29 @@ void ParseRoot(const toml::table& root, Scene& scene) {
     }
 }
 
-// toml++ 3.3 reaches __builtin_unreachable (undefined behaviour) when it asks whether one of these
-// code points is whitespace, which it does for the characters it scans outside comments (and for
-// some inside strings), so they are accepted in comments alone; strings take them as \uXXXX escapes.
-bool MisreadCodePoint(uint32_t c) {
-    return (c >= 0xA1 && c <= 0x499) || (c >= 0x2C5E && c <= 0x3057 && c != 0x3000) ||
-           (c >= 0xFB26 && c <= 0xFEFE);
-}
-
-// Finds the first such code point outside a comment; true with its line and column. A '#' starts a
-// comment only outside strings. Every quote opens a string here, also one that the parser takes as
-// part of a bare word: that word is no value, so the parser stops at its end, and until then the
-// code points are refused inside the supposed string as well. Malformed UTF-8 is left to the parser.
-bool FindMisreadCodePoint(std::string_view text, uint32_t& codePoint, int& line, int& column) {
-    enum { Plain, Comment, Basic, Literal, MultiBasic, MultiLiteral } state = Plain;
-    line = 1;
-    column = 1;
-    for (size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<uint8_t>(text[i]);
-        // One code point and its length in bytes.
-        uint32_t c = byte;
-        size_t n = 1;
-        if (byte >= 0xC0 && byte < 0xE0 && i + 1 < text.size()) {
-            c = (byte & 0x1Fu) << 6 | (static_cast<uint8_t>(text[i + 1]) & 0x3Fu), n = 2;
-        } else if (byte >= 0xE0 && byte < 0xF0 && i + 2 < text.size()) {
-            c = (byte & 0x0Fu) << 12 | (static_cast<uint8_t>(text[i + 1]) & 0x3Fu) << 6 |
-                (static_cast<uint8_t>(text[i + 2]) & 0x3Fu),
-            n = 3;
-        }
-        if (state != Comment && MisreadCodePoint(c)) {
-            codePoint = c;
-            return true;
-        }
-        const std::string_view rest = text.substr(i);
-        size_t step = n;
-        // The character after a backslash is still tested (the parser looks at it), unless it is an
-        // ASCII one, which is skipped so that an escaped quote does not end the string here.
-        const bool escapesAscii =
-            i + 1 < text.size() && text[i + 1] != '\n' && static_cast<uint8_t>(text[i + 1]) < 0x80;
-        switch (state) {
-            case Plain:
-                if (c == '#') {
-                    state = Comment;
-                } else if (rest.starts_with("\"\"\"")) {
-                    state = MultiBasic, step = 3;
-                } else if (rest.starts_with("'''")) {
-                    state = MultiLiteral, step = 3;
-                } else if (c == '"') {
-                    state = Basic;
-                } else if (c == '\'') {
-                    state = Literal;
-                }
-                break;
-            case Comment:
-                if (c == '\n') state = Plain;
-                break;
-            case Basic:
-                if (c == '\\' && escapesAscii)
-                    step = 2;  // an escaped quote or backslash cannot end the string
-                if (c == '"' || c == '\n') state = Plain;
-                break;
-            case Literal:
-                if (c == '\'' || c == '\n') state = Plain;
-                break;
-            case MultiBasic:
-                if (c == '\\' && escapesAscii)
-                    step = 2;  // an escaped quote or backslash cannot end the string
-                if (rest.starts_with("\"\"\"")) state = Plain, step = 3;
-                break;
-            case MultiLiteral:
-                if (rest.starts_with("'''")) state = Plain, step = 3;
-                break;
-        }
-        for (size_t k = 0; k < step && i < text.size(); ++k, ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else if ((static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) {
-                ++column;
-            }
-        }
-    }
-    return false;
-}
-
-std::string Place(const std::string& sourceName, const toml::source_position& at) {
-    return sourceName + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": ";
-}
-
 }  // namespace
 
 std::string ParseScene(std::string_view text, const std::string& sourceName, Scene& scene) {
     const std::string folder = scene.Folder;
     scene = Scene{};
     scene.Folder = folder;
-    uint32_t codePoint = 0;
-    int line = 0, column = 0;
-    if (FindMisreadCodePoint(text, codePoint, line, column)) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "U+%04X", codePoint);
-        return sourceName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": the character " +
-               hex + " is accepted in comments only (in a string, write it as \\u" + (hex + 2) + ")";
-    }
+    std::string error;
+    const std::optional<toml::table> root = ParseToml(text, sourceName, error);
+    if (!root) return error;
     try {
-        const toml::table root = toml::parse(text, sourceName);
-        ParseRoot(root, scene);
-    } catch (const toml::parse_error& e) {
-        return Place(sourceName, e.source().begin) + std::string(e.description());
+        ParseRoot(*root, scene);
     } catch (const SceneError& e) {
-        return Place(sourceName, e.At) + e.Text;
+        return TomlPlace(sourceName, e.At) + e.Text;
     }
     return "";
 }
 
 std::string ReadSceneFile(const std::string& path, Scene& scene) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": cannot open the file";
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return path + ": cannot read the file";
+    std::string text;
+    if (const std::string why = ReadTextFile(path, kSceneFileLimit, text); !why.empty())
+        return path + ": cannot open the file: " + why;
     scene.Folder = std::filesystem::path(path).parent_path().string();
-    return ParseScene(text.str(), path, scene);
+    return ParseScene(text, path, scene);
 }
 
 }  // namespace orb::authoring

@@ -63,7 +63,12 @@ namespace orb::authoring {
 // scene.Folder as it is. Returns "" or the message.
 std::string ParseScene(std::string_view text, const std::string& sourceName, Scene& scene);
 
-// Reads and parses the file at `path`; Folder becomes the file's folder.
+// The largest scene file read (16 MiB): far beyond a written scene, and a bound on what a generated
+// one costs to parse and build.
+inline constexpr size_t kSceneFileLimit = size_t{16} << 20;
+
+// Reads and parses the file at `path` (a regular file of at most kSceneFileLimit bytes); Folder
+// becomes the file's folder.
 std::string ReadSceneFile(const std::string& path, Scene& scene);
 
 }  // namespace orb::authoring

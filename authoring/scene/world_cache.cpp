@@ -121,7 +121,7 @@ bool WorldCache::Find(const std::string& key, StartCamera& camera) const {
     if (!fs::is_regular_file(world, ec)) return false;
     std::ifstream in(CameraPath(world));
     std::string tag;
-    StartCamera c;
+    StartCamera c = kStartCamera;
     if (!std::getline(in, tag) || tag != kCameraTag || !(in >> c.X >> c.Y >> c.Z >> c.XAng >> c.YAng))
         return false;
     camera = c;

@@ -61,7 +61,7 @@ class WorldCache {
 struct OpenedWorld {
     std::string WorldFile;
     bool HasCamera = false;  // a built world's camera (a world file given as it is has none)
-    StartCamera Camera;
+    StartCamera Camera = kStartCamera;
     bool Built = false;  // built now (not found in the cache)
     OpenedContent Content;
 };

@@ -38,16 +38,8 @@ const char* DVectErrorName(uint32_t code) {
     return ErrorNameIn(ErrorNames, code);
 }
 
-const char* DVectError::what() const noexcept {
-    return DVectErrorName(Code);
-}
-
-std::string DVectError::Message() const {
-    return DetailText ? std::string(what()) + ": " + *DetailText : std::string(what());
-}
-
 DVectError DVectError::Within(const std::string& where, const char* separator) const {
-    return DVectError(Code, DetailText ? where + separator + *DetailText : where);
+    return DVectError(Code, HasDetail() ? where + separator + Detail() : where);
 }
 
 }  // namespace orb

@@ -9,9 +9,9 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
-#include <memory>
 #include <string>
+
+#include "cp/coded_error.h"
 
 namespace orb {
 
@@ -38,30 +38,18 @@ enum DVectErrorCode : uint32_t {
     DVE_Optim_Failed = 18,          // the optimiser's count check failed
 };
 
+// The text of an error code, "Unknown Error" for any code without one.
+const char* DVectErrorName(uint32_t code);
+
 // The exception of the vector store: one unsigned code, named by DVectErrorName, and an optional
-// detail text. what() is the code's text whatever the detail; Detail() is "" when there is none.
-// Copying never throws (the detail is shared between copies).
-class DVectError : public std::exception {
+// detail text (cp/coded_error.h).
+class DVectError : public CodedError {
   public:
-    explicit DVectError(uint32_t code) noexcept : Code(code) {}
-    DVectError(uint32_t code, std::string detail)
-        : Code(code), DetailText(std::make_shared<const std::string>(std::move(detail))) {}
-    // The code's text, as DVectErrorName gives it.
-    const char* what() const noexcept override;
-    const char* Detail() const noexcept { return DetailText ? DetailText->c_str() : ""; }
-    // The text for a user: the code's name, then ": " and the detail when there is one.
-    std::string Message() const;
+    explicit DVectError(uint32_t code) noexcept : CodedError(DVectErrorName, code) {}
+    DVectError(uint32_t code, std::string detail) : CodedError(DVectErrorName, code, std::move(detail)) {}
     // The same error with `where` and the separator put in front of its detail (or `where` as its
     // detail).
     DVectError Within(const std::string& where, const char* separator = ", ") const;
-
-    uint32_t Code;
-
-  private:
-    std::shared_ptr<const std::string> DetailText;
 };
-
-// The text of an error code, "Unknown Error" for any code without one.
-const char* DVectErrorName(uint32_t code);
 
 }  // namespace orb

@@ -12,7 +12,7 @@ namespace {
 template <size_t Index>
 void Entry() {
     constexpr ColumnRoutineId id = ColumnRoutineFromIndex(static_cast<uint32_t>(Index));
-    walk::ColumnEntry<id.Dom, id.SD, id.SN, id.SlopeClass>();
+    orb::render::walk::ColumnEntry<id.Dom, id.SD, id.SN, id.SlopeClass>();
 }
 
 template <size_t... I>

@@ -26,13 +26,13 @@
 #include "cp/assert.h"
 #include "cp/fixed_point.h"
 #include "render/render_list.h"
+#include "render/skip_bounds.h"
 #include "render/walk/flat_pass.h"
 #include "render/walk/scale_switch.h"
-#include "render/walk/skip_bounds.h"
 #include "render/walk/walk_world.h"
 #include "render/walk/wall_drawers.h"
 
-namespace walk {
+namespace orb::render::walk {
 
 template <int SD, int SN, int Class>
 class ColumnWalk {
@@ -428,4 +428,4 @@ void ColumnEntry() {
     ColumnWalk<SD, SN, Class == 3 ? 2 : Class>::Run();
 }
 
-}  // namespace walk
+}  // namespace orb::render::walk

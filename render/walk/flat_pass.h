@@ -21,7 +21,7 @@
 #include "render/walk/span_ops.h"
 #include "render/walk/walk_world.h"
 
-namespace walk {
+namespace orb::render::walk {
 
 // The number of cells of a portion of n cells that fit at this scale: as long as AccShort stays below
 // one unit (and CellTable has room). AccShort moves on to its value after the last cell that fits;
@@ -194,4 +194,4 @@ inline void AdvanceToCrossing() {
     }
 }
 
-}  // namespace walk
+}  // namespace orb::render::walk

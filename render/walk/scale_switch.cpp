@@ -2,7 +2,7 @@
 // The end of a column that cannot go on (no coarser scale stored, or open spans left at the border).
 #include "render/walk/scale_switch.h"
 
-namespace walk {
+namespace orb::render::walk {
 
 void FinishOpenSpans() {
     const int32_t pitch = ColumnContext().Pitch;
@@ -15,4 +15,4 @@ void FinishOpenSpans() {
     }
 }
 
-}  // namespace walk
+}  // namespace orb::render::walk

@@ -16,7 +16,7 @@
 #include "render/walk/walk_world.h"
 #include "render/walk/wall_drawers.h"
 
-namespace walk {
+namespace orb::render::walk {
 
 // Ends a column the walk cannot continue (no coarser scale stored, or a coarse cell on the world's
 // border whose wall left spans open): every open span is painted with palette index 0 and closed.
@@ -174,4 +174,4 @@ bool ScaleSwitch() {
     return ScaleFixup<SN>(rowStepped);
 }
 
-}  // namespace walk
+}  // namespace orb::render::walk

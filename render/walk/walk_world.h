@@ -13,7 +13,7 @@
 
 #include "world/world_views.h"
 
-namespace walk {
+namespace orb::render::walk {
 
 // HStarts[s]: one rising start value per cluster.
 inline StartValues Starts(int32_t s) {
@@ -87,4 +87,4 @@ inline int32_t ClusterForward(StartValues starts, int32_t v, int32_t k, uint32_t
     return k;
 }
 
-}  // namespace walk
+}  // namespace orb::render::walk

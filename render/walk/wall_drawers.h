@@ -19,7 +19,7 @@
 #include "render/walk/span_ops.h"
 #include "render/walk/walk_world.h"
 
-namespace walk {
+namespace orb::render::walk {
 
 template <TrackedHeight H>
 inline int64_t& BottomHeight(RenderSpan* s) {
@@ -315,4 +315,4 @@ inline bool RowWall(int32_t row, int32_t k) {
     return DrawWall<TrackedHeight::Long>(row, k);
 }
 
-}  // namespace walk
+}  // namespace orb::render::walk

@@ -18,6 +18,8 @@
 #include "world/r3d.h"
 
 using namespace orb::authoring;
+using orb::kStartCamera;
+using orb::StartCamera;
 using orb::authoring::test::ScratchDir;
 using orb::authoring::test::VoxBytes;
 
@@ -157,14 +159,14 @@ TEST(ContentTable, TheCacheKeepsTheWorldsUsedLastAndTheirCameras) {
     ASSERT_EQ(cache.Prepare(), "");
     const auto store = [&](const std::string& key, int32_t x) {
         std::ofstream(cache.WorldPath(key)) << "world";
-        EXPECT_EQ(cache.StoreCamera(key, StartCamera{x, 2, 3, 4, 5}), "");
+        EXPECT_EQ(cache.StoreCamera(key, StartCamera{x, 2, 3, 4, 5, 6}), "");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // distinct times of use
     };
     store("0000000000000001", 1);
     store("0000000000000002", 2);
-    StartCamera camera;
+    StartCamera camera = kStartCamera;
     ASSERT_TRUE(cache.Find("0000000000000001", camera));  // used again: now the newest
-    EXPECT_EQ(camera, (StartCamera{1, 2, 3, 4, 5}));
+    EXPECT_EQ(camera, (StartCamera{1, 2, 3, 4, 5, 6}));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     store("0000000000000003", 3);
     EXPECT_TRUE(cache.Find("0000000000000001", camera));
@@ -185,7 +187,7 @@ TEST(ContentTable, AWorldIsBuiltOnceAndFoundAgainWithItsCamera) {
     EXPECT_TRUE(first.Built);
     ASSERT_TRUE(first.HasCamera);
     // The camera moves with the scene: its start (0, 0, 0) lands on the demo's (1259, 1229, 340).
-    EXPECT_EQ(first.Camera, (StartCamera{1269, 1249, 370, 0, -1048576}));
+    EXPECT_EQ(first.Camera, (StartCamera{1269, 1249, 370, 4, 0, -1048576}));
     ASSERT_EQ(OpenWorld(scene, {}, cache, again), "");
     EXPECT_FALSE(again.Built);
     EXPECT_EQ(again.WorldFile, first.WorldFile);

@@ -289,7 +289,7 @@ TEST(VoxFile, ReadingAFileNamesIt) {
     test::ScratchDir dir;
     VoxFile file;
     const std::string missing = dir.File("missing.vox");
-    EXPECT_EQ(ReadVoxFile(missing, file), missing + ": cannot open the file");
+    EXPECT_EQ(ReadVoxFile(missing, file), missing + ": cannot open the file: No such file or directory");
     const std::string bad = dir.Write("bad.vox", std::vector<uint8_t>{'V', 'O', 'X', ' '});
     EXPECT_EQ(ReadVoxFile(bad, file), bad + ": truncated file: no version");
 }

@@ -110,7 +110,7 @@ TEST(RleDecode, Table) {
         Bytes rows(stride * c.Rows, 0);
         ASSERT_EQ(rows.size(), c.Expected.size());
         const bool complete =
-            bmp_rle::Decode(c.Codes.data(), c.Codes.size(), c.Rle4, {rows.data(), c.Width, c.Rows, stride});
+            orb::bmp::Decode(c.Codes.data(), c.Codes.size(), c.Rle4, {rows.data(), c.Width, c.Rows, stride});
         EXPECT_EQ(complete, c.Complete);
         EXPECT_EQ(rows, c.Expected);
     }
@@ -131,8 +131,8 @@ TEST(RleEncode, Table) {
         {{4, 4, 4, 1, 2, 3, 3}, {3, 4, 0, 3, 1, 2, 3, 0, 1, 3, 0, 0}},
     };
     for (const Case& c : cases) {
-        Bytes out(bmp_rle::MaxEncodedRow8(static_cast<uint32_t>(c.Row.size())));
-        const size_t n = bmp_rle::EncodeRow8(c.Row.data(), static_cast<uint32_t>(c.Row.size()), out.data());
+        Bytes out(orb::bmp::MaxEncodedRow8(static_cast<uint32_t>(c.Row.size())));
+        const size_t n = orb::bmp::EncodeRow8(c.Row.data(), static_cast<uint32_t>(c.Row.size()), out.data());
         out.resize(n);
         EXPECT_EQ(out, c.Codes) << "row of " << c.Row.size();
     }
@@ -140,14 +140,14 @@ TEST(RleEncode, Table) {
 
 TEST(RleEncode, RunsAndAbsoluteRunsStopAt255) {
     Bytes same(300, 7);
-    Bytes out(bmp_rle::MaxEncodedRow8(300));
-    out.resize(bmp_rle::EncodeRow8(same.data(), 300, out.data()));
+    Bytes out(orb::bmp::MaxEncodedRow8(300));
+    out.resize(orb::bmp::EncodeRow8(same.data(), 300, out.data()));
     EXPECT_EQ(out, (Bytes{255, 7, 45, 7, 0, 0}));
 
     Bytes ramp(300);
     for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i);
-    out.assign(bmp_rle::MaxEncodedRow8(300), 0);
-    out.resize(bmp_rle::EncodeRow8(ramp.data(), 300, out.data()));
+    out.assign(orb::bmp::MaxEncodedRow8(300), 0);
+    out.resize(orb::bmp::EncodeRow8(ramp.data(), 300, out.data()));
     ASSERT_GE(out.size(), 2u + 255 + 1);
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[1], 255);
@@ -174,16 +174,16 @@ TEST(RleEncode, RoundTripsThroughTheDecoder) {
             }
         }
         Bytes codes;
-        Bytes row(bmp_rle::MaxEncodedRow8(width));
+        Bytes row(orb::bmp::MaxEncodedRow8(width));
         for (uint32_t y = 0; y < rows; ++y) {
-            const size_t n = bmp_rle::EncodeRow8(&picture[y * stride], width, row.data());
+            const size_t n = orb::bmp::EncodeRow8(&picture[y * stride], width, row.data());
             ASSERT_LE(n, row.size());
             codes.insert(codes.end(), row.begin(), row.begin() + static_cast<ptrdiff_t>(n));
         }
         codes.insert(codes.end(), {0, 1});
         Bytes decoded(stride * rows, 0);
         ASSERT_TRUE(
-            bmp_rle::Decode(codes.data(), codes.size(), false, {decoded.data(), width, rows, stride}));
+            orb::bmp::Decode(codes.data(), codes.size(), false, {decoded.data(), width, rows, stride}));
         ASSERT_EQ(decoded, picture) << "trial " << trial << " width " << width;
     }
 }
@@ -191,7 +191,7 @@ TEST(RleEncode, RoundTripsThroughTheDecoder) {
 TEST(RleScanRows, EndOfLineStartsTheNextRow) {
     const Bytes codes = {2, 5, 0, 0, 1, 6, 0, 0, 3, 7, 0, 1};
     RleRowStart s[3];
-    EXPECT_TRUE(bmp_rle::ScanRows8(codes.data(), codes.size(), 4, 3, s));
+    EXPECT_TRUE(orb::bmp::ScanRows8(codes.data(), codes.size(), 4, 3, s));
     EXPECT_EQ(s[0].Offset, 0u);
     EXPECT_EQ(s[1].Offset, 4u);
     EXPECT_EQ(s[2].Offset, 8u);
@@ -203,7 +203,7 @@ TEST(RleScanRows, DeltaStartsPassedRowsAtItselfAndTheLandingRowAfterIt) {
     // column 1 + 3. End of bitmap after one pixel: row 3 starts at the end-of-bitmap code.
     const Bytes codes = {1, 1, 0, 2, 3, 2, 1, 9, 0, 1};
     RleRowStart s[4];
-    EXPECT_TRUE(bmp_rle::ScanRows8(codes.data(), codes.size(), 6, 4, s));
+    EXPECT_TRUE(orb::bmp::ScanRows8(codes.data(), codes.size(), 6, 4, s));
     EXPECT_EQ(s[0].Offset, 0u);
     EXPECT_EQ(s[1].Offset, 2u);
     EXPECT_EQ(s[1].Skip, 0u);
@@ -212,14 +212,14 @@ TEST(RleScanRows, DeltaStartsPassedRowsAtItselfAndTheLandingRowAfterIt) {
     EXPECT_EQ(s[3].Offset, 8u);
 
     // The landing column is limited to the width.
-    EXPECT_TRUE(bmp_rle::ScanRows8(codes.data(), codes.size(), 2, 4, s));
+    EXPECT_TRUE(orb::bmp::ScanRows8(codes.data(), codes.size(), 2, 4, s));
     EXPECT_EQ(s[2].Skip, 2u);
 }
 
 TEST(RleScanRows, EndOfBitmapStartsEveryRemainingRowAtItself) {
     const Bytes codes = {3, 3, 0, 1};
     RleRowStart s[3];
-    EXPECT_TRUE(bmp_rle::ScanRows8(codes.data(), codes.size(), 4, 3, s));
+    EXPECT_TRUE(orb::bmp::ScanRows8(codes.data(), codes.size(), 4, 3, s));
     EXPECT_EQ(s[1].Offset, 2u);
     EXPECT_EQ(s[2].Offset, 2u);
 }
@@ -228,7 +228,7 @@ TEST(RleScanRows, RunningOutOfDataIsReportedAndTheRestStartAtTheEnd) {
     const Bytes cases[] = {{2, 5, 0, 0}, {2, 5, 0, 0, 0, 2, 1}, {0, 9, 1, 2, 3}, {2}};
     for (const Bytes& codes : cases) {
         RleRowStart s[3] = {{99, 99}, {99, 99}, {99, 99}};
-        EXPECT_FALSE(bmp_rle::ScanRows8(codes.data(), codes.size(), 4, 3, s));
+        EXPECT_FALSE(orb::bmp::ScanRows8(codes.data(), codes.size(), 4, 3, s));
         EXPECT_EQ(s[2].Offset, codes.size());
         EXPECT_LE(s[1].Offset, codes.size());
     }
@@ -239,27 +239,27 @@ TEST(RleKeptRow, ReadsRunsAbsoluteRunsDeltasAndStopsAtLineEnds) {
     const Bytes codes = {2, 5, 0, 2, 3, 0, 1, 9, 0, 3, 1, 2, 3, 0, 0, 0, 3, 4, 0, 1};
     const RleRowStart row0{0, 0}, row1{16, 0};
     Bytes out(12, 0xEE);
-    bmp_rle::DecodeRow8(codes.data(), codes.size(), row0, out.data(), 11);
+    orb::bmp::DecodeRow8(codes.data(), codes.size(), row0, out.data(), 11);
     EXPECT_EQ(out, (Bytes{5, 5, 0, 0, 0, 9, 1, 2, 3, 0, 0, 0xEE}));
-    bmp_rle::DecodeRow8(codes.data(), codes.size(), row1, out.data(), 5);
+    orb::bmp::DecodeRow8(codes.data(), codes.size(), row1, out.data(), 5);
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 5), (Bytes{4, 4, 4, 0, 0}));
 
     const uint8_t expected0[11] = {5, 5, 0, 0, 0, 9, 1, 2, 3, 0, 0};
     for (uint32_t x = 0; x < 11; ++x)
-        EXPECT_EQ(bmp_rle::Pixel8(codes.data(), codes.size(), row0, x), expected0[x]);
-    EXPECT_EQ(bmp_rle::Pixel8(codes.data(), codes.size(), row1, 2), 4);
-    EXPECT_EQ(bmp_rle::Pixel8(codes.data(), codes.size(), row1, 3), 0) << "past the end of bitmap";
+        EXPECT_EQ(orb::bmp::Pixel8(codes.data(), codes.size(), row0, x), expected0[x]);
+    EXPECT_EQ(orb::bmp::Pixel8(codes.data(), codes.size(), row1, 2), 4);
+    EXPECT_EQ(orb::bmp::Pixel8(codes.data(), codes.size(), row1, 3), 0) << "past the end of bitmap";
 }
 
 TEST(RleKeptRow, DeltaDownEndsTheRowAndSkipLeadsTheLandingRow) {
     const Bytes codes = {1, 8, 0, 2, 3, 1, 2, 6, 0, 1};
     Bytes out(6);
-    bmp_rle::DecodeRow8(codes.data(), codes.size(), {0, 0}, out.data(), 6);
+    orb::bmp::DecodeRow8(codes.data(), codes.size(), {0, 0}, out.data(), 6);
     EXPECT_EQ(out, (Bytes{8, 0, 0, 0, 0, 0}));
-    bmp_rle::DecodeRow8(codes.data(), codes.size(), {6, 4}, out.data(), 6);
+    orb::bmp::DecodeRow8(codes.data(), codes.size(), {6, 4}, out.data(), 6);
     EXPECT_EQ(out, (Bytes{0, 0, 0, 0, 6, 6}));
-    EXPECT_EQ(bmp_rle::Pixel8(codes.data(), codes.size(), {6, 4}, 3), 0);
-    EXPECT_EQ(bmp_rle::Pixel8(codes.data(), codes.size(), {6, 4}, 5), 6);
+    EXPECT_EQ(orb::bmp::Pixel8(codes.data(), codes.size(), {6, 4}, 3), 0);
+    EXPECT_EQ(orb::bmp::Pixel8(codes.data(), codes.size(), {6, 4}, 5), 6);
 }
 
 // Codes cut off by the end of the data read as the end of the row; the vectors are sized exactly, so an
@@ -270,15 +270,15 @@ TEST(RleKeptRow, NeverReadsPastTheData) {
         const Bytes codes = c;
         Bytes out(16, 0xEE);
         const RleRowStart start{0, 0};
-        bmp_rle::DecodeRow8(codes.data(), codes.size(), start, out.data(), 16);
-        for (uint32_t x = 0; x < 16; ++x) (void)bmp_rle::Pixel8(codes.data(), codes.size(), start, x);
+        orb::bmp::DecodeRow8(codes.data(), codes.size(), start, out.data(), 16);
+        for (uint32_t x = 0; x < 16; ++x) (void)orb::bmp::Pixel8(codes.data(), codes.size(), start, x);
         if (codes.size() == 5 && codes[0] == 0) {
             EXPECT_EQ(out[2], 3) << "a whole absolute run is still read";
         }
     }
     const Bytes codes = {2, 5};
     Bytes out(4, 0xEE);
-    bmp_rle::DecodeRow8(codes.data(), codes.size(), {2, 0}, out.data(), 4);
+    orb::bmp::DecodeRow8(codes.data(), codes.size(), {2, 0}, out.data(), 4);
     EXPECT_EQ(out, (Bytes{0, 0, 0, 0})) << "a row starting at the end of the data is all zero";
 }
 
@@ -321,17 +321,17 @@ TEST(RleKeptRow, AgreesWithTheDecoderOnRandomStreams) {
         codes.insert(codes.end(), {0, 1});
         const uint32_t stride = (width + 3) / 4 * 4;
         Bytes decoded(stride * rows, 0);
-        if (!bmp_rle::Decode(codes.data(), codes.size(), false, {decoded.data(), width, rows, stride}))
+        if (!orb::bmp::Decode(codes.data(), codes.size(), false, {decoded.data(), width, rows, stride}))
             continue;
         std::vector<RleRowStart> starts(rows);
-        ASSERT_TRUE(bmp_rle::ScanRows8(codes.data(), codes.size(), width, rows, starts.data()));
+        ASSERT_TRUE(orb::bmp::ScanRows8(codes.data(), codes.size(), width, rows, starts.data()));
         for (uint32_t y = 0; y < rows; ++y) {
             Bytes row(width);
-            bmp_rle::DecodeRow8(codes.data(), codes.size(), starts[y], row.data(), width);
+            orb::bmp::DecodeRow8(codes.data(), codes.size(), starts[y], row.data(), width);
             ASSERT_EQ(row, Bytes(decoded.begin() + y * stride, decoded.begin() + y * stride + width))
                 << "trial " << trial << " row " << y;
             for (uint32_t x = 0; x < width; ++x) {
-                ASSERT_EQ(bmp_rle::Pixel8(codes.data(), codes.size(), starts[y], x), row[x]);
+                ASSERT_EQ(orb::bmp::Pixel8(codes.data(), codes.size(), starts[y], x), row[x]);
             }
         }
         ++compared;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -328,10 +329,23 @@ std::string ReadAll(std::FILE* file) {
     return text;
 }
 
+// An address as the dump writes it: "0x" and its lower-case hex digits.
 std::string PointerText(const void* p) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%p", p);
-    return text;
+    char digits[2 * sizeof(uintptr_t)];
+    const auto end = std::to_chars(digits, digits + sizeof digits, reinterpret_cast<uintptr_t>(p), 16).ptr;
+    return "0x" + std::string(digits, end);
+}
+
+// `text` right-aligned in `width` columns.
+std::string RightAligned(const std::string& text, size_t width) {
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+// The start of a column's line in the dump: its index in 10 columns, the address of its routine entry
+// in 14.
+std::string ColumnLineStart(int column, void (*routine)()) {
+    return "\t " + RightAligned(std::to_string(column), 10) + " " +
+           RightAligned(PointerText(reinterpret_cast<const void*>(routine)), 14) + " ";
 }
 
 // Forty distinct stand-ins for the renderer's routine entries, so that the dump's addresses show which
@@ -388,10 +402,8 @@ TEST_F(ViewSetupTest, StatusDumpFormat) {
     // One line per column, each with the address of the entry its ray selects; the centre column's axis
     // ray takes entry 8 (body (+, +), class 5, x entry).
     ASSERT_EQ(orb->ColumnRays[279].Func, 8u);
-    char address[32];
-    std::snprintf(address, sizeof address, "%14p", reinterpret_cast<const void*>(kRoutines[8]));
-    const std::string centre = std::string("\t        279 ") + address +
-                               "  65536.0000000      0.00249376544      0.4463840     16.00000000000   "
+    const std::string centre = ColumnLineStart(279, kRoutines[8]) +
+                               " 65536.0000000      0.00249376544      0.4463840     16.00000000000   "
                                "2864.0000000      0.4463840\n";
     EXPECT_NE(text.find(centre), std::string::npos);
     const size_t tableEnd = text.find("\n\n\n#### Render List ####\n");
@@ -400,10 +412,8 @@ TEST_F(ViewSetupTest, StatusDumpFormat) {
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 559);
     size_t at = 0;
     for (int c = 0; c < 559; ++c) {
-        char start[64];
-        std::snprintf(start, sizeof start, "\t %10d %14p ", c,
-                      reinterpret_cast<const void*>(kRoutines[orb->ColumnRays[c].Func]));
-        ASSERT_EQ(table.compare(at, std::strlen(start), start), 0)
+        const std::string start = ColumnLineStart(c, kRoutines[orb->ColumnRays[c].Func]);
+        ASSERT_EQ(table.compare(at, start.size(), start), 0)
             << "column " << c << ": " << table.substr(at, 40);
         at = table.find('\n', at) + 1;
     }
@@ -411,9 +421,7 @@ TEST_F(ViewSetupTest, StatusDumpFormat) {
 
     std::string list;
     for (int i = 3; i < kRenderSpanPoolSize; ++i) {
-        char line[96];
-        std::snprintf(line, sizeof line, " %3d. %s\n", i, PointerText(&RenderSpanPool[i]).c_str());
-        list += line;
+        list += " " + RightAligned(std::to_string(i), 3) + ". " + PointerText(&RenderSpanPool[i]) + "\n";
     }
     EXPECT_EQ(text.substr(tableEnd + 3 + std::strlen("#### Render List ####\n")), list);
 
@@ -428,10 +436,8 @@ TEST_F(ViewSetupTest, StatusDumpFormat) {
     std::fclose(log);
     at = diagonal.find("dHSqrt\n") + 7;  // the head's yAng line is longer now
     for (int c = 0; c < 559; ++c) {
-        char start[64];
-        std::snprintf(start, sizeof start, "\t %10d %14p ", c,
-                      reinterpret_cast<const void*>(kRoutines[orb->ColumnRays[c].Func]));
-        ASSERT_EQ(diagonal.compare(at, std::strlen(start), start), 0) << "column " << c;
+        const std::string start = ColumnLineStart(c, kRoutines[orb->ColumnRays[c].Func]);
+        ASSERT_EQ(diagonal.compare(at, start.size(), start), 0) << "column " << c;
         at = diagonal.find('\n', at) + 1;
     }
 }

@@ -2,9 +2,12 @@
 // AtomicFile: a file is replaced whole or not at all, also when the disk fills up part-way.
 #include "cp/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -201,6 +204,99 @@ TEST_F(AtomicFileTest, APngThatDoesNotFitLeavesTheOldPng) {
 
     ASSERT_TRUE(orb::WriteIndexedPng(path, pixels.data(), 256, 256, palette.data(), &error)) << error;
     EXPECT_GT(fs::file_size(path), 64u * 1024);
+}
+
+}  // namespace
+
+namespace {
+
+// Destinations that are not regular files are written in place and stay what they are; a FIFO that
+// no process reads is refused at once.
+TEST_F(AtomicFileTest, ADeviceOrFifoIsWrittenInPlaceAndStaysWhatItIs) {
+    const std::string fifo = PathOf("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const bool root = geteuid() == 0;
+    const std::string node = PathOf("null-copy");
+    if (root) {
+        ASSERT_EQ(mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    fs::create_symlink(root ? node : "/dev/null", Dir / "link-to-device");
+    {
+        orb::AtomicFile file(fifo);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.Error(), "a FIFO that no process reads");
+    }
+    // With a reader the FIFO receives the bytes.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    {
+        orb::AtomicFile file(fifo);
+        ASSERT_TRUE(file.IsOpen()) << file.Error();
+        EXPECT_TRUE(file.IsDirect());
+        file.Out() << "through";
+        EXPECT_TRUE(file.Commit()) << file.Error();
+    }
+    char got[16] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 7);
+    EXPECT_STREQ(got, "through");
+    close(reader);
+    for (const std::string& device : {PathOf("link-to-device"), root ? node : std::string("/dev/null")}) {
+        orb::AtomicFile file(device);
+        ASSERT_TRUE(file.IsOpen()) << device << ": " << file.Error();
+        file.Out() << "discarded";
+        EXPECT_TRUE(file.Commit()) << file.Error();
+    }
+    struct stat info {};
+    if (root) {
+        ASSERT_EQ(stat(node.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(fs::is_symlink(Dir / "link-to-device"));
+    ASSERT_EQ(stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    // A folder is no destination.
+    fs::create_directories(Dir / "folder");
+    orb::AtomicFile folder(PathOf("folder"));
+    EXPECT_FALSE(folder.IsOpen());
+    EXPECT_EQ(folder.Error(), "Is a directory");
+}
+
+// A process ended by SIGINT, SIGTERM or SIGHUP mid-write removes its temporary; one killed outright
+// leaves it, and the next write of the destination removes it once that process is gone.
+TEST_F(AtomicFileTest, TemporariesGoWithTheirWriter) {
+    const std::string path = PathOf("out.dat");
+    Write(path, "old");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            orb::AtomicFile file(path);
+            file.Out() << std::string(100000, 'x');
+            std::fflush(file.Stream());
+            raise(signal);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << "signal " << signal << " status " << status;
+        EXPECT_EQ(Read(path), "old");
+        if (signal != SIGKILL) {
+            EXPECT_EQ(Names(), std::vector<std::string>{"out.dat"}) << "signal " << signal;
+        }
+    }
+    // The killed writer's temporary is there; so is one of a writer that still runs (this process).
+    EXPECT_EQ(Names().size(), 2u);
+    const std::string live = "." + std::string("out.dat.") + std::to_string(getpid()) + ".abcdef";
+    Write(PathOf(live.c_str()), "a live writer's");
+    Write(PathOf(".out.dat.x.abcdef"), "not a temporary's name");
+    orb::AtomicFile file(path);
+    file.Out() << "new";
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(Read(path), "new");
+    EXPECT_EQ(Names(), (std::vector<std::string>{live, ".out.dat.x.abcdef", "out.dat"}));
 }
 
 }  // namespace

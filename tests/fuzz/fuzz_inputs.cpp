@@ -199,6 +199,10 @@ void TouchBitmap(BMP& bmp) {
 }  // namespace
 
 int RunBmpInput(const uint8_t* data, size_t size) {
+    // The file goes when the input has been run, however it ends.
+    struct Removed {
+        ~Removed() { std::remove(BmpPath().c_str()); }
+    } removed;
     std::FILE* f = std::fopen(BmpPath().c_str(), "wb");
     if (f == nullptr) Broken("cannot write " + BmpPath());
     if (size > 0 && std::fwrite(data, 1, size, f) != size) Broken("cannot write " + BmpPath());

@@ -266,15 +266,15 @@ TEST_F(ColumnTest, TinyViewsWithLargeStepsStaySafe) {
 TEST(ClusterSearchTest, NeverReadsPastTheLastCluster) {
     const uint32_t startWords[] = {0, 10, 500, 1023, 0xFFFFFFFFu};
     const StartValues starts(startWords);
-    EXPECT_EQ(walk::ClusterForward(starts, 0, 0, 1023), 0);
-    EXPECT_EQ(walk::ClusterForward(starts, 9, 0, 1023), 0);
-    EXPECT_EQ(walk::ClusterForward(starts, 10, 0, 1023), 1);
-    EXPECT_EQ(walk::ClusterForward(starts, 1022, 0, 1023), 2);
-    EXPECT_EQ(walk::ClusterForward(starts, 1023, 0, 1023), 3);
+    EXPECT_EQ(orb::render::walk::ClusterForward(starts, 0, 0, 1023), 0);
+    EXPECT_EQ(orb::render::walk::ClusterForward(starts, 9, 0, 1023), 0);
+    EXPECT_EQ(orb::render::walk::ClusterForward(starts, 10, 0, 1023), 1);
+    EXPECT_EQ(orb::render::walk::ClusterForward(starts, 1022, 0, 1023), 2);
+    EXPECT_EQ(orb::render::walk::ClusterForward(starts, 1023, 0, 1023), 3);
     const uint32_t poisonedWords[] = {0, 10, 1023, 0};  // the word after the row is not a start value
     const StartValues poisoned(poisonedWords);
-    EXPECT_EQ(walk::ClusterForward(poisoned, 1023, 0, 1023), 2);
-    EXPECT_EQ(walk::ClusterForward(poisoned, 5000, 0, 1023), 2);
+    EXPECT_EQ(orb::render::walk::ClusterForward(poisoned, 1023, 0, 1023), 2);
+    EXPECT_EQ(orb::render::walk::ClusterForward(poisoned, 5000, 0, 1023), 2);
 }
 
 // A scale switch near the high border can put the ray's coarse cell on a row's last position (the

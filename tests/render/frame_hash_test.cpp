@@ -21,8 +21,8 @@
 #include "cp/fnv1a.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
+#include "render/skip_bounds.h"
 #include "render/threaded_renderer.h"
-#include "render/walk/skip_bounds.h"
 #include "tests/render/render_test_support.h"
 #include "tools/bench_path.h"
 
@@ -67,10 +67,6 @@ constexpr std::array<uint64_t, 4> kDemoHashes{11744157027378589086u, 75946718735
                                               10362474098945675544u, 2723728113276096815u};
 constexpr std::array<uint64_t, 4> kGridHashes{4282734544405763481u, 10325105698892257407u,
                                               7053636513704890549u, 4338333085783947911u};
-
-TEST(FrameHashTest, PathHasItsCameras) {
-    EXPECT_GE(BenchPath().size(), 64u);
-}
 
 // The world of a test: the demo world file or the grid.
 enum class TestWorld { Demo, Grid };

@@ -2,7 +2,6 @@
 // orb-render: its command line, its palette and PNG output, and the program itself.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +14,7 @@
 
 #include "cp/command_line.h"
 #include "tests/render/render_test_support.h"
+#include "tests/scratch_dir.h"
 #include "tools/orb-render-options.h"
 #include "tools/orb-render-png.h"
 
@@ -200,7 +200,7 @@ TEST(OrbRenderPngTest, PixelValuesAreThePaletteIndices) {
     std::vector<uint8_t> img(7 * 3);
     for (size_t i = 0; i < img.size(); ++i) img[i] = static_cast<uint8_t>(i * 12);
     const std::string path =
-        ::testing::TempDir() + "orb_render_png_test_" + std::to_string(getpid()) + ".png";
+        (testing_scratch::ScratchDir("orb_render_tool") / "indices.png").string();
     std::string error;
     ASSERT_TRUE(WriteIndexedPng(path, img.data(), 7, 3, DemoPalette(), error)) << error;
     int w = 0, h = 0;
@@ -218,7 +218,7 @@ TEST(OrbRenderPngTest, PixelValuesAreThePaletteIndices) {
 }
 
 std::string RunProgram(const std::string& args) {
-    const std::string out = ::testing::TempDir() + "orb_render_stderr_" + std::to_string(getpid()) + ".txt";
+    const std::string out = (testing_scratch::ScratchDir("orb_render_tool") / "stderr.txt").string();
     const std::string cmd = std::string(ORB_RENDER_PROGRAM) + " " + args + " 2>" + out + " >/dev/null";
     const int status = std::system(cmd.c_str());
     std::FILE* f = std::fopen(out.c_str(), "r");
@@ -232,7 +232,7 @@ std::string RunProgram(const std::string& args) {
 }
 
 TEST(OrbRenderProgramTest, WritesTheWholeFrameAsAnIndexedPng) {
-    const std::string png = ::testing::TempDir() + "orb_render_frame_" + std::to_string(getpid()) + ".png";
+    const std::string png = (testing_scratch::ScratchDir("orb_render_tool") / "frame.png").string();
     std::remove(png.c_str());
     EXPECT_EQ(RunProgram("--world " + rtest::DemoWorldPath() + " --view 2 --turn 8 --turn -16 --fill 7 -o " + png),
               "0:");
@@ -256,7 +256,7 @@ TEST(OrbRenderProgramTest, WritesTheWholeFrameAsAnIndexedPng) {
 // The frame drawn with the skip bounds (the default) is the frame drawn step by step, byte for byte,
 // on one thread and on several.
 TEST(OrbRenderProgramTest, TheFrameIsTheSameWithoutSkipping) {
-    const std::string base = ::testing::TempDir() + "orb_render_skip_" + std::to_string(getpid());
+    const std::string base = (testing_scratch::ScratchDir("orb_render_tool") / "skip").string();
     const std::string world = "--world " + rtest::DemoWorldPath();
     struct Run {
         const char* Args;

@@ -156,14 +156,12 @@ TEST_F(RenderListTest, SplitSpanFindsTheSameRowAsSteppingOneRowAtATime) {
         // The definition: the bottom end moved up one row at a time, at least once, until the tracked
         // height's integer part is no longer below zb.
         RenderSpan e = before;
-        int rows = 0;
         do {
             e.First_Pixel -= Pitch;
             e.First_zHLong_Step += ColumnState.LongInc;
             e.First_zLong += ColumnState.AccLong;
             e.First_zHShort_Step += ColumnState.ShortInc;
             e.First_zShort += ColumnState.AccShort;
-            ++rows;
         } while (IntPart(c.trackShort ? e.First_zShort : e.First_zLong) < c.zb);
         RenderSpan* n =
             c.trackShort ? SplitSpan<TrackedHeight::Short>(s, c.zb) : SplitSpan<TrackedHeight::Long>(s, c.zb);
@@ -184,7 +182,6 @@ TEST_F(RenderListTest, SplitSpanFindsTheSameRowAsSteppingOneRowAtATime) {
         EXPECT_EQ(s->Next, n);
         EXPECT_EQ(n->Prev, s);
         EXPECT_EQ(n->Next, nullptr);
-        (void)rows;
         ResetRenderList();
         LinkRenderSpanPool();
     }

@@ -73,20 +73,20 @@ const SwitchCase kCases[] = {
     // paints two rows (3.5, 3.8125; then 4.125) with texel 2098 & 1 = 0 of the coarse pattern, A, and
     // moves the bottom zL by 2 * 0.25.
     {"backs up the crossing that falls in the current cell, then fixes up the floor",
-     &walk::ScaleSwitch<-1, -1>, 100, Fixed(99, kHalf), 200, Fixed(1, kEighth), 6144 + 101,
+     &orb::render::walk::ScaleSwitch<-1, -1>, 100, Fixed(99, kHalf), 200, Fixed(1, kEighth), 6144 + 101,
      Fixed(2048 + 50, kHalf + kQuarter + kEighth), Fixed(0, kQuarter), 2, Fixed(23, kHalf), Fixed(27)},
     // sD = sN = -1 with a longer step: from the crossing at 102.5 to 100.0; cell 101 is a first half and
     // row 200 a second half, so nothing steps. Halved: DomRow 50, DomPos 50.0; the crossing one step
     // back, 52.5, lies behind the current cell: no back-up. The bottom zS is 2.5, more than one unit
     // below the top at 4: no fix-up.
-    {"leaves a crossing behind the current cell", &walk::ScaleSwitch<-1, -1>, 101, Fixed(100), 200,
-     Fixed(2, kHalf), 6144 + 100, Fixed(2048 + 50), Fixed(0, kHalf + kQuarter), 0, Fixed(20), Fixed(30)},
+    {"leaves a crossing behind the current cell", &orb::render::walk::ScaleSwitch<-1, -1>, 101, Fixed(100),
+     200, Fixed(2, kHalf), 6144 + 100, Fixed(2048 + 50), Fixed(0, kHalf + kQuarter), 0, Fixed(20), Fixed(30)},
     // sD = sN = +1, the mirror of the first case: from the crossing at 101.375 to 102.5; cell 101 is the
     // second half of coarse cell 50 (cell state steps back), row 201 the second half of coarse row 100
     // (no row step). Halved: DomPos 51.25; one step back, 50.125, lies in coarse cell 50: back-up to
     // NdoRow 99. The fix-up paints as in the first case (no wall: the row state was not stepped).
-    {"backs up in the mirrored direction", &walk::ScaleSwitch<+1, +1>, 101, Fixed(102, kHalf), 201,
-     Fixed(1, kEighth), 6144 + 99, Fixed(2048 + 50, kEighth), Fixed(0, kQuarter), 2, Fixed(23, kHalf),
+    {"backs up in the mirrored direction", &orb::render::walk::ScaleSwitch<+1, +1>, 101, Fixed(102, kHalf),
+     201, Fixed(1, kEighth), 6144 + 99, Fixed(2048 + 50, kEighth), Fixed(0, kQuarter), 2, Fixed(23, kHalf),
      Fixed(27)},
 };
 
@@ -101,7 +101,7 @@ class ScaleSwitchTest : public ::testing::Test {
 
     // Opens a column through StartColumn (which links the span and resets ColumnState) and then sets
     // the state of `c` at scale 0.
-    RenderSpan* SetUp(const SwitchCase& c) {
+    RenderSpan* OpenCaseColumn(const SwitchCase& c) {
         rtest::SetUpView(*orb, 3, frame.Frame());
         frame.Fill(kCanvas);
         LocateCamera(*orb);
@@ -140,7 +140,7 @@ std::unique_ptr<Orb> ScaleSwitchTest::orb;
 TEST_F(ScaleSwitchTest, MovesTheStateToTheCoarserScale) {
     for (const SwitchCase& c : kCases) {
         SCOPED_TRACE(c.Name);
-        RenderSpan* s = SetUp(c);
+        RenderSpan* s = OpenCaseColumn(c);
         uint8_t* const bottom = s->First_Pixel;
         uint8_t* const top = s->Last_Pixel;
         ASSERT_FALSE(c.Switch()) << "the column must stay open";

@@ -2,20 +2,28 @@
 // The skip bounds' build: the masks of every scale, tile and 2 x 2 union, and every row's last cluster,
 // are those of a plain reference that marks each cluster's features tile by tile, and they are the
 // same on 1, 2, 3 and 8 threads, over the demo world and over a small built world. The number of
-// threads follows the world's size and the CPUs the process may run on.
+// threads follows the world's size and the CPUs the process may run on. A world whose clusters all
+// share one long z list takes no longer than twice the demo world.
 #include <gtest/gtest.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "camera/orb.h"
-#include "render/walk/skip_bounds.h"
+#include "render/skip_bounds.h"
 #include "tests/one_cpu.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_world.h"
+#include "tests/scratch_dir.h"
+#include "tests/world/shared_list_world.h"
 #include "world/row_slot.h"
 #include "world/world_views.h"
 
@@ -231,6 +239,53 @@ TEST(SkipBoundsBuildTest, ThreadsFollowTheWorldAndTheCpus) {
     const auto orb = std::make_unique<Orb>();
     SmallWorld().Build(*orb);
     EXPECT_EQ(SkipBuildThreads(*orb), 1);
+}
+
+// The shortest of three builds of the world's bounds, on the threads the build picks for it, in seconds.
+double BoundsSeconds(const r3D& world) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const SkipBounds bounds(world);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+// Every cluster of every row shares one z list of 1,000 or 32,766 heights (a file of a few hundred
+// kilobytes): the bounds read each list once, not once per cluster, and are built within twice the
+// demo world's time, with every scale stored and with scale 0 only.
+TEST(SkipBoundsBuildTest, ListsSharedByEveryClusterTakeNoLongerThanTheDemoWorld) {
+    double demoSeconds = 0;
+    {
+        const auto demo = std::make_unique<Orb>();  // one world at a time
+        demo->Load(rtest::DemoWorldPath().c_str());
+        demoSeconds = BoundsSeconds(*demo);
+    }
+    std::printf("demo world: %.4f s\n", demoSeconds);
+    const std::filesystem::path dir = testing_scratch::ScratchDir("orb-skip-bounds-test");
+    struct Case {
+        int32_t MaxScale, Heights;
+    };
+    for (const Case c : {Case{0, 1000}, Case{0, 32766}, Case{10, 1000}, Case{10, 32766}}) {
+        SCOPED_TRACE(testing::Message() << "MaxScale " << c.MaxScale << ", " << c.Heights << " heights");
+        const std::string path = (dir / ("shared" + std::to_string(c.Heights) + ".dat")).string();
+        std::ofstream(path, std::ios::binary) << world_test::SharedListWorld(c.Heights, c.MaxScale);
+        const auto world = std::make_unique<Orb>();
+        testing::internal::CaptureStdout();
+        world->Load(path.c_str());
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(world->MaxScale, c.MaxScale);
+        const double took = BoundsSeconds(*world);
+        std::printf("MaxScale %d, %d heights shared by every cluster: %.4f s\n", c.MaxScale, c.Heights, took);
+        EXPECT_LE(took, 2 * demoSeconds);
+        // Away from the border, every tile holds the surfaces at every height of the list.
+        const SkipBounds bounds(*world, 1);
+        const SkipScale& g = bounds.Scale(0);
+        EXPECT_EQ(g.Levels[0].Mask(10, 20), g.Bands(0, c.Heights - 1));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

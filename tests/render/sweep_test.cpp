@@ -14,7 +14,7 @@
 
 #include "render/render_context.h"
 #include "render/render_frame.h"
-#include "render/walk/skip_bounds.h"
+#include "render/skip_bounds.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_world.h"
 #include "tests/scratch_dir.h"
@@ -102,9 +102,7 @@ class SweepTest : public ::testing::TestWithParam<int> {
             // The same frame with skipping.
             const std::vector<uint8_t> walked(frame.All().begin(), frame.All().end());
             frame.Fill(static_cast<uint8_t>(canary));
-            MainRenderContext.Skip = &bounds;
-            RenderFrame(*orb);
-            MainRenderContext.Skip = nullptr;
+            RenderFrame(*orb, &bounds);
             size_t differing = 0;
             for (size_t i = 0; i < walked.size(); ++i) differing += walked[i] != frame.All()[i];
             EXPECT_EQ(differing, 0u) << "bytes differing with skipping: camera " << c.X << "," << c.Y << ","

@@ -49,19 +49,26 @@ TEST_F(HostConfig, SettingsAreReadAndAMissingFileChangesNothing) {
 TEST_F(HostConfig, ABadFileIsNamedWithItsLineAndIgnoredAsAWhole) {
     const struct {
         const char* Text;
-        int Line;
+        const char* Place;  // LINE:COLUMN
         const char* Says;
     } cases[] = {
-        {"scale = 2\nfps = \n", 2, ""},                         // not TOML
-        {"scale = 2\nfps = 30\nvsync = true\n", 3, "'vsync'"},  // unknown setting
-        {"scale = 0\n", 1, "scale: takes a whole number from 1 to 8, not '0'"},  // out of range
-        {"scale = 2.0\n", 1, "scale: takes a whole number from 1 to 8, not '2.0'"},  // not a whole number
-        {"fps = 1001\n", 1, "fps: takes a whole number from 0 to 1000, not '1001'"},
-        {"fps = \"30\"\n", 1, "fps: takes a whole number from 0 to 1000, not '\"30\"'"},
-        {"threads = 0\n", 1, "threads"},
-        {"scale = 2\n\nfullscreen = 1\n", 3, "fullscreen: takes true or false, not '1'"},
-        {"[window]\nscale = 2\n", 1, "'window'"},
-        {"threads = 0\nfps = 2000\n", 1, "threads"},  // of two mistakes, the first in the file
+        {"scale = 2\nfps = \n", "2:7", ""},                         // not TOML
+        {"scale = 2\nfps = 30\nvsync = true\n", "3:1", "'vsync'"},  // unknown setting
+        {"scale = 0\n", "1:9", "scale: takes a whole number from 1 to 8, not '0'"},  // out of range
+        {"scale = 2.0\n", "1:9", "scale: takes a whole number from 1 to 8, not '2.0'"},  // not a whole number
+        {"fps = 1001\n", "1:7", "fps: takes a whole number from 0 to 1000, not '1001'"},
+        {"fps = \"30\"\n", "1:7", "fps: takes a whole number from 0 to 1000, not '\"30\"'"},
+        {"threads = 0\n", "1:11", "threads"},
+        {"scale = 2\n\nfullscreen = 1\n", "3:14", "fullscreen: takes true or false, not '1'"},
+        {"[window]\nscale = 2\n", "1:2", "'window'"},
+        {"threads = 0\nfps = 2000\n", "1:11", "threads"},  // of two mistakes, the first in the file
+        // What the TOML reader cannot take safely is refused before it reads.
+        {"\xC3\xA9 = 1\n", "1:1", "the character U+00E9 is accepted in comments only"},
+        {"x = [1,\xE2\x80\xA8]\n", "1:8", "the character U+2028 is accepted in strings and comments only"},
+        {"[\xD4\x80]\n", "1:2", "the character U+0500 is accepted in strings and comments only"},
+        {"a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a"
+         ".a.a.a.a.a.a.a.a.a.a.a.a.a.a.a = 1\n",
+         "1:128", "nested deeper than 64 levels"},
     };
     for (const auto& c : cases) {
         Write(c.Text);
@@ -69,7 +76,7 @@ TEST_F(HostConfig, ABadFileIsNamedWithItsLineAndIgnoredAsAWhole) {
         o.Scale = 5;
         std::string warning;
         EXPECT_FALSE(ReadHostConfig(Path, o, warning)) << c.Text;
-        EXPECT_EQ(warning.rfind(Path + ":" + std::to_string(c.Line) + ": ", 0), 0u) << c.Text << warning;
+        EXPECT_EQ(warning.rfind(Path + ":" + c.Place + ": ", 0), 0u) << c.Text << warning;
         EXPECT_NE(warning.find(c.Says), std::string::npos) << warning;
         EXPECT_EQ(warning.find('\n'), std::string::npos) << warning;
         EXPECT_EQ(o.Scale, 5) << c.Text;  // nothing of a bad file is taken

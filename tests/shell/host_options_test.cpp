@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cp/usable_cpus.h"
 #include "shell/host_options.h"
 #include "shell/orb_main.h"
 
@@ -123,7 +124,8 @@ TEST(HostOptions, BadOptionsNameTheArgument) {
         {{"--record-keys"}, "--record-keys"},
         {{"--timedemo", "Up", "--keys", "Up"}, "--timedemo"},
         {{"--timedemo", "Up", "--fps", "5"}, "--fps"},
-        {{"--keys", "@"}, "--keys"}};
+        {{"--keys", "@"}, "--keys"},
+        {{"--shell-completion", "tcsh"}, "--shell-completion"}};
     for (const auto& [args, named] : bad) {
         std::string error;
         EXPECT_FALSE(Parse(args, error)) << args[0];
@@ -135,9 +137,13 @@ TEST(HostOptions, BadOptionsNameTheArgument) {
 
 // The numbers are refused in the words every program uses for a value out of its range.
 TEST(HostOptions, NumbersOutOfRangeAreRefusedInTheProgramsWording) {
+    // The most threads fit the machine: 4 per usable CPU, at least 16.
+    const std::string threads = "--threads: takes a thread count from 1 to " + std::to_string(MostThreads());
+    const std::string tooMany = std::to_string(MostThreads() + 1);
     const std::pair<std::vector<const char*>, std::string> cases[] = {
-        {{"--threads", "0"}, "--threads: takes a thread count from 1 to 1024, not '0'"},
-        {{"--threads", "four"}, "--threads: takes a thread count from 1 to 1024, not 'four'"},
+        {{"--threads", "0"}, threads + ", not '0'"},
+        {{"--threads", "four"}, threads + ", not 'four'"},
+        {{"--threads", tooMany.c_str()}, threads + ", not '" + tooMany + "'"},
         {{"--scale", "9"}, "--scale: takes a whole number from 1 to 8, not '9'"},
         {{"--fps", "-1"}, "--fps: takes a whole number from 0 to 1000, not '-1'"},
     };
@@ -180,6 +186,21 @@ TEST(HostOptions, HelpAndVersionGoToStandardOutput) {
     const std::string line = testing::internal::GetCapturedStdout();
     EXPECT_EQ(line, HostVersionLine() + "\n");
     EXPECT_EQ(line.rfind("orb ", 0), 0u);
+}
+
+// The hidden --shell-completion answers with the script alone, whatever else the command line holds
+// (the build runs it to make the installed completions), and stays out of the help.
+TEST(HostOptions, ShellCompletionGoesToStandardOutput) {
+    setenv("XDG_CONFIG_HOME", "/nonexistent/orb-test", 1);
+    EXPECT_EQ(HostUsage().find("--shell-completion"), std::string::npos);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const char* argv[] = {"orb", "--scale", "2", "--shell-completion", "bash", "--bogus"};
+    EXPECT_EQ(OrbMain(6, argv), 0);
+    const std::string script = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(script.find("complete -F _orb orb\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("--threads"), std::string::npos) << script;
 }
 
 TEST(HostOptions, BadCommandLineExitsTwoWithOneLine) {

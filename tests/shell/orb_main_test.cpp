@@ -228,7 +228,7 @@ TEST_F(OrbHost, EveryKindOfContentOpensDirectlyAtItsCamera) {
         std::vector<std::string> args = {"--world", opened.WorldFile, "--keys",
                                          "N,Esc,Y", "--record",       std::string(file) + ".b"};
         if (opened.HasCamera) {
-            const authoring::StartCamera& c = opened.Camera;
+            const StartCamera& c = opened.Camera;
             args.insert(args.end(),
                         {"--pos", std::to_string(c.X) + "," + std::to_string(c.Y) + "," + std::to_string(c.Z),
                          "--direction", std::to_string(c.XAng) + "," + std::to_string(c.YAng)});
@@ -252,7 +252,7 @@ TEST_F(OrbHost, EveryKindOfContentOpensDirectlyAtItsCamera) {
     ASSERT_EQ(
         authoring::OpenWorld("scene.bin", {}, authoring::WorldCache(authoring::DefaultCacheFolder()), scene),
         "");
-    EXPECT_EQ(scene.Camera, (authoring::StartCamera{1200, 1230, 100, 1048576, 0}));
+    EXPECT_EQ(scene.Camera, (StartCamera{1200, 1230, 100, 4, 1048576, 0}));
 }
 
 TEST_F(OrbHost, PosAndDirectionPlaceTheStartCamera) {
@@ -263,7 +263,7 @@ TEST_F(OrbHost, PosAndDirectionPlaceTheStartCamera) {
         auto* screen = new CapturingPresenter(*platform::KeyScript::Parse("N,Esc,Y", error));
         platform::Machine pc{std::unique_ptr<platform::Presenter>(screen)};
         DemoProgram program;
-        program.StartAt({300, 400, 50, 0, -1048576});
+        program.StartAt({300, 400, 50, 4, 0, -1048576});
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(program.Run(), 0);
         ::testing::internal::GetCapturedStdout();
@@ -392,7 +392,7 @@ TEST_F(OrbHost, TheConfigFileSetsDefaultsAndABadOneIsNamedAndIgnored) {
     std::ofstream(config) << "threads = 3\nscale = nine\n";
     r = Orb({"--keys", "N,Esc,Y"});
     EXPECT_EQ(r.Status, 0) << "a bad config file is never fatal";
-    EXPECT_NE(r.Stderr.find(config.string() + ":2: "), std::string::npos) << r.Stderr;
+    EXPECT_NE(r.Stderr.find(config.string() + ":2:10: "), std::string::npos) << r.Stderr;
     EXPECT_NE(r.Stdout.find(kExitBanner[2]), std::string::npos);
     // --help and --version answer without it.
     for (const char* option : {"--help", "--version"}) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cp/command_line.h"
+#include "cp/usable_cpus.h"
 
 namespace {
 
@@ -91,6 +92,20 @@ TEST_F(CommandLineTest, EveryProgramHasHelpVersionAndRefusesAnUnknownOption) {
         EXPECT_EQ(Lines(bogus.Err), 1u) << name << ": " << bogus.Err;
         EXPECT_EQ(bogus.Err.rfind(name + ": ", 0), 0u) << bogus.Err;
         EXPECT_NE(bogus.Err.find("--bogus-option"), std::string::npos) << bogus.Err;
+
+        // The completion scripts the build installs, hidden from the help.
+        EXPECT_EQ(help.Out.find("--shell-completion"), std::string::npos) << name;
+        std::string function = "_" + name;
+        std::replace(function.begin(), function.end(), '-', '_');
+        for (const auto& [shell, registers] :
+             {std::pair{"bash", "complete -F " + function + " " + name + "\n"},
+              std::pair{"zsh", "#compdef " + name + "\n"}, std::pair{"fish", "complete -c " + name + " "}}) {
+            const ProgramRun script = Execute(p.Path, std::string("--shell-completion ") + shell);
+            EXPECT_EQ(script.Status, 0) << name << " " << shell << ": " << script.Err;
+            EXPECT_NE(script.Out.find(registers), std::string::npos) << name << " " << shell << ":\n"
+                                                                     << script.Out;
+            EXPECT_EQ(script.Err, "") << name;
+        }
     }
     EXPECT_STRNE(orb::OrbVersion(), "");
 }
@@ -160,6 +175,7 @@ TEST_F(CommandLineTest, RefusedCommandLinesNameTheArgument) {
         {ORB_BMP, "colors in.bmp 0 out.bmp", "N"},
         {ORB_BMP, "frobnicate", "frobnicate"},
         {ORB_BMP, "half in.bmp out.bmp --shift-z", "--shift-z"},
+        {ORB_WORLD, "--shell-completion tcsh", "--shell-completion: takes bash, zsh or fish, not 'tcsh'"},
         // An empty file or folder name is refused by every program alike, before anything is read.
         {ORB_RENDER, "-o ''", "-o: wants a file name"},
         {ORB_MKWORLD, "-o ''", "--output: wants a file name"},
@@ -193,18 +209,25 @@ TEST_F(CommandLineTest, NumbersOutOfRangeAreRefusedInOneWording) {
         std::string Args;
         std::string Says;  // after "NAME: "
     };
+    // The most threads fit the machine: 4 per usable CPU, at least 16.
+    const std::string threads =
+        "--threads: takes a thread count from 1 to " + std::to_string(orb::MostThreads());
     const Case cases[] = {
-        {ORB_RENDER, "--threads 0", "--threads: takes a thread count from 1 to 1024, not '0'"},
+        {ORB_RENDER, "--threads 0", threads + ", not '0'"},
+        {ORB_RENDER, "--threads 100000", threads + ", not '100000'"},
         {ORB_RENDER, "--view 9", "--view: takes a view number from 0 to 3, not '9'"},
         {ORB_MKWORLD, "--vox m.vox --scale 0", "--scale: takes a whole number from 1 to 256, not '0'"},
-        {ORB_MKWORLD, "--heightmap h.png --height-scale 40000", "--height-scale: takes a number from 0 to 32766, not '40000'"},
+        {ORB_MKWORLD, "--heightmap h.png --height-scale 40000",
+         "--height-scale: takes a number from 0 to 32766, not '40000'"},
         // A NaN compares false with both bounds: it must not slip through as a height scale.
-        {ORB_MKWORLD, "--heightmap h.png --height-scale nan", "--height-scale: takes a number from 0 to 32766, not 'nan'"},
-        {ORB_MKWORLD, "--heightmap h.png --height-scale x", "--height-scale: takes a number from 0 to 32766, not 'x'"},
+        {ORB_MKWORLD, "--heightmap h.png --height-scale nan",
+         "--height-scale: takes a number from 0 to 32766, not 'nan'"},
+        {ORB_MKWORLD, "--heightmap h.png --height-scale x",
+         "--height-scale: takes a number from 0 to 32766, not 'x'"},
         {ORB_BMP, "colors in.bmp 257 out.bmp", "N: takes a whole number from 1 to 256, not '257'"},
 #ifdef ORB_BENCH
-        {ORB_BENCH, "--threads 0", "--threads: takes a thread count from 1 to 1024, not '0'"},
-        {ORB_BENCH, "--threads many", "--threads: takes a thread count from 1 to 1024, not 'many'"},
+        {ORB_BENCH, "--threads 0", threads + ", not '0'"},
+        {ORB_BENCH, "--threads many", threads + ", not 'many'"},
         {ORB_BENCH, "--view 7", "--view: takes a view number from 0 to 3, not '7'"},
 #endif
     };

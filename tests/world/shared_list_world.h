@@ -52,14 +52,15 @@ std::string TopArray(int32_t halves, Row row) {
 // Every row at scale d has one cluster per cell, 2048 >> d of them. The first and the last cluster are
 // walled by one solid run; every other cluster's wall has `heights` runs 0, 1, 2, ... (solid and open
 // in turn) and every cluster but the last has `heights` surfaces at the same heights: all of them share
-// one z list and, per kind, one pattern list.
-inline std::string SharedListWorld(int32_t heights) {
+// one z list and, per kind, one pattern list. The header names `maxScale` as the coarsest scale stored
+// (the rows of every scale are written; a loader keeps those up to it).
+inline std::string SharedListWorld(int32_t heights, int32_t maxScale = kWorldMaxScale) {
     using namespace shared_list_detail;
     std::string file;
     Put32(file, kWorldMagic);
     Put32(file, kWorldSize);
     Put32(file, kWorldSize);
-    Put32(file, kWorldMaxScale);
+    Put32(file, static_cast<uint32_t>(maxScale));
 
     // Patterns: two one-texel patterns behind their masks (offsets 1 and 3); pattern lists: the
     // border's {A} at 0, the wall's {A, open, A, ...} at 4, the surfaces' {A, B, A, ...} after it.

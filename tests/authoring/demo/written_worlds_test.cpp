@@ -16,6 +16,7 @@
 #include "authoring/demo/demo_world.h"
 #include "tests/world/shared_list_world.h"
 #include "world/r3d.h"
+#include "world/start_camera.h"
 
 namespace orb::demo {
 namespace {
@@ -57,14 +58,14 @@ TEST(WrittenWorlds, DemoWorldKeepsEveryInvariantThroughItsFile) {
     ::testing::Test::RecordProperty("clusters", std::to_string(figures.Compiled.Clusters));
 
     // The start view: the camera cell has open air at eye height and the plaza 34 units below.
-    const int32_t s = RowSlot(XRows, 0, kDemoStartX);
-    const int32_t k = FindCluster(s, PositionValue(XRows, 0, kDemoStartY));
+    const int32_t s = RowSlot(XRows, 0, kStartCamera.X);
+    const int32_t k = FindCluster(s, PositionValue(XRows, 0, kStartCamera.Y));
     const Heights z = FlatZs(s, k);
     int32_t below = -1;
     int32_t i = 0;
-    for (; z[i] != kHeightEnd && z[i] <= kDemoStartZ; ++i) below = z[i];
-    EXPECT_EQ(below, kDemoStartZ - 34) << "the plaza under the camera";
-    EXPECT_TRUE(z[i] == kHeightEnd || z[i] > kDemoStartZ + 60) << "nothing just over the camera's head";
+    for (; z[i] != kHeightEnd && z[i] <= kStartCamera.Z; ++i) below = z[i];
+    EXPECT_EQ(below, kStartCamera.Z - 34) << "the plaza under the camera";
+    EXPECT_TRUE(z[i] == kHeightEnd || z[i] > kStartCamera.Z + 60) << "nothing just over the camera's head";
 }
 
 TEST(WrittenWorlds, GridWorldsKeepEveryInvariantThroughTheirFiles) {

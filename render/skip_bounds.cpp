@@ -7,7 +7,7 @@
 // are shorter than a tile, so a cluster costs one OR into the row array instead of one per tile it
 // touches in each neighbouring row. Each thread ORs into small tiles of its own, and those into the
 // bounds' when its rows are done; the large tiles are then the unions of the small ones.
-#include "render/walk/skip_bounds.h"
+#include "render/skip_bounds.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,11 +15,15 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cp/usable_cpus.h"
 #include "render/walk/walk_world.h"
 #include "world/r3d.h"
 #include "world/world_views.h"
+
+namespace walk = orb::render::walk;
 
 namespace {
 
@@ -28,23 +32,51 @@ namespace {
 // scale 0 to within a few units.
 constexpr int32_t kBandScale = 3;
 
-// The highest height any z list of scale `scale` holds (at least 1).
+// A list is short when it ends within its first kShortList heights. A short list costs little to read
+// again; a long one is read once per scale and thread and then remembered by its reference, so that a
+// world whose clusters share a few long lists is read in time linear in its file (the clusters of a
+// row may name one list of thousands of heights 2048 times), however those lists fall into a cache.
+constexpr int32_t kShortList = 64;
+
+bool IsShortList(Heights list) {
+    for (int32_t i = 0; i < kShortList; ++i) {
+        if (list[i] == kHeightEnd) return true;
+    }
+    return false;
+}
+
+// The highest height of a z list (0 for the empty list); heights rise, so it is the last one.
+int32_t ListHighest(Heights list) {
+    int32_t i = 0;
+    while (list[i] != kHeightEnd) ++i;
+    return i == 0 ? 0 : list[i - 1];
+}
+
+// The highest height any z list of scale `scale` holds (at least 1). A row whose references are those
+// of the row before it holds the same lists, and a long list is read only the first time it is met.
 int32_t HighestHeight(int32_t scale) {
     int32_t highest = 1;
+    std::unordered_set<uint32_t> longLists;
+    const auto take = [&](uint32_t zs) {
+        const Heights list = ZList(zs);
+        if (IsShortList(list) || longLists.insert(zs).second) highest = std::max(highest, ListHighest(list));
+    };
     const int32_t rows = ScaleRowsOf(scale);
     for (int32_t o = XRows; o <= YRows; ++o) {
         const uint32_t last = PositionValue(o, scale, rows - 1);
+        uint32_t previous[3] = {0, 0, 0};
         for (int32_t r = 0; r < rows; ++r) {
             const int32_t slot = RowSlot(o, scale, r);
+            const uint32_t refs[3] = {::HStarts[slot], VerZStarts[slot], FlatZStarts[slot]};
+            if (std::equal(refs, refs + 3, previous)) continue;
+            std::copy(refs, refs + 3, previous);
             const StartValues starts = walk::Starts(slot);
+            const uint32_t* wallZs = RowRefs(VerZStarts[slot]);
+            const uint32_t* flatZs = RowRefs(FlatZStarts[slot]);
             for (int32_t k = 0;; ++k) {
-                const Heights walls = walk::KnownWallZs(slot, k);
-                for (int32_t j = 1; walls[j] != kHeightEnd; ++j)
-                    highest = std::max<int32_t>(highest, walls[j]);
+                take(wallZs[k]);
                 if (starts[k] == last) break;
-                const Heights flats = walk::KnownFlatZs(slot, k);
-                for (int32_t i = 0; flats[i] != kHeightEnd; ++i)
-                    highest = std::max<int32_t>(highest, flats[i]);
+                take(flatZs[k]);
             }
         }
     }
@@ -61,7 +93,8 @@ inline void MarkAlongRow(uint64_t* rowTiles, int32_t tileShift, int32_t lastCell
 
 // The bands of z lists, remembered by their references: the world stores each distinct list once, so
 // the clusters of a scale share a few thousand lists, and most clusters find theirs here instead of
-// reading it again. Direct-mapped; a miss only costs the list's reading. Started afresh for every scale
+// reading it again. Direct-mapped; a miss costs the reading of a short list, and a long list's bands are
+// kept apart, exactly, the first time it is read (kShortList). Started afresh for every scale
 // (the bands of a height differ between scales), with fewer entries for the coarser scales, which have
 // fewer lists.
 class ListBandsCache {
@@ -73,7 +106,7 @@ class ListBandsCache {
     };
     static constexpr size_t kEntries = size_t{1} << kBits;
     // A cache in `entries` (kEntries, not initialised until Start).
-    explicit ListBandsCache(Entry* entries) : entries_(entries) {}
+    explicit ListBandsCache(Entry* entries) : Entries_(entries) {}
 
     // The entries for scale s: 2^kBits at scale 0, and as the lists of a scale number about half those
     // of the scale before, half as many for each coarser scale, down to 2^10.
@@ -81,46 +114,61 @@ class ListBandsCache {
 
     // Empties the first 2^bits entries (bits <= kBits) and uses only those from now on.
     void Start(int32_t bits) {
-        bits_ = bits;
-        std::fill_n(entries_, size_t{1} << bits, Entry{0, 0, 0});
+        Bits_ = bits;
+        std::fill_n(Entries_, size_t{1} << bits, Entry{0, 0, 0});
+        Long_.clear();
     }
 
     // The bands of the solid runs of the wall with z list `zs` and pattern list `pats`.
     uint64_t WallBands(const SkipScale& g, uint32_t zs, uint32_t pats) {
-        Entry& e = entries_[Index(zs, pats)];
+        Entry& e = Entries_[Index(zs, pats)];
         if (e.Zs == zs && e.Pats == pats) return e.Bands;
-        const Heights walls = ZList(zs);
-        const uint32_t* patterns = PatternList(pats);
-        uint64_t bands = 0;
-        for (int32_t j = 0; walls[j] != kHeightEnd; ++j) {
-            if (patterns[j] != 0) bands |= g.Bands(walls[j], walls[j + 1] - 1);
-        }
-        e = Entry{zs, pats, bands};
-        return bands;
+        e = Entry{zs, pats, Remembered(zs, pats, [&] {
+                      const Heights walls = ZList(zs);
+                      const uint32_t* patterns = PatternList(pats);
+                      uint64_t bands = 0;
+                      for (int32_t j = 0; walls[j] != kHeightEnd; ++j) {
+                          if (patterns[j] != 0) bands |= g.Bands(walls[j], walls[j + 1] - 1);
+                      }
+                      return bands;
+                  })};
+        return e.Bands;
     }
     // The bands of the surfaces of the flat profile with z list `zs` (pattern key 0: no wall has it).
     uint64_t FlatBands(const SkipScale& g, uint32_t zs) {
-        Entry& e = entries_[Index(zs, 0)];
+        Entry& e = Entries_[Index(zs, 0)];
         if (e.Zs == zs && e.Pats == 0) return e.Bands;
-        const Heights flats = ZList(zs);
-        uint64_t bands = 0;
-        for (int32_t i = 0; flats[i] != kHeightEnd; ++i) bands |= g.Bands(flats[i], flats[i]);
-        e = Entry{zs, 0, bands};
-        return bands;
+        e = Entry{zs, 0, Remembered(zs, 0, [&] {
+                      const Heights flats = ZList(zs);
+                      uint64_t bands = 0;
+                      for (int32_t i = 0; flats[i] != kHeightEnd; ++i) bands |= g.Bands(flats[i], flats[i]);
+                      return bands;
+                  })};
+        return e.Bands;
     }
 
     // Starts loading the entry of a list (pats 0: a flat profile) and the list itself.
     void Prefetch(uint32_t zs, uint32_t pats) const {
-        __builtin_prefetch(&entries_[Index(zs, pats)]);
+        __builtin_prefetch(&Entries_[Index(zs, pats)]);
         __builtin_prefetch(ZList(zs).Data());
     }
 
   private:
-    size_t Index(uint32_t zs, uint32_t pats) const {
-        return ((zs * 0x9E3779B1u) ^ (pats * 0x85EBCA77u)) >> (32 - bits_);
+    // The bands `read` gives for the list (zs, pats): read afresh for a short list, once for a long one.
+    template <typename Read>
+    uint64_t Remembered(uint32_t zs, uint32_t pats, Read read) {
+        if (IsShortList(ZList(zs))) return read();
+        const auto [at, added] = Long_.try_emplace(uint64_t{zs} << 32 | pats, 0);
+        if (added) at->second = read();
+        return at->second;
     }
-    Entry* entries_;
-    int32_t bits_ = 0;
+
+    size_t Index(uint32_t zs, uint32_t pats) const {
+        return ((zs * 0x9E3779B1u) ^ (pats * 0x85EBCA77u)) >> (32 - Bits_);
+    }
+    Entry* Entries_;
+    int32_t Bits_ = 0;
+    std::unordered_map<uint64_t, uint64_t> Long_;  // the bands of the long lists met at this scale
 };
 
 // Gathers the bands of row r of orientation o at scale s into rowTiles (one mask per small tile along
@@ -190,9 +238,18 @@ struct GatherWorker {
         }
     }
 
+    // What makes a row's features: its scale and orientation and its four references.
+    struct RowKey {
+        int32_t Scale = -1, Orientation = 0;
+        uint32_t Starts = 0, WallZs = 0, WallPats = 0, FlatZs = 0;
+        bool operator==(const RowKey&) const = default;
+    };
+
     ListBandsCache Lists;
     int32_t ListScale = -1;            // the scale whose bands the cache holds
-    uint64_t* RowTiles;                // one mask per small tile along a row
+    uint64_t* RowTiles;                // one mask per small tile along a row: those of row Gathered
+    RowKey Gathered;                   // the row last gathered into RowTiles (Scale -1: none yet)
+    uint16_t GatheredLast = 0;         // that row's last cluster
     uint64_t* Small[kMaxScales] = {};  // each scale's small tiles
 };
 
@@ -209,8 +266,17 @@ void GatherChunk(const SkipScale& g, const RowChunk& c, GatherWorker& w, uint16_
     uint64_t* const rowTiles = w.RowTiles;
     const int32_t lastRow = g.Rows - 1;
     for (int32_t r = c.First; r < c.End; ++r) {
-        std::fill_n(rowTiles, small.Tiles, 0);
-        GatherRow(g, o, s, r, w.Lists, rowTiles, lastClusters[RowSlot(o, s, r)]);
+        // A row with the references of the row gathered before it (the world stores each distinct row
+        // once) has the same features: its row array is still in place.
+        const int32_t slot = RowSlot(o, s, r);
+        const GatherWorker::RowKey key{
+            s, o, ::HStarts[slot], VerZStarts[slot], VerPatterns[slot], FlatZStarts[slot]};
+        if (key != w.Gathered) {
+            std::fill_n(rowTiles, small.Tiles, 0);
+            GatherRow(g, o, s, r, w.Lists, rowTiles, w.GatheredLast);
+            w.Gathered = key;
+        }
+        lastClusters[slot] = w.GatheredLast;
         // The row's features reach the tiles of the rows within the margin.
         const int32_t b0 = std::max(0, r - kSkipTileMargin) >> small.TileShift;
         const int32_t b1 = std::min(lastRow, r + kSkipTileMargin) >> small.TileShift;

@@ -15,7 +15,10 @@
 // Built once for the world as it stands (after loading it, or building it), in one pass over the
 // clusters of every scale, its rows shared among a few threads (the demo world's bounds took 14-15 ms
 // on one thread and about 5 ms on eight, right after a fresh process's load); a changed world needs
-// new bounds. The bounds are only read while frames are drawn.
+// new bounds. The bounds are only read while frames are drawn: a program builds them and hands them to
+// RenderFrame or ThreadedRenderer::UseSkipBounds. A row the world stores once for many slots is gathered
+// once, and a long z list's bands are read once per scale, so the build takes time linear in the file
+// even where every cluster shares one list of thousands of heights.
 #pragma once
 
 #include <cstddef>
