@@ -191,7 +191,9 @@ TEST_F(WorldWatchTest, WhatEditorsAndFileSystemsDoNeverStopsTheWatch) {
         ASSERT_TRUE(update) << c.What;
         EXPECT_EQ(!update->WorldFile.empty(), c.Builds) << c.What << ": " << update->Error;
         EXPECT_NE(update->Error.find(c.ErrorSays), std::string::npos) << c.What << ": " << update->Error;
-        if (c.Builds) EXPECT_TRUE(fs::is_regular_file(update->WorldFile)) << c.What;
+        if (c.Builds) {
+            EXPECT_TRUE(fs::is_regular_file(update->WorldFile)) << c.What;
+        }
     }
     // No second update from the save written twice.
     EXPECT_FALSE(watch->WaitForUpdate(std::chrono::milliseconds(300)));
