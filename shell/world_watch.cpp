@@ -184,28 +184,28 @@ void WorldWatch::Run() {
 void WorldWatch::Rebuild() {
     Pending_ = false;
     const auto started = FirstChange_;
-    const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
+
     authoring::OpenedContent content;
     std::string error = authoring::ReadContent(Opened_.Content.Path, Opened_.Content.Options, content,
                                                Opened_.Content.Reader);
-    if (!error.empty()) return Publish({"", error, seconds()});
+    if (!error.empty()) return Publish({"", error, started});
     // The scene may name other files now: those are watched too.
     Files_.clear();
     for (const std::string& file : content.Inputs) Files_.push_back(Absolute(file));
     if (!content.Options.ColourFile.empty()) Files_.push_back(Absolute(content.Options.ColourFile));
     if (std::string watchError; !WatchFolders(watchError)) std::cerr << "orb: " << watchError << "\n";
     const std::string key = authoring::ContentKey(content, error);
-    if (key.empty()) return Publish({"", error, seconds()});
+    if (key.empty()) return Publish({"", error, started});
     StartCamera camera = kStartCamera;
     const std::string world = Cache_.WorldPath(key);
     if (!Cache_.Find(key, camera)) {
-        if (!(error = Cache_.Prepare()).empty()) return Publish({"", error, seconds()});
-        if (!(error = Build(world)).empty()) return Publish({"", error, seconds()});
+        if (!(error = Cache_.Prepare()).empty()) return Publish({"", error, started});
+        if (!(error = Build(world)).empty()) return Publish({"", error, started});
         if (!(error = Cache_.StoreCamera(key, authoring::SceneCamera(content.Described))).empty())
-            return Publish({"", error, seconds()});
+            return Publish({"", error, started});
     }
     Opened_.Content = std::move(content);
-    Publish({world, "", seconds()});
+    Publish({world, "", started});
 }
 
 std::string WorldWatch::Build(const std::string& worldFile) {
@@ -292,9 +292,11 @@ void SwapInBetweenFrames(WorldWatch& watch, DemoProgram& program,
         if (showLine) showLine(error);
         return;
     }
+    // From the change seen to the new world's first frame presented.
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f", update->Seconds);
-    std::cerr << "orb: the world is rebuilt (" << seconds << " s after the change)\n";
+    std::snprintf(seconds, sizeof seconds, "%.2f",
+                  std::chrono::duration<double>(Clock::now() - update->Changed).count());
+    std::cerr << "orb: the world is rebuilt and shown " << seconds << " s after the change\n";
     if (showLine) showLine("");
 }
 

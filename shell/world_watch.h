@@ -35,7 +35,7 @@ class WorldWatch {
     struct Update {
         std::string WorldFile;
         std::string Error;
-        double Seconds = 0;  // from the change that caused it until the result was there
+        std::chrono::steady_clock::time_point Changed{};  // when the change that caused it was seen
     };
 
     // Watches the content of `opened` (as OpenWorld opened it), building with the program `builder`

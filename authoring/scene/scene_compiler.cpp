@@ -33,26 +33,68 @@ void Shift(Placement& at, int32_t dx, int32_t dy, int32_t dz) {
     at.Z += dz;
 }
 
+// Every part of the scene in the order the compiler applies it (shapes, terrains, models, slice
+// stacks), each handed to `visit`, until `visit` returns false. The one path by which the parts are
+// moved and painted: a new kind of part is added here and in the overloads it is handed to.
+template <class SceneType, class Visit>
+bool ForEachPart(SceneType& s, Visit&& visit) {
+    for (auto& part : s.Shapes) {
+        if (!visit(part)) return false;
+    }
+    for (auto& part : s.Terrains) {
+        if (!visit(part)) return false;
+    }
+    for (auto& part : s.Models) {
+        if (!visit(part)) return false;
+    }
+    for (auto& part : s.Slices) {
+        if (!visit(part)) return false;
+    }
+    return true;
+}
+
+// Each kind of part moved by (dx, dy, dz), and the name of its painting step.
+void Move(Shape& shape, int32_t dx, int32_t dy, int32_t dz) {
+    const int32_t d[3] = {dx, dy, dz};
+    for (int k = 0; k < 3; ++k) {
+        shape.Min[k] += d[k];
+        shape.Max[k] += d[k];
+    }
+    shape.CentreX += dx;
+    shape.CentreY += dy;
+}
+void Move(Terrain& t, int32_t dx, int32_t dy, int32_t dz) {
+    t.X += dx;
+    t.Y += dy;
+    t.Z += dz;
+}
+void Move(Model& m, int32_t dx, int32_t dy, int32_t dz) {
+    Shift(m.At, dx, dy, dz);
+}
+void Move(SliceStack& st, int32_t dx, int32_t dy, int32_t dz) {
+    Shift(st.At, dx, dy, dz);
+}
+const char* StepOf(const Shape&) {
+    return "painting shapes";
+}
+const char* StepOf(const Terrain&) {
+    return "painting terrain";
+}
+const char* StepOf(const Model&) {
+    return "painting models";
+}
+const char* StepOf(const SliceStack&) {
+    return "painting slices";
+}
+
 // Moves every part of the scene so that its start lands on the demo's start point.
 void MoveToStart(Scene& s) {
     if (!s.HasStart) return;
     const int32_t dx = kStartX - s.Start[0], dy = kStartY - s.Start[1], dz = kStartZ - s.Start[2];
-    for (Shape& shape : s.Shapes) {
-        for (int k = 0; k < 3; ++k) {
-            const int32_t d = k == 0 ? dx : k == 1 ? dy : dz;
-            shape.Min[k] += d;
-            shape.Max[k] += d;
-        }
-        shape.CentreX += dx;
-        shape.CentreY += dy;
-    }
-    for (Terrain& t : s.Terrains) {
-        t.X += dx;
-        t.Y += dy;
-        t.Z += dz;
-    }
-    for (Model& m : s.Models) Shift(m.At, dx, dy, dz);
-    for (SliceStack& st : s.Slices) Shift(st.At, dx, dy, dz);
+    ForEachPart(s, [&](auto& part) {
+        Move(part, dx, dy, dz);
+        return true;
+    });
 }
 
 class Compiler {
@@ -67,23 +109,13 @@ class Compiler {
         step("reading textures");
         std::string error = Materials();
         if (!error.empty()) return error;
-        step("painting shapes");
         Ground();
-        for (const Shape& shape : S.Shapes) {
-            if (!(error = PaintShape(shape)).empty()) return error;
-        }
-        step("painting terrain");
-        for (const Terrain& t : S.Terrains) {
-            if (!(error = PaintTerrainPart(t)).empty()) return error;
-        }
-        step("painting models");
-        for (const Model& m : S.Models) {
-            if (!(error = PaintModel(m)).empty()) return error;
-        }
-        step("painting slices");
-        for (const SliceStack& st : S.Slices) {
-            if (!(error = PaintSlices(st)).empty()) return error;
-        }
+        const char* painting = nullptr;
+        const bool painted = ForEachPart(S, [&](const auto& part) {
+            if (StepOf(part) != painting) step(painting = StepOf(part));
+            return (error = Paint(part)).empty();
+        });
+        if (!painted) return error;
         step("preparing textures");
         compile::TextureSet textures;
         if (!(error = Blocks.Finish(textures)).empty()) return error;
@@ -182,7 +214,7 @@ class Compiler {
         }
     }
 
-    std::string PaintShape(const Shape& shape) {
+    std::string Paint(const Shape& shape) {
         if (!shape.Carve &&
             (shape.Material < 0 || shape.Material >= static_cast<int32_t>(S.Materials.size()))) {
             return shape.Label + ": needs a material";
@@ -242,7 +274,7 @@ class Compiler {
         return "";
     }
 
-    std::string PaintTerrainPart(const Terrain& t) {
+    std::string Paint(const Terrain& t) {
         if (t.ColourFile.empty() &&
             (t.Material < 0 || t.Material >= static_cast<int32_t>(S.Materials.size()))) {
             return t.Label + ": needs a colour image or a material";
@@ -258,7 +290,7 @@ class Compiler {
                             Figures.Notes);
     }
 
-    std::string PaintModel(const Model& m) {
+    std::string Paint(const Model& m) {
         VoxFile file;
         const std::string path = ScenePath(S, m.File);
         std::string error = ReadVoxFile(path, file);
@@ -270,7 +302,7 @@ class Compiler {
         return PaintVoxels(Painter, voxels, sizeX, sizeY, m.At, m.Label + " (" + path + ")", Figures.Notes);
     }
 
-    std::string PaintSlices(const SliceStack& st) {
+    std::string Paint(const SliceStack& st) {
         std::vector<std::unique_ptr<BMP>> pictures;
         ClusterVolume volume;
         uint32_t last = 0;
