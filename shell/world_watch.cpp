@@ -149,6 +149,8 @@ bool WorldWatch::ReadEvents() {
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            // Events were lost: any of them may have been a change of the content.
+            if ((event->mask & IN_Q_OVERFLOW) != 0) relevant = true;
             const auto folder = Folders_.find(event->wd);
             if (folder == Folders_.end() || event->len == 0) continue;
             const std::string path = (fs::path(folder->second) / event->name).string();
