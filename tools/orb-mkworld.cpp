@@ -140,142 +140,148 @@ std::string BuildInput(r3D& world, const ContentInput& input, const orb::authori
               " column profiles, " + std::to_string(figures.Textures) + " textures";
     return "";
 }
+// What the command line asks for.
+struct Settings {
+    std::string Output = "SWORLD1.DAT";
+    std::string Textures;
+    int Grid = 0;
+    std::vector<ContentInput> Inputs;
+    orb::authoring::ContentOptions Options;
+    WorldPrefixes Prefixes;
+};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::string output = "SWORLD1.DAT";
-    // Installed, the textures are in share/orb/textures; run from the build folder, in the source tree.
-    const std::string installed = orb::InstalledDataFolder();
-    std::string textures = installed.empty() ? std::string(ORB_TEXTURE_DIR) : installed + "/textures";
-    int grid = 0;
-    std::vector<ContentInput> inputs;
-    orb::authoring::ContentOptions options;
-    WorldPrefixes prefixes;
-    CLI::App app{
-        "Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): the demo\n"
-        "world, a walled town in a ring of mountains; the test grid; or a world of a scene file, a\n"
-        "height image or a voxel model. --prefix goes with any of them.",
-        "orb-mkworld"};
+void AddOptions(CLI::App& app, Settings& s) {
     orb::SetUpCommandLine(app, {"[-o FILE] [--textures DIR]", "--grid G [-o FILE]", "SCENE [-o FILE]",
                                 "--heightmap FILE [--colormap FILE] [--height-scale S]",
                                 "--vox MODEL.vox [--scale S] [-o FILE]"});
-    app.add_option("-o,--output", output, "The file to write (default SWORLD1.DAT)")
+    app.add_option("-o,--output", s.Output, "The file to write (default SWORLD1.DAT)")
         ->type_name("FILE")
         ->check(orb::NotEmpty("a file name"));
-    app.add_option("--textures", textures,
+    app.add_option("--textures", s.Textures,
                    "The folder of the demo world's 8-bit BMP textures (default:\n"
                    "share/orb/textures of the installation, or assets/textures of\n"
                    "the source tree when run from the build folder)")
         ->type_name("DIR")
         ->check(orb::NotEmpty("a folder"));
-    app.add_option("--grid", grid,
+    app.add_option("--grid", s.Grid,
                    "Build the test grid instead: floor and wall bands of period\n"
                    "G cells, a power of two from 1 to 128")
         ->type_name("G")
         ->check(GridPeriod());
-    app.add_option_function<std::string>(
-           "SCENE",
-           [&](const std::string& file) {
-               inputs.push_back({nullptr, file});
-           },
-           "A scene file (TOML) to build; a .vox model or a height image\nis recognised by its first bytes "
-           "too")
-        ->check(orb::NotEmpty("a file name"));
-    // One option per kind of content that the table names one for.
+    // The content: the SCENE argument (of any kind, by its first bytes) and one option per kind that
+    // the table names one for.
     for (const ContentReader& reader : orb::authoring::ContentReaders()) {
-        if (reader.Read == nullptr || reader.Option[0] == '\0') continue;
-        const bool model = reader.Kind == ContentKind::Model;
-        app.add_option_function<std::string>(
-               reader.Option,
-               [&inputs, &reader](const std::string& file) {
-                   inputs.push_back({&reader, file});
-               },
-               model ? "Build a world of this MagicaVoxel model, at the world's centre"
-                     : "Build a terrain from this height image (8- or 16-bit grey,\nPNG or BMP), centred on "
-                       "the world")
-            ->type_name(model ? "MODEL.vox" : "FILE")
-            ->check(orb::NotEmpty("a file name"));
+        if (reader.Read == nullptr) continue;
+        const bool argument = reader.Option[0] == '\0';
+        CLI::Option* option = app.add_option_function<std::string>(
+            argument ? reader.ValueName : reader.Option,
+            [&s, &reader, argument](const std::string& file) {
+                s.Inputs.push_back({argument ? nullptr : &reader, file});
+            },
+            reader.Description);
+        if (!argument) option->type_name(reader.ValueName);
+        option->check(orb::NotEmpty("a file name"));
     }
-    app.add_option("--colormap", options.ColourFile,
+    app.add_option("--colormap", s.Options.ColourFile,
                    "The terrain's colour image, the size of the height image")
-        ->type_name("C")
+        ->type_name("FILE")
         ->check(orb::NotEmpty("a file name"));
-    app.add_option("--height-scale", options.HeightScale,
+    app.add_option("--height-scale", s.Options.HeightScale,
                    "World units per grey step of an 8-bit image, 0 to 32766 (a\n16-bit image counts in 1/256 "
                    "steps; default 1)")
         ->type_name("S")
         ->check(orb::InRange(0.0, 32766.0));
-    app.add_option("--scale", options.Scale, "Cells and units per voxel of --vox, 1 to 256 (default 1)")
+    app.add_option("--scale", s.Options.Scale, "Cells and units per voxel of --vox, 1 to 256 (default 1)")
         ->type_name("S")
         ->check(orb::InRange(1, 256));
     app.add_option_function<std::string>(
            "--prefix",
-           [&](const std::string& text) {
+           [&s](const std::string& text) {
                std::string error;
-               if (!ParseWorldPrefixes(text, prefixes, error)) throw CLI::ValidationError("--prefix", error);
+               if (!ParseWorldPrefixes(text, s.Prefixes, error))
+                   throw CLI::ValidationError("--prefix", error);
            },
            "Length-prefix widths in bytes (0, 1, 2 or 4) of the deepest\n"
            "levels of ZStarts, HStarts and HRefs: one for all three, or\n"
            "Z,H,R (default 0: none). Widths of 1 and 2 put z lists and\n"
            "rows at odd offsets, as the format allows")
         ->type_name("W|Z,H,R");
-    if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
-    if ((grid > 0) + inputs.size() > 1)
-        return Usage("give one of --grid, a scene file, --heightmap and --vox");
+}
+
+// "" when the options fit together, else the usage error.
+const char* Misfit(const CLI::App& app, const Settings& s) {
+    if ((s.Grid > 0) + s.Inputs.size() > 1) return "give one of --grid, a scene file, --heightmap and --vox";
     // An option of one kind of content goes only with a file of that kind.
     for (const KindOption& o : kKindOptions) {
         if (app.count(o.Name) == 0) continue;
-        const bool fits = !inputs.empty() && (inputs[0].Kind == nullptr || inputs[0].Kind->Kind == o.Kind);
+        const bool fits =
+            !s.Inputs.empty() && (s.Inputs[0].Kind == nullptr || s.Inputs[0].Kind->Kind == o.Kind);
         if (!fits) {
-            return Usage(o.Kind == ContentKind::Heightmap
-                             ? "--colormap and --height-scale go with --heightmap"
-                             : "--scale goes with --vox");
+            return o.Kind == ContentKind::Heightmap ? "--colormap and --height-scale go with --heightmap"
+                                                    : "--scale goes with --vox";
         }
     }
+    return "";
+}
 
-    // The demo world's textures: a missing folder is said as such, not as its first missing texture.
-    if (grid == 0 && inputs.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(textures, ec)) {
-            const std::errc why = std::filesystem::exists(textures, ec)
-                                      ? std::errc::not_a_directory
-                                      : std::errc::no_such_file_or_directory;
-            return Fail(textures +
-                        ": cannot open the textures folder: " + std::make_error_code(why).message());
-        }
+// Builds what the settings ask for into `world`; "" or the failure, and what was built in `summary`.
+std::string BuildWorld(r3D& world, const Settings& s, const Progress& progress, std::string& summary) {
+    if (s.Grid > 0) {
+        world.SizeX = kWorldSize;
+        world.SizeY = kWorldSize;
+        world.MaxScale = kWorldMaxScale;
+        world.BuildGridWorld(0, s.Grid, kGridFloorA, kGridFloorB, kGridWallA, kGridWallB);
+        world.BuildGridWorld(1, s.Grid, kGridFloorA, kGridFloorB, kGridWallA, kGridWallB);
+        world.ComputeHRefs();
+        summary = "grid world of period " + std::to_string(s.Grid);
+        return "";
     }
+    if (!s.Inputs.empty()) return BuildInput(world, s.Inputs[0], s.Options, progress, summary);
+    // The demo world's textures: a missing folder is said as such, not as its first missing texture.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(s.Textures, ec)) {
+        const std::errc why = std::filesystem::exists(s.Textures, ec) ? std::errc::not_a_directory
+                                                                      : std::errc::no_such_file_or_directory;
+        return s.Textures + ": cannot open the textures folder: " + std::make_error_code(why).message();
+    }
+    orb::demo::DemoWorldFigures figures;
+    const std::string error = orb::demo::BuildDemoWorld(
+        world, s.Textures, figures,
+        [&](int32_t o, int32_t sc, int32_t done, int32_t rows) { progress.Show(o, sc, done, rows); });
+    summary = "demo world from " + s.Textures + ": " + std::to_string(figures.Compiled.Rows) + " rows, " +
+              std::to_string(figures.Compiled.Clusters) + " clusters, " + std::to_string(figures.Profiles) +
+              " column profiles";
+    return error;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    // Installed, the textures are in share/orb/textures; run from the build folder, in the source tree.
+    const std::string installed = orb::InstalledDataFolder();
+    settings.Textures = installed.empty() ? std::string(ORB_TEXTURE_DIR) : installed + "/textures";
+    CLI::App app{
+        "Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): the demo\n"
+        "world, a walled town in a ring of mountains; the test grid; or a world of a scene file, a\n"
+        "height image or a voxel model. --prefix goes with any of them.",
+        "orb-mkworld"};
+    AddOptions(app, settings);
+    if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
+    if (const char* misfit = Misfit(app, settings); misfit[0] != '\0') return Usage(misfit);
 
     const auto started = std::chrono::steady_clock::now();
     const Progress progress;
+    const std::string& output = settings.Output;
     try {
         r3D world;
         std::string summary;
-        if (grid > 0) {
-            world.SizeX = kWorldSize;
-            world.SizeY = kWorldSize;
-            world.MaxScale = kWorldMaxScale;
-            world.BuildGridWorld(0, grid, kGridFloorA, kGridFloorB, kGridWallA, kGridWallB);
-            world.BuildGridWorld(1, grid, kGridFloorA, kGridFloorB, kGridWallA, kGridWallB);
-            world.ComputeHRefs();
-            summary = "grid world of period " + std::to_string(grid);
-        } else if (!inputs.empty()) {
-            if (const std::string error = BuildInput(world, inputs[0], options, progress, summary);
-                !error.empty())
-                return Fail(error);
-        } else {
-            orb::demo::DemoWorldFigures figures;
-            const std::string error = orb::demo::BuildDemoWorld(
-                world, textures, figures,
-                [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
-            if (!error.empty()) return Fail(error);
-            summary = "demo world from " + textures + ": " + std::to_string(figures.Compiled.Rows) +
-                      " rows, " + std::to_string(figures.Compiled.Clusters) + " clusters, " +
-                      std::to_string(figures.Profiles) + " column profiles";
+        if (const std::string error = BuildWorld(world, settings, progress, summary); !error.empty()) {
+            return Fail(error);
         }
         progress.Note("writing");
         // r3D::Save writes through a temporary file beside FILE and renames it into place when complete.
-        world.Save(output.c_str(), prefixes);
+        world.Save(output.c_str(), settings.Prefixes);
         progress.Done();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -56,12 +56,16 @@ std::string ReadHeightmap(const std::string& path, const ContentOptions& options
 }
 
 constexpr ContentReader kReaders[] = {
-    {ContentKind::World, "world", "--world", "the world file", "a world file (its header's magic)", IsWorld,
-     nullptr},
-    {ContentKind::Model, "model", "--vox", "the model", "a MagicaVoxel model (\"VOX \")", IsVox, ReadModel},
-    {ContentKind::Heightmap, "terrain", "--heightmap", "the height image",
-     "a height image, 8- or 16-bit grey PNG or BMP", IsImage, ReadHeightmap},
-    {ContentKind::Scene, "scene", "", "the scene file", "a scene file (TOML text)", IsText, ReadScene},
+    {ContentKind::World, "world", "--world", "the world file", "FILE", "A world file (its header's magic)",
+     IsWorld, nullptr},
+    {ContentKind::Model, "model", "--vox", "the model", "MODEL.vox",
+     "Build a world of this MagicaVoxel model, at the world's centre", IsVox, ReadModel},
+    {ContentKind::Heightmap, "terrain", "--heightmap", "the height image", "FILE",
+     "Build a terrain from this height image (8- or 16-bit grey,\nPNG or BMP), centred on the world", IsImage,
+     ReadHeightmap},
+    {ContentKind::Scene, "scene", "", "the scene file", "SCENE",
+     "A scene file (TOML) to build; a .vox model or a height image\nis recognised by its first bytes too",
+     IsText, ReadScene},
 };
 
 }  // namespace

@@ -36,7 +36,8 @@ struct ContentReader {
     const char* Name;         // one word for summaries: "world", "scene", "model", "terrain"
     const char* Option;       // orb-mkworld's option that names such a file ("" for the SCENE argument)
     const char* What;         // how a failure names the file: "the scene file", "the model", ...
-    const char* Description;  // one line for the help: what the file is and how it is recognised
+    const char* ValueName;    // the option's value in the help: "FILE", "MODEL.vox"
+    const char* Description;  // the option's help: what is built of the file
     // True when a file that begins with `head` (its first kContentHeadBytes bytes, or all of a
     // shorter file) is of this kind.
     bool (*Recognises)(std::string_view head);
