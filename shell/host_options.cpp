@@ -8,6 +8,7 @@
 #include "cp/command_line.h"
 #include "cp/readable_file.h"
 #include "cp/usable_cpus.h"
+#include "world/start_camera.h"
 
 namespace orb {
 
@@ -124,7 +125,9 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
                o.Position = p;
            },
            "Where the camera starts, in whole units (default: the world's\n"
-           "own camera, or 1259,1229,340)")
+           "own camera, or " +
+               std::to_string(kStartCamera.X) + "," + std::to_string(kStartCamera.Y) + "," +
+               std::to_string(kStartCamera.Z) + ")")
         ->option_text("X,Y,Z")
         ->type_name("X,Y,Z");
     app->add_option_function<std::string>(
@@ -134,7 +137,8 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
                ParseCameraDirection("--direction", v, d.data());
                o.Direction = d;
            },
-           "Its direction of sight (default: the world's own, or\n1048576,186244)")
+           "Its direction of sight (default: the world's own, or\n" + std::to_string(kStartCamera.XAng) +
+               "," + std::to_string(kStartCamera.YAng) + ")")
         ->option_text("XANG,YANG")
         ->type_name("XANG,YANG");
     app->add_flag("--watch", o.Watch,
