@@ -21,7 +21,11 @@ void HeadlessPresenter::Poll(InputSink& sink) {
             }
             return;  // this read is used up by the hold
         }
-        sink.Key(step.MakeCode, step.Extended, step.What == ScriptStep::Kind::Press);
+        if (step.What == ScriptStep::Kind::Motion) {
+            sink.MouseMotion(step.MouseX, 0);
+        } else {
+            sink.Key(step.MakeCode, step.Extended, step.What == ScriptStep::Kind::Press);
+        }
         ++Next_;
     }
     sink.Quit();

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "cp/printable_text.h"
 #include "cp/readable_file.h"
+#include "platform/key_names.h"
 
 namespace orb::platform {
 
@@ -27,7 +29,9 @@ std::optional<std::pair<uint8_t, bool>> ScriptKey(const std::string& name) {
         if (name == k.Name) return std::make_pair(k.Code, k.Extended);
     }
     if (name.empty() || name.size() > 3 || name.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
+        const std::optional<Key> key = KeyOfName(name);
+        if (!key) return std::nullopt;
+        return std::make_pair(key->Code, key->Extended);
     }
     const int code = std::atoi(name.c_str());
     if (code < 1 || code > 127) return std::nullopt;
@@ -41,7 +45,27 @@ std::string ScriptKeyName(uint8_t makeCode) {
     return std::to_string(makeCode);
 }
 
+std::string ScriptKeyName(uint8_t makeCode, bool extended) {
+    for (const auto& k : kNames) {
+        if (k.Code == makeCode && k.Extended == extended) return k.Name;
+    }
+    const std::string name = NameOfKey(Key{makeCode, extended});
+    // A digit key's name would read as a scan code.
+    if (name.empty() || name.find_first_not_of("0123456789") == std::string::npos)
+        return std::to_string(makeCode);
+    return name;
+}
+
 namespace {
+
+// A whole number of at most `digits` digits, optionally signed; nothing for anything else.
+std::optional<int> Count(const std::string& text, size_t digits, bool sign) {
+    const size_t first = sign && !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (text.size() == first || text.size() - first > digits ||
+        text.find_first_not_of("0123456789", first) != std::string::npos)
+        return std::nullopt;
+    return std::atoi(text.c_str());
+}
 
 // The text without its comments, which run from '#' to the end of their line.
 std::string WithoutComments(const std::string& text) {
@@ -70,23 +94,58 @@ std::optional<KeyScript> KeyScript::Parse(const std::string& text, std::string& 
         entry = first == std::string::npos
                     ? std::string()
                     : entry.substr(first, entry.find_last_not_of(" \t\r\n") + 1 - first);
+        const char sign = entry.empty() ? '\0' : entry[0];
+        if (sign == '+' || sign == '-') {
+            const auto key = ScriptKey(entry.substr(1));
+            if (!key) {
+                error = "unknown key '" + PrintableText(entry.substr(1)) + "' in key script entry '" +
+                        PrintableText(entry) + "'";
+                return std::nullopt;
+            }
+            if (sign == '+') script.Press(key->first, key->second);
+            if (sign == '-') script.Release(key->first, key->second);
+            at = comma + 1;
+            continue;
+        }
+        if (sign == '~') {
+            const std::optional<int> reads = Count(entry.substr(1), 6, false);
+            if (!reads || *reads < 1) {
+                error = "bad read count in key script entry '" + PrintableText(entry) + "' (want ~N, N >= 1)";
+                return std::nullopt;
+            }
+            script.Hold(*reads);
+            at = comma + 1;
+            continue;
+        }
         const size_t colon = entry.find(':');
         const std::string name = entry.substr(0, colon);
+        if (name == "Mouse") {
+            const std::optional<int> dx =
+                colon == std::string::npos ? std::nullopt : Count(entry.substr(colon + 1), 6, true);
+            if (!dx) {
+                error = "bad mouse motion in key script entry '" + PrintableText(entry) + "' (want Mouse:DX)";
+                return std::nullopt;
+            }
+            script.Motion(*dx);
+            at = comma + 1;
+            continue;
+        }
         int reads = 1;
         if (colon != std::string::npos) {
             const std::string count = entry.substr(colon + 1);
             if (count.empty() || count.size() > 6 ||
                 count.find_first_not_of("0123456789") != std::string::npos ||
                 (reads = std::atoi(count.c_str())) < 1) {
-                error = "bad hold count in key script entry '" + entry + "' (want NAME:N, N >= 1)";
+                error =
+                    "bad hold count in key script entry '" + PrintableText(entry) + "' (want NAME:N, N >= 1)";
                 return std::nullopt;
             }
         }
         const auto key = ScriptKey(name);
         if (!key) {
-            error =
-                "unknown key '" + name +
-                "' in key script (names: Up Down Left Right PgUp PgDn S B F1 Esc Y N, or a scan code 1..127)";
+            error = "unknown key '" + PrintableText(name) +
+                    "' in key script (names: Up Down Left Right PgUp PgDn S B F1 Esc Y N, another key's "
+                    "name, or a scan code 1..127)";
             return std::nullopt;
         }
         script.Tap(key->first, key->second, reads);
@@ -122,6 +181,11 @@ KeyScript& KeyScript::Release(uint8_t makeCode, bool extended) {
 
 KeyScript& KeyScript::Hold(int reads) {
     if (reads > 0) Steps_.push_back(ScriptStep{ScriptStep::Kind::Hold, 0, false, reads});
+    return *this;
+}
+
+KeyScript& KeyScript::Motion(int32_t mouseX) {
+    Steps_.push_back(ScriptStep{ScriptStep::Kind::Motion, 0, false, 0, mouseX});
     return *this;
 }
 

@@ -24,6 +24,10 @@ class InputSink {
     virtual void Key(uint8_t makeCode, bool extended, bool pressed) = 0;
     // The user closed the window, or the key script has run out: the program should end.
     virtual void Quit() = 0;
+    // The mouse moved by dx, dy counts (rightwards and downwards > 0) while the window held it (SDL's
+    // relative mouse mode), or a key script says so. The emulated PC has no mouse and ignores it; the
+    // host's explorer turns with it.
+    virtual void MouseMotion(int32_t /*dx*/, int32_t /*dy*/) {}
 
   protected:
     ~InputSink() = default;

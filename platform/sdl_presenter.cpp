@@ -127,6 +127,7 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Open(const SdlOptions& options, std:
         return nullptr;
     }
     std::unique_ptr<SdlPresenter> p(new SdlPresenter());
+    p->MouseTurning_ = options.MouseTurning;
     int scale = options.Scale;
     if (scale <= 0) {
         SDL_Rect usable{0, 0, 640, 520};
@@ -221,17 +222,23 @@ void SdlPresenter::Draw() {
 
 void SdlPresenter::UpdateTitle() {
     const int rate = Meter_.Rate(SDL_GetTicks64());
-    if (rate == TitleRate_ && FrameWidth_ == TitleWidth_ && FrameHeight_ == TitleHeight_) return;
+    if (rate == TitleRate_ && FrameWidth_ == TitleWidth_ && FrameHeight_ == TitleHeight_ &&
+        MouseHeld_ == TitleMouse_)
+        return;
     TitleRate_ = rate;
     TitleWidth_ = FrameWidth_;
     TitleHeight_ = FrameHeight_;
-    char title[64];
+    TitleMouse_ = MouseHeld_;
+    const char* mouse = !MouseTurning_ ? ""
+                        : MouseHeld_   ? " - Ctrl+Alt frees the mouse"
+                                       : " - click to turn with the mouse";
+    char title[128];
     if (rate == FrameRateMeter::kIdle) {
-        std::snprintf(title, sizeof title, "Orb - %dx%d - idle", FrameWidth_, FrameHeight_);
+        std::snprintf(title, sizeof title, "Orb - %dx%d - idle%s", FrameWidth_, FrameHeight_, mouse);
     } else if (rate == FrameRateMeter::kUnknown) {
-        std::snprintf(title, sizeof title, "Orb - %dx%d", FrameWidth_, FrameHeight_);
+        std::snprintf(title, sizeof title, "Orb - %dx%d%s", FrameWidth_, FrameHeight_, mouse);
     } else {
-        std::snprintf(title, sizeof title, "Orb - %dx%d - %d fps", FrameWidth_, FrameHeight_, rate);
+        std::snprintf(title, sizeof title, "Orb - %dx%d - %d fps%s", FrameWidth_, FrameHeight_, rate, mouse);
     }
     SDL_SetWindowTitle(Window_, HostLine_.empty() ? title : (std::string(title) + " - " + HostLine_).c_str());
 }
@@ -282,13 +289,30 @@ void SdlPresenter::ToggleFullscreen() {
     Draw();
 }
 
+void SdlPresenter::HoldMouse(bool hold) {
+    if (hold == MouseHeld_) return;
+    // Where the video driver has no relative mode the motions still carry their steps (xrel), only
+    // the pointer stays visible and stops at the screen's edge.
+    SDL_SetRelativeMouseMode(hold ? SDL_TRUE : SDL_FALSE);
+    MouseHeld_ = hold;
+    UpdateTitle();
+}
+
 void SdlPresenter::Handle(const SDL_Event& event, InputSink& sink) {
     switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (MouseTurning_) HoldMouse(true);
+            return;
+        case SDL_MOUSEMOTION:
+            if (MouseHeld_ && (event.motion.xrel != 0 || event.motion.yrel != 0))
+                sink.MouseMotion(event.motion.xrel, event.motion.yrel);
+            return;
         case SDL_QUIT:
             sink.Quit();
             return;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) sink.Quit();
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) HoldMouse(false);
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 event.window.event == SDL_WINDOWEVENT_RESTORED) {
@@ -302,6 +326,14 @@ void SdlPresenter::Handle(const SDL_Event& event, InputSink& sink) {
             // Host keys: handled here, never sent to the program.
             if (key.scancode == SDL_SCANCODE_RETURN && (key.mod & KMOD_ALT) != 0) {
                 if (down && event.key.repeat == 0) ToggleFullscreen();
+                return;
+            }
+            // While the mouse is held, Ctrl is the host's: Ctrl+Alt, in either order, gives the mouse back.
+            const bool ctrl = key.scancode == SDL_SCANCODE_LCTRL || key.scancode == SDL_SCANCODE_RCTRL;
+            const bool alt = key.scancode == SDL_SCANCODE_LALT || key.scancode == SDL_SCANCODE_RALT;
+            if (down && MouseHeld_ && (ctrl || alt)) {
+                if ((ctrl && (key.mod & KMOD_ALT) != 0) || (alt && (key.mod & KMOD_CTRL) != 0))
+                    HoldMouse(false);
                 return;
             }
             if (key.scancode == SDL_SCANCODE_PRINTSCREEN || key.scancode == SDL_SCANCODE_F12) {

@@ -10,6 +10,11 @@
 // the frames per second, or "idle" when no frame was drawn for a second. Closing the window asks the
 // program to quit. A minimised window is not drawn.
 //
+// With MouseTurning (the host's explorer mode) a click in the window takes the mouse: SDL's relative
+// mouse mode, each motion handed to the sink as MouseMotion, until Ctrl+Alt (in either order; while
+// the mouse is held neither key reaches the program) or the window losing the focus gives it back.
+// The title says which.
+//
 // Keys reach the program as set-1 scan codes: by physical position, except the letter keys, which
 // are sent by the letter on the key (so that S, B and Y answer on every layout).
 #pragma once
@@ -32,6 +37,7 @@ namespace orb::platform {
 struct SdlOptions {
     bool Fullscreen = false;
     int Scale = 0;  // initial window size in multiples of 640 x 480; 0: LargestScaleThatFits the screen
+    bool MouseTurning = false;  // a click takes the mouse (relative mode), Ctrl+Alt gives it back
 };
 
 // Whether SDL's video driver `driver` shows a window someone can see: every driver but the ones that
@@ -65,6 +71,7 @@ class SdlPresenter final : public Presenter {
     void Screenshot();
     void UpdateTitle();
     void ToggleFullscreen();
+    void HoldMouse(bool hold);
 
     SDL_Window* Window_ = nullptr;
     SDL_Renderer* Renderer_ = nullptr;
@@ -79,6 +86,9 @@ class SdlPresenter final : public Presenter {
     int TitleRate_ = FrameRateMeter::kUnknown - 1;  // the rate the title shows (none at first)
     int TitleWidth_ = 0, TitleHeight_ = 0;          // the frame size the title shows
     std::string HostLine_;                          // the host's line after the title's own, or empty
+    bool TitleMouse_ = false;                       // whether the title says the mouse is held
+    bool MouseTurning_ = false;                     // SdlOptions::MouseTurning
+    bool MouseHeld_ = false;                        // in relative mouse mode
     int WindowedWidth_ = 0, WindowedHeight_ = 0;    // the window's size before fullscreen
 };
 

@@ -7,6 +7,7 @@
 #   orb_fuzz_bmp    BMP files: ReadBMP decoding and keeping RLE8, then every pixel accessor
 #   orb_fuzz_vox    .vox models: the chunk reader, the scene graph and the placing of the voxels
 #   orb_fuzz_scene  scene files: the TOML parser and the scene's checks
+#   orb_fuzz_config the config file: the TOML reader and the settings' checks
 #
 # The build uses AddressSanitizer and UndefinedBehaviorSanitizer (ORB_SANITIZE) with libFuzzer's
 # coverage on every library (-fsanitize=fuzzer-no-link). New corpus entries go to
@@ -46,12 +47,12 @@ fi
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORB_SANITIZE=ON -DORB_FUZZ=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-cmake --build "$build" --target orb_fuzz_world orb_fuzz_bmp orb_fuzz_vox orb_fuzz_scene -j "$jobs"
+cmake --build "$build" --target orb_fuzz_world orb_fuzz_bmp orb_fuzz_vox orb_fuzz_scene orb_fuzz_config -j "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
-for target in world bmp vox scene; do
+for target in world bmp vox scene config; do
     corpus="$build/corpus/$target"
     artifacts="$build/artifacts/$target"
     mkdir -p "$corpus" "$artifacts"

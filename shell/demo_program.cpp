@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/demo_program.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -150,7 +151,10 @@ int DemoProgram::Run() {
         std::cout.flush();
         log = std::fopen(ProgramFilePath(kLogFileName).c_str(), "w");
         if (log == nullptr) {
+            const int why = errno;
             std::cout << "###### Cannot Create LOG FILE:" << kLogFileName << "\n";
+            // The host's detail, on a line of its own: where the file was to be and the system's reason.
+            std::cout << "###### " << ProgramFilePath(kLogFileName) << ": " << std::strerror(why) << "\n";
             std::cout.flush();
             return 1;
         }

@@ -56,8 +56,9 @@ class Explorer {
   public:
     explicit Explorer(const ExplorerSettings& settings = {});
 
-    // Takes the camera's position and direction as the viewer's, walking, and keeps them inside the
-    // border margin. Asks the world loaded (the views) nothing yet.
+    // Takes the camera's position and direction as the viewer's, walking, keeps them inside the border
+    // margin and finds the floor under the body in the world loaded (a viewer above it falls at the
+    // next Step).
     void Start(const ::Orb& camera);
     // One frame of `seconds` with `input`. Start must have been called.
     void Step(const ExplorerInput& input, double seconds);

@@ -2,6 +2,7 @@
 #include "shell/host_config.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -58,6 +59,87 @@ bool ReadCount(const std::string& path, std::string_view text, const toml::node&
     return true;
 }
 
+// The entries of `table` in the order the file gives them (the table keeps its keys sorted), so that
+// of several mistakes the first one in the file is named.
+std::vector<std::pair<const toml::key*, const toml::node*>> InFileOrder(const toml::table& table) {
+    std::vector<std::pair<const toml::key*, const toml::node*>> entries;
+    for (const auto& [key, node] : table) entries.emplace_back(&key, &node);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.first->source().begin < b.first->source().begin;
+    });
+    return entries;
+}
+
+// Reads a number setting in [low, high] (whole numbers count as numbers).
+bool ReadNumber(const std::string& path, std::string_view text, const toml::node& node, std::string_view key,
+                double low, double high, double& value, std::string& warning) {
+    const std::optional<double> v = node.is_number() ? node.value<double>() : std::nullopt;
+    if (!v || !(*v >= low && *v <= high)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "a number from %g to %g", low, high);
+        warning = Refusal(path, text, node, key, range);
+        return false;
+    }
+    value = *v;
+    return true;
+}
+
+// The [explorer] table: its speeds and sizes.
+bool ReadExplorer(const std::string& path, std::string_view text, const toml::table& table,
+                  ExplorerSettings& s, std::string& warning) {
+    const struct {
+        const char* Key;
+        double ExplorerSettings::*Field;
+        double Low, High;
+    } kSettings[] = {
+        {"walk_speed", &ExplorerSettings::WalkSpeed, 1, 2000},
+        {"turn_speed", &ExplorerSettings::TurnSpeed, 1, 1000},
+        {"climb_speed", &ExplorerSettings::ClimbSpeed, 1, 2000},
+        {"eye_height", &ExplorerSettings::EyeHeight, 1, 500},
+        {"step_height", &ExplorerSettings::StepHeight, 0, 500},
+        {"mouse_turn", &ExplorerSettings::MouseTurn, 0.001, 10},
+    };
+    for (const auto& [keyAt, nodeAt] : InFileOrder(table)) {
+        bool known = false;
+        for (const auto& k : kSettings) {
+            if (keyAt->str() != k.Key) continue;
+            known = true;
+            if (!ReadNumber(path, text, *nodeAt, std::string("explorer.") + k.Key, k.Low, k.High, s.*k.Field,
+                            warning))
+                return false;
+        }
+        if (!known) {
+            warning =
+                At(path, keyAt->source()) + "unknown setting 'explorer." + std::string(keyAt->str()) +
+                "' (settings: walk_speed, turn_speed, climb_speed, eye_height, step_height, mouse_turn)";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The [keys] table: KEY = "KEY IT ACTS AS".
+bool ReadKeys(const std::string& path, std::string_view text, const toml::table& table, KeyMap& keys,
+              std::string& warning) {
+    for (const auto& [keyAt, nodeAt] : InFileOrder(table)) {
+        const std::optional<Key> from = platform::KeyOfName(keyAt->str());
+        if (!from) {
+            warning = At(path, keyAt->source()) + "keys: no key is called '" + std::string(keyAt->str()) +
+                      "' (keys: " + platform::KeyNamesText() + ")";
+            return false;
+        }
+        const std::optional<std::string_view> name = nodeAt->value<std::string_view>();
+        const std::optional<Key> to = name ? ActionKeyOfName(*name) : std::nullopt;
+        if (!to) {
+            warning = Refusal(path, text, *nodeAt, "keys." + std::string(keyAt->str()),
+                              "the name of a key or Fly, StrafeLeft, StrafeRight");
+            return false;
+        }
+        keys.Map(*from, *to);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string DefaultConfigPath() {
@@ -81,18 +163,16 @@ bool ReadHostConfig(const std::string& path, HostOptions& settings, std::string&
         warning = path + ": cannot read the file: " + why;
         return false;
     }
+    return ParseHostConfig(text, path, settings, warning);
+}
+
+bool ParseHostConfig(std::string_view text, const std::string& path, HostOptions& settings,
+                     std::string& warning) {
     const std::optional<toml::table> parsed = ParseToml(text, path, warning);
     if (!parsed) return false;
     const toml::table& table = *parsed;
     HostOptions read = settings;
-    // The table keeps its keys sorted; the settings are judged in the order the file gives them, so
-    // that of several mistakes the first one in the file is named.
-    std::vector<std::pair<const toml::key*, const toml::node*>> entries;
-    for (const auto& [key, node] : table) entries.emplace_back(&key, &node);
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.first->source().begin < b.first->source().begin;
-    });
-    for (const auto& [keyAt, nodeAt] : entries) {
+    for (const auto& [keyAt, nodeAt] : InFileOrder(table)) {
         const toml::key& key = *keyAt;
         const toml::node& node = *nodeAt;
         if (key == "scale") {
@@ -111,9 +191,20 @@ bool ReadHostConfig(const std::string& path, HostOptions& settings, std::string&
                 return false;
             }
             read.Fullscreen = *on;
+        } else if (key == "explore") {
+            const std::optional<bool> on = node.value_exact<bool>();
+            if (!on) {
+                warning = Refusal(path, text, node, "explore", "true or false");
+                return false;
+            }
+            read.Explore = *on;
+        } else if (key == "explorer" && node.is_table()) {
+            if (!ReadExplorer(path, text, *node.as_table(), read.Explorer, warning)) return false;
+        } else if (key == "keys" && node.is_table()) {
+            if (!ReadKeys(path, text, *node.as_table(), read.KeyMapping, warning)) return false;
         } else {
             warning = At(path, key.source()) + "unknown setting '" + std::string(key.str()) +
-                      "' (settings: scale, fullscreen, fps, threads)";
+                      "' (settings: scale, fullscreen, fps, threads, explore, [explorer], [keys])";
             return false;
         }
     }

@@ -19,13 +19,15 @@ constexpr const char* kDescription =
     "writes the log SWORLD1.LOG and the (empty) file D0.TXT there. That folder is the current\n"
     "directory, or --dir; when neither has a SWORLD1.DAT (and no --world is given), an installed orb\n"
     "uses the installed world and keeps its files in $XDG_STATE_HOME/orb (~/.local/state/orb).\n"
-    "Settings of $XDG_CONFIG_HOME/orb/orb.toml (scale, fullscreen, fps, threads) apply unless the\n"
-    "command line gives them.";
+    "Settings of $XDG_CONFIG_HOME/orb/orb.toml (scale, fullscreen, fps, threads, explore, the\n"
+    "[explorer] speeds and the [keys] map) apply unless the command line gives them.";
 
 constexpr const char* kKeysText =
     "Keys: arrows walk and turn, PgUp/PgDn rise and sink, S/B smaller/bigger view, F1 or any other key\n"
     "the help, Esc then Y leaves. Host keys (never seen by the demo): Alt+Enter fullscreen,\n"
-    "F12 or PrintScreen a screenshot (orb-shot-NNNN.png).";
+    "F12 or PrintScreen a screenshot (orb-shot-NNNN.png). With --explore: arrows walk and turn by\n"
+    "time, Comma/Period step sideways, F toggles flying (PgUp/PgDn rise and sink), a click in the\n"
+    "window takes the mouse for turning, Ctrl+Alt gives it back.";
 
 // A key script of the command line: the text itself, or @FILE, which ReadKeysFile reads after the
 // command line was accepted (an unreadable file is a failure, not a bad command line).
@@ -75,13 +77,20 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
         "Draw every step of the walk instead of skipping the stretches that\n"
         "paint nothing (for comparisons; the pictures are the same)");
     app->add_flag("--headless", o.Headless, "No window, no SDL video: keys come from --keys");
+    app->add_flag("--explore", o.Explore,
+                  "Walk instead of fly: movement by time (the same at every --fps),\n"
+                  "the eye kept above the floor, steps climbed, walls in the way,\n"
+                  "falls onto lower floors; F toggles flying; the mouse turns");
     CLI::Option* keys = app->add_option_function<std::string>(
                                "--keys", [&o](const std::string& text) { TakeKeyScript("--keys", text, o); },
                                "Comma-separated presses NAME[:N]: press, hold for N reads of\n"
                                "the key latch (default 1), release; NAME is Up Down Left Right\n"
-                               "PgUp PgDn S B F1 Esc Y N or a decimal set-1 scan code; @FILE\n"
-                               "reads the script from FILE. Implies --headless; when the\n"
-                               "script runs out, the demo ends as if its window were closed")
+                               "PgUp PgDn S B F1 Esc Y N, a decimal set-1 scan code or any\n"
+                               "key's name (W, Space, Comma, ...). +NAME presses and keeps the\n"
+                               "key down, -NAME releases it, ~N lets N reads pass, Mouse:DX\n"
+                               "moves the mouse sideways; @FILE reads the script from FILE.\n"
+                               "Implies --headless; when the script runs out, the demo ends\n"
+                               "as if its window were closed")
                             ->option_text("SCRIPT")
                             ->type_name("SCRIPT");
     app->add_option_function<std::string>(

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/key_script.h"
+#include "shell/explorer.h"
+#include "shell/key_map.h"
 
 namespace orb {
 
@@ -31,10 +33,13 @@ struct HostOptions {
     std::string ColourFile;  // --colormap: the colour image of a height image given as the world
     std::optional<std::array<int32_t, 3>> Position;   // --pos: where the camera starts, whole units
     std::optional<std::array<int32_t, 2>> Direction;  // --direction: its direction of sight
-    bool Watch = false;  // --watch: rebuild and swap in the world when its content changes
-    std::string Dir;     // --dir: the program's current folder; empty: see ProgramFolderFor
-    int Threads = 1;     // --threads: threads each frame is drawn on
-    bool Skip = true;    // false with --no-skip: the frames draw every step of the walk
+    bool Watch = false;         // --watch: rebuild and swap in the world when its content changes
+    std::string Dir;            // --dir: the program's current folder; empty: see ProgramFolderFor
+    int Threads = 1;            // --threads: threads each frame is drawn on
+    bool Skip = true;           // false with --no-skip: the frames draw every step of the walk
+    bool Explore = false;       // --explore (config: explore = true): walk by time instead of flying
+    ExplorerSettings Explorer;  // config [explorer]: speeds and the body of the explorer
+    KeyMap KeyMapping;          // config [keys]: the keys the demo and the explorer receive
 };
 
 // Parses argv[1..] over `defaults` (the settings of the config file): what the command line names

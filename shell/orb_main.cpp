@@ -10,12 +10,15 @@
 
 #include "authoring/scene/world_cache.h"
 #include "platform/headless_presenter.h"
+#include "platform/input_recorder.h"
 #include "platform/key_script_recorder.h"
 #include "platform/machine.h"
 #include "platform/sdl_presenter.h"
 #include "shell/demo_program.h"
 #include "shell/display_check.h"
+#include "shell/explorer_driver.h"
 #include "shell/host_config.h"
+#include "shell/host_input.h"
 #include "shell/host_options.h"
 #include "shell/program_folder.h"
 #include "shell/world_watch.h"
@@ -89,6 +92,11 @@ std::optional<StartCamera> StartCameraOf(const HostOptions& options, const autho
         camera.YAng = (*options.Direction)[1];
     }
     return camera;
+}
+
+// The demo dispatches a key: the explorer's frame (DemoProgram::ObserveDispatch).
+void ExplorerFrame(void* context, uint8_t key, int32_t step) {
+    static_cast<ExplorerDriver*>(context)->Dispatch(key, step);
 }
 
 }  // namespace
@@ -182,10 +190,17 @@ int OrbMain(int argc, const char* const* argv) {
         }
         machine.RecordDir = options->RecordDir;
     }
+    // What the demo read, or in explorer mode what the user's fingers did (the explorer counts every
+    // read, the demo only the runs of keys).
     platform::KeyScriptRecorder recorder;
+    platform::InputRecorder inputRecorder;
+    const auto writeKeys = [&] {
+        return options->Explore ? inputRecorder.Write(options->RecordKeys, error)
+                                : recorder.Write(options->RecordKeys, error);
+    };
     if (!options->RecordKeys.empty()) {
         // Found out now rather than after a long session: the script's file can be written.
-        if (!recorder.Write(options->RecordKeys, error)) {
+        if (!writeKeys()) {
             std::cerr << "orb: " << error << "\n";
             return 1;
         }
@@ -200,6 +215,7 @@ int OrbMain(int argc, const char* const* argv) {
         platform::SdlOptions sdl;
         sdl.Fullscreen = options->Fullscreen;
         sdl.Scale = options->Scale;
+        sdl.MouseTurning = options->Explore;
         presenter = platform::SdlPresenter::Open(sdl, error);
         if (presenter == nullptr) {
             std::cerr << "orb: " << error << "; orb --headless runs without a window\n";
@@ -207,10 +223,14 @@ int OrbMain(int argc, const char* const* argv) {
         }
         machine.Fps = options->Fps.value_or(30);
     }
-    platform::Presenter* const shown = presenter.get();
-    platform::Machine pc(std::move(presenter), machine);
+    // Every run's input goes through the host's layer: the key map, and in explorer mode the explorer.
+    auto hostInput = std::make_unique<HostInput>(std::move(presenter), options->KeyMapping);
+    HostInput& input = *hostInput;
+    platform::Machine pc(std::move(hostInput), machine);
+    platform::Presenter* const shown = &input;
     ReadWatch watch;
-    if (!options->RecordKeys.empty()) watch.Recorder = &recorder;
+    if (!options->RecordKeys.empty() && !options->Explore) watch.Recorder = &recorder;
+    if (!options->RecordKeys.empty() && options->Explore) input.Record(&inputRecorder);
     // The DOS run-time's part: the program's static objects around its entry point.
     auto program = std::make_unique<DemoProgram>();
     try {
@@ -238,8 +258,15 @@ int OrbMain(int argc, const char* const* argv) {
         watch.Shown = shown;
     }
     program->ObserveReads(&WatchRead, &watch);
+    std::unique_ptr<ExplorerDriver> explorer;
+    if (options->Explore) {
+        explorer = std::make_unique<ExplorerDriver>(program->World, options->Explorer, machine.Fps);
+        input.Explore(explorer.get());
+        program->ObserveDispatch(&ExplorerFrame, explorer.get());
+    }
     int status = program->Run();
     worldWatch.reset();
+    input.Explore(nullptr);
     program.reset();
     if (worldMissing && !diagnosticExisted && fs::is_regular_file(folder / "D0.TXT", ec) &&
         fs::file_size(folder / "D0.TXT", ec) == 0) {
@@ -254,7 +281,7 @@ int OrbMain(int argc, const char* const* argv) {
                     seconds > 0 ? frames / seconds : 0.0);
         std::fflush(stdout);
     }
-    if (!options->RecordKeys.empty() && !recorder.Write(options->RecordKeys, error)) {
+    if (!options->RecordKeys.empty() && !writeKeys()) {
         std::cerr << "orb: " << error << "\n";
         status = 1;
     }

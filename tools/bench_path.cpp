@@ -52,3 +52,43 @@ std::vector<BenchCamera> BenchPath() {
     }
     return path;
 }
+
+int32_t ReliefHeight(int32_t i, int32_t j) {
+    // Three waves whose amplitudes add up to one: 63 + 63 x (a sum within [-1, 1]) lies in 0..126.
+    constexpr double kTau = 2 * 3.14159265358979323846;
+    const double x = i, y = j;
+    const double wave = 0.5 * std::sin(kTau * x / 341 + 0.7) * std::cos(kTau * y / 277) +
+                        0.3 * std::sin(kTau * (x + y) / 450 + 1.9) + 0.2 * std::cos(kTau * (x - 2 * y) / 233);
+    return static_cast<int32_t>(std::lround(63.0 + 63.0 * wave));
+}
+
+std::vector<BenchCamera> TerrainPoses(int32_t originX, int32_t originY) {
+    std::vector<BenchCamera> poses;
+    constexpr int32_t kPoses = 16;
+    constexpr double kPi = 3.14159265358979323846;
+    const int32_t middle = kReliefSide / 2;
+    for (int32_t k = 0; k < kPoses; ++k) {
+        // On a ring 0.4 of the side from the middle, looking back past the middle (a little to the
+        // side), at heights that take every step from 20 to 160 in a scattered order.
+        const double around = 2 * kPi * k / kPoses;
+        const int32_t i = middle + static_cast<int32_t>(std::lround(0.4 * kReliefSide * std::cos(around)));
+        const int32_t j = middle - static_cast<int32_t>(std::lround(0.4 * kReliefSide * std::sin(around)));
+        const double look = around + kPi + (k % 2 == 0 ? 0.2 : -0.2);
+        const int32_t above = 20 + 140 * ((k * 7) % kPoses) / (kPoses - 1);
+        poses.push_back({originX + i, originY + kReliefSide - 1 - j, ReliefHeight(i, j) + above,
+                         static_cast<int32_t>(std::lround(1048576.0 * std::cos(look))),
+                         static_cast<int32_t>(std::lround(1048576.0 * std::sin(look))), 0});
+    }
+    return poses;
+}
+
+std::vector<BenchCamera> SkyPoses() {
+    std::vector<BenchCamera> poses;
+    constexpr double kPi = 3.14159265358979323846;
+    for (int32_t k = 0; k < 8; ++k) {
+        const double a = 2 * kPi * (k + 0.3) / 8;
+        poses.push_back({1024, 1024, 2046, static_cast<int32_t>(std::lround(1048576.0 * std::cos(a))),
+                         static_cast<int32_t>(std::lround(1048576.0 * std::sin(a))), 0});
+    }
+    return poses;
+}

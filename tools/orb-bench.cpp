@@ -10,13 +10,17 @@
 // At the end it prints summary lines for scripts, per view one for each thread count T (1, 2, 4, 8, ...
 // up to --threads):
 //   view=N threads=T median_ms=... fps=... ns_per_pixel=... fill_ratio=... worst_ratio=... speedup=...
+// and the same in view 0 for two more cases, each line prefixed by its name: case=sky (the demo world
+// from z 2046, level: frames of sky alone) and case=terrain (a 1024 x 1024 terrain of gentle relief the
+// benchmark builds itself, heights 0..126, seen from 16 low poses across it; see tools/bench_path.h).
 // measured in the same run (each camera's median over 21 frames in three rounds over the path; the
 // fill's median over fills timed between those frames; speedup: the one-thread median over this one).
 //
 // Options: --world FILE (default SWORLD1.DAT), --summary-only, --view N (the summary lines of view N
 // only, for quick comparisons), --threads N (default: the machine's threads, at most 8), --time-one-load
 // (loads the world once, then builds its skip bounds, and prints the nanoseconds of each and the threads
-// of the build: the child of the fresh-process loads), and every
+// of the build: the child of the fresh-process loads), --no-terrain, --count-frames CASE (each camera of
+// the case drawn once, for callgrind), and every
 // Google Benchmark option (--benchmark_*=...), which is passed through to Google Benchmark.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -24,11 +28,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -36,10 +42,13 @@
 #include <vector>
 
 #include "authoring/demo/demo_world.h"
+#include "authoring/scene/scene.h"
+#include "authoring/scene/scene_compiler.h"
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
 #include "cp/coded_error.h"
 #include "cp/command_line.h"
+#include "cp/image/indexed_png.h"
 #include "cp/installed_data.h"
 #include "cp/readable_file.h"
 #include "cp/usable_cpus.h"
@@ -59,6 +68,9 @@ bool NoSkip = false;                     // --no-skip: frames drawn without the 
 std::optional<SkipBounds> Bounds;        // the skip bounds of World, built when it is loaded
 int Threads = DefaultThreads();  // --threads N: the most threads the summary draws frames on
 const std::vector<BenchCamera> Path = BenchPath();
+// The terrain case's image stands in the middle of the world: its top-left pixel on cell
+// (kTerrainOrigin, kTerrainOrigin + kReliefSide - 1).
+constexpr int32_t kTerrainOrigin = (kWorldSize - kReliefSide) / 2;
 
 // The skip bounds the frames are drawn with: null with --no-skip.
 const SkipBounds* FrameBounds() {
@@ -150,13 +162,18 @@ void BM_UpdateRays(benchmark::State& state) {
     }
 }
 
-void ReloadWorld() {
+// Loads `file` as World, with its skip bounds unless --no-skip.
+void LoadWorld(const std::string& file) {
     const LoaderMessages quiet(false);  // loads in the benchmarks would flood the report
     Bounds.reset();
     World.reset();
     World.emplace();
-    World->Load(WorldFile.c_str());
+    World->Load(file.c_str());
     if (!NoSkip) Bounds.emplace(*World);
+}
+
+void ReloadWorld() {
+    LoadWorld(WorldFile);
 }
 
 void BM_LoadWorld(benchmark::State& state) {
@@ -313,59 +330,174 @@ std::vector<int> SummaryThreadCounts(int threads) {
 // The fill is timed between the timed frames, one fill before each: it finds the frame in the cache as
 // the frame left it, and the frame finds it as the fill left it, so that the two are measured under the
 // same cache conditions and their ratio does not depend on what ran before.
-std::string Summary(int threads) {
+// The lines of one case in one view: `prefix` (e.g. "case=terrain ") before each.
+std::string CaseLines(const std::string& prefix, const std::vector<BenchCamera>& cameras, int view,
+                      const std::vector<int>& counts,
+                      const std::vector<std::unique_ptr<ThreadedRenderer>>& renderers) {
     constexpr int kRounds = 3;
     constexpr int kFramesPerRound = 7;
-    const std::vector<int> counts = SummaryThreadCounts(threads);
+    std::string lines;
+    SetUpView(view);
+    uint32_t seed = 0;
+    std::vector<double> fillTimes;
+    // frameTimes[t][camera]: the times of that camera's frames on counts[t] threads.
+    std::vector<std::vector<std::vector<double>>> frameTimes(counts.size(),
+                                                             std::vector<std::vector<double>>(cameras.size()));
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t camera = 0; camera < cameras.size(); ++camera) {
+            SetUpCamera(cameras[camera]);
+            for (size_t t = 0; t < counts.size(); ++t) {
+                ThreadedRenderer& renderer = *renderers[t];
+                renderer.RenderFrame(*World);
+                renderer.RenderFrame(*World);
+                for (int i = 0; i < kFramesPerRound; ++i) {
+                    TimeEach(fillTimes, 1, [&] { ColumnFill(++seed); });
+                    TimeEach(frameTimes[t][camera], 1, [&] { renderer.RenderFrame(*World); });
+                }
+                // Its pool sleeps while the other renderers draw, as it would in a program that
+                // turns to other work, rather than spinning beside their frames.
+                renderer.Rest();
+            }
+        }
+    }
+    const double fill = Median(fillTimes);
+    double oneThread = 0;
+    for (size_t t = 0; t < counts.size(); ++t) {
+        std::vector<double> frames;
+        for (const std::vector<double>& times : frameTimes[t]) frames.push_back(Median(times));
+        const double median = Median(frames);
+        const double worst = *std::max_element(frames.begin(), frames.end());
+        if (t == 0) oneThread = median;
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "%sview=%d threads=%d median_ms=%.4f fps=%.0f ns_per_pixel=%.3f fill_ratio=%.2f "
+                      "worst_ratio=%.2f speedup=%.2f\n",
+                      prefix.c_str(), view, counts[t], median * 1e3, 1.0 / median,
+                      median * 1e9 / WindowPixels(), median / fill, worst / median, oneThread / median);
+        lines += line;
+    }
+    return lines;
+}
+
+// The renderers of the summary, one per thread count, with the skip bounds of the world loaded now.
+std::vector<std::unique_ptr<ThreadedRenderer>> SummaryRenderers(const std::vector<int>& counts) {
     std::vector<std::unique_ptr<ThreadedRenderer>> renderers;
     for (int t : counts) {
         renderers.push_back(std::make_unique<ThreadedRenderer>(t));
         renderers.back()->UseSkipBounds(FrameBounds());
     }
+    return renderers;
+}
+
+// The summary of the demo world: the path in every view (or in --view), and the sky case in view 0.
+std::string Summary(int threads) {
+    const std::vector<int> counts = SummaryThreadCounts(threads);
+    const auto renderers = SummaryRenderers(counts);
     std::string lines;
     for (int view = 0; view < kViewModeCount; ++view) {
         if (OnlyView >= 0 && view != OnlyView) continue;
-        SetUpView(view);
-        uint32_t seed = 0;
-        std::vector<double> fillTimes;
-        // frameTimes[t][camera]: the times of that camera's frames on counts[t] threads.
-        std::vector<std::vector<std::vector<double>>> frameTimes(
-            counts.size(), std::vector<std::vector<double>>(Path.size()));
-        for (int round = 0; round < kRounds; ++round) {
-            for (size_t camera = 0; camera < Path.size(); ++camera) {
-                SetUpCamera(Path[camera]);
-                for (size_t t = 0; t < counts.size(); ++t) {
-                    ThreadedRenderer& renderer = *renderers[t];
-                    renderer.RenderFrame(*World);
-                    renderer.RenderFrame(*World);
-                    for (int i = 0; i < kFramesPerRound; ++i) {
-                        TimeEach(fillTimes, 1, [&] { ColumnFill(++seed); });
-                        TimeEach(frameTimes[t][camera], 1, [&] { renderer.RenderFrame(*World); });
-                    }
-                    // Its pool sleeps while the other renderers draw, as it would in a program that
-                    // turns to other work, rather than spinning beside their frames.
-                    renderer.Rest();
-                }
-            }
-        }
-        const double fill = Median(fillTimes);
-        double oneThread = 0;
-        for (size_t t = 0; t < counts.size(); ++t) {
-            std::vector<double> frames;
-            for (const std::vector<double>& times : frameTimes[t]) frames.push_back(Median(times));
-            const double median = Median(frames);
-            const double worst = *std::max_element(frames.begin(), frames.end());
-            if (t == 0) oneThread = median;
-            char line[256];
-            std::snprintf(line, sizeof line,
-                          "view=%d threads=%d median_ms=%.4f fps=%.0f ns_per_pixel=%.3f fill_ratio=%.2f "
-                          "worst_ratio=%.2f speedup=%.2f\n",
-                          view, counts[t], median * 1e3, 1.0 / median, median * 1e9 / WindowPixels(),
-                          median / fill, worst / median, oneThread / median);
-            lines += line;
-        }
+        lines += CaseLines("", Path, view, counts, renderers);
     }
+    if (OnlyView <= 0) lines += CaseLines("case=sky ", SkyPoses(), 0, counts, renderers);
     return lines;
+}
+
+// A scratch folder of this process for the terrain case's files; removed with everything in it.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/orb-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) Path_ = pattern;
+    }
+    ~ScratchFolder() {
+        if (!Path_.empty()) std::filesystem::remove_all(Path_);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return Path_; }  // empty: none could be made
+
+  private:
+    std::string Path_;
+};
+
+// Builds the terrain case's world (ReliefHeight's image, one ground colour, in the world's middle) into
+// the world file `worldFile`, through a grey PNG in `folder`. Returns "" or the error.
+std::string BuildTerrainWorld(const std::string& folder, const std::string& worldFile) {
+    std::vector<uint8_t> grey(static_cast<size_t>(kReliefSide) * kReliefSide);
+    for (int32_t j = 0; j < kReliefSide; ++j) {
+        for (int32_t i = 0; i < kReliefSide; ++i)
+            grey[static_cast<size_t>(j) * kReliefSide + i] = static_cast<uint8_t>(ReliefHeight(i, j));
+    }
+    std::array<orb::Rgb8, 256> palette{};
+    for (int v = 0; v < 256; ++v) palette[v] = orb::Rgb8{uint8_t(v), uint8_t(v), uint8_t(v)};
+    const std::string image = folder + "/relief.png";
+    std::string why;
+    if (!orb::WriteIndexedPng(image, grey.data(), kReliefSide, kReliefSide, palette.data(), &why))
+        return image + ": " + why;
+    orb::authoring::Scene scene;
+    scene.Materials.push_back(orb::authoring::Material{"ground", orb::authoring::TextureSource{"", 150, 140, 120}});
+    orb::authoring::Terrain terrain;
+    terrain.HeightFile = image;
+    terrain.Material = 0;
+    terrain.X = kTerrainOrigin;
+    terrain.Y = kTerrainOrigin;
+    terrain.Label = "the relief";
+    scene.Terrains.push_back(terrain);
+    World.reset();
+    Bounds.reset();
+    r3D built;
+    orb::authoring::SceneFigures figures;
+    const std::string error = orb::authoring::CompileScene(built, scene, figures);
+    if (!error.empty()) return error;
+    built.Save(worldFile.c_str());
+    return "";
+}
+
+// The terrain case's lines in view 0 (after them the demo world is loaded again), or "" with a message
+// on standard error when its world cannot be built.
+std::string TerrainSummary(int threads) {
+    const ScratchFolder folder;
+    const std::string worldFile = folder.Path() + "/terrain.dat";
+    const std::string error =
+        folder.Path().empty() ? std::string("cannot make a scratch folder") : BuildTerrainWorld(folder.Path(), worldFile);
+    std::string lines;
+    if (!error.empty()) {
+        std::fprintf(stderr, "orb-bench: the terrain case: %s\n", error.c_str());
+    } else {
+        LoadWorld(worldFile);
+        const std::vector<int> counts = SummaryThreadCounts(threads);
+        lines = CaseLines("case=terrain ", TerrainPoses(kTerrainOrigin, kTerrainOrigin), 0, counts,
+                          SummaryRenderers(counts));
+    }
+    LoadWorld(WorldFile);
+    return lines;
+}
+
+// --count-frames: each camera of the case drawn once in the view on the calling thread with RenderFrame,
+// for an instruction count (valgrind --tool=callgrind --toggle-collect='RenderFrame(*': the frames
+// alone, without the camera's set-up).
+int CountFrames(const std::string& which, int view) {
+    std::vector<BenchCamera> cameras = which == "terrain" ? TerrainPoses(kTerrainOrigin, kTerrainOrigin)
+                                       : which == "sky"   ? SkyPoses()
+                                                          : Path;
+    const ScratchFolder scratch;
+    if (which == "terrain") {
+        const std::string worldFile = scratch.Path() + "/terrain.dat";
+        const std::string error = scratch.Path().empty() ? std::string("cannot make a scratch folder")
+                                                         : BuildTerrainWorld(scratch.Path(), worldFile);
+        if (!error.empty()) return orb::Fail("orb-bench", "the terrain case: " + error);
+        LoadWorld(worldFile);
+    } else {
+        ReloadWorld();
+    }
+    SetUpView(view);
+    for (const BenchCamera& c : cameras) {
+        SetUpCamera(c);
+        RenderFrame(*World, FrameBounds());
+    }
+    std::printf("%s view=%d frames=%zu\n", which.c_str(), view, cameras.size());
+    return 0;
 }
 
 void RegisterBenchmarks() {
@@ -400,6 +532,8 @@ void RegisterBenchmarks() {
 int main(int argc, char** argv) {
     bool summaryOnly = false;
     bool timeOneLoad = false;
+    bool noTerrain = false;
+    std::string countFrames;
     CLI::App app{"Times how fast Orb draws the demo world: every camera of a fixed path in each view, beside\n"
                  "two baselines, and the world's load, check, build and ray figures; then the summary lines\n"
                  "of each view, one per thread count.",
@@ -425,6 +559,12 @@ int main(int argc, char** argv) {
         ->check(orb::InRange(1, orb::MostThreads(), "a thread count"));
     app.add_flag("--no-skip", NoSkip, "Draw every walk step: no skip bounds (for comparisons)");
     app.add_flag("--summary-only", summaryOnly, "Print the summary lines only, without the benchmark cases");
+    app.add_flag("--no-terrain", noTerrain, "Leave the terrain case out of the summary (its world takes seconds to build)");
+    app.add_option("--count-frames", countFrames,
+                   "Draw each camera of the case (path, terrain or sky) once in --view\n"
+                   "on one thread, for an instruction count under callgrind")
+        ->type_name("CASE")
+        ->check(CLI::IsMember({"path", "terrain", "sky"}));
     app.add_flag("--time-one-load", timeOneLoad,
                  "Load the world once, then build its skip bounds, and print the\n"
                  "nanoseconds of each and the threads of the build (the child of\n"
@@ -452,8 +592,10 @@ int main(int argc, char** argv) {
     }
     try {
         if (timeOneLoad) return TimeOneLoad();
+        if (!countFrames.empty()) return CountFrames(countFrames, std::max(OnlyView, 0));
         ReloadWorld();
-        const std::string summary = Summary(Threads);
+        std::string summary = Summary(Threads);
+        if (!noTerrain && OnlyView <= 0) summary += TerrainSummary(Threads);
         if (!summaryOnly) {
             RegisterBenchmarks();
             benchmark::RunSpecifiedBenchmarks();

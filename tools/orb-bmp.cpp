@@ -14,6 +14,8 @@
 #include <string>
 
 #include "bmp/bmp.h"
+#include "cp/atomic_file.h"
+#include "cp/coded_error.h"
 #include "cp/command_line.h"
 #include "cp/readable_file.h"
 
@@ -25,8 +27,16 @@ int Failed(const BMP& bmp, const std::string& file) {
 }
 
 // Writes OUT and names it on standard output, as every program names the file it wrote.
-int Write(BMP& bmp, const std::string& file, bool rle) {
+int Write(BMP& bmp, const std::string& in, const std::string& file, bool rle) {
     bmp.WriteBMP(file.c_str(), rle ? kWriteRle8 : 0);
+    // A picture RLE8 cannot hold is a fault of the input, not of the file to be written.
+    if (bmp.Error_Code == BMP_Needs8Bits) return Failed(bmp, in);
+    if (bmp.Error_Code == BMP_CannotOpenFile) {
+        // The BMP's error code holds no reason; opening the file once more finds it.
+        const orb::AtomicFile again(file);
+        if (!again.IsOpen())
+            return orb::Fail("orb-bmp", file + ": " + bmp.BMPErrorName() + ": " + again.Error());
+    }
     if (bmp.Error_Code) return Failed(bmp, file);
     const BitmapInfoHeader& h = bmp.Info_Header;
     std::cout << "orb-bmp: wrote " << file << " (" << h.biWidth << " x " << (h.biHeight < 0 ? -h.biHeight : h.biHeight)
@@ -78,33 +88,39 @@ int main(int argc, char** argv) {
     half->add_flag("--shift-y", shiftY, "Start the blocks one row early");
     if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
 
-    if (const std::string why = orb::WhyUnreadable(in); !why.empty()) {
-        return orb::Fail("orb-bmp", in + ": cannot open the BMP file: " + why);
-    }
-    BMP bmp;
-    if (*info || *pixels) {
-        bmp.ReadBMP(in.c_str(), keepRle ? kReadKeepRle8 : 0);
-        if (bmp.Error_Code) return Failed(bmp, in);
-        if (*info) {
-            bmp.DumpMain(std::cout);
-            bmp.DumpPalette(std::cout);
-        } else {
-            bmp.DumpData(std::cout);
-            if (bmp.Error_Code) return Failed(bmp, in);
+    // The BMP reader and writer report through their error codes; anything thrown beyond them (memory
+    // running out) is one line naming the input too.
+    try {
+        if (const std::string why = orb::WhyUnreadable(in); !why.empty()) {
+            return orb::Fail("orb-bmp", in + ": cannot open the BMP file: " + why);
         }
-        return 0;
-    }
+        BMP bmp;
+        if (*info || *pixels) {
+            bmp.ReadBMP(in.c_str(), keepRle ? kReadKeepRle8 : 0);
+            if (bmp.Error_Code) return Failed(bmp, in);
+            if (*info) {
+                bmp.DumpMain(std::cout);
+                bmp.DumpPalette(std::cout);
+            } else {
+                bmp.DumpData(std::cout);
+                if (bmp.Error_Code) return Failed(bmp, in);
+            }
+            return 0;
+        }
 
-    bmp.ReadBMP(in.c_str(), 0);
-    if (bmp.Error_Code) return Failed(bmp, in);
-    if (*convert) return Write(bmp, out, rle);
-    if (*half) {
-        BMP halved;
-        halved.HalfSizeVote(bmp, shiftX, shiftY, 0);
-        if (halved.Error_Code) return Failed(halved, in);
-        return Write(halved, out, rle);
+        bmp.ReadBMP(in.c_str(), 0);
+        if (bmp.Error_Code) return Failed(bmp, in);
+        if (*convert) return Write(bmp, in, out, rle);
+        if (*half) {
+            BMP halved;
+            halved.HalfSizeVote(bmp, shiftX, shiftY, 0);
+            if (halved.Error_Code) return Failed(halved, in);
+            return Write(halved, in, out, rle);
+        }
+        bmp.ReduceColors(colours);
+        if (bmp.Error_Code) return Failed(bmp, in);
+        return Write(bmp, in, out, rle);
+    } catch (const std::exception& e) {
+        return orb::Fail("orb-bmp", in + ": " + orb::ErrorMessage(e));
     }
-    bmp.ReduceColors(colours);
-    if (bmp.Error_Code) return Failed(bmp, in);
-    return Write(bmp, out, rle);
 }

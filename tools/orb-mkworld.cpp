@@ -134,7 +134,8 @@ std::string BuildInput(r3D& world, const ContentInput& input, const orb::authori
     progress.Done();
     for (const std::string& note : figures.Notes)
         std::fprintf(stderr, "orb-mkworld: note: %s\n", note.c_str());
-    if (!error.empty()) return error;
+    // A scene's own faults name their part; the file goes in front when the content is a scene file.
+    if (!error.empty()) return content.Reader->Kind == ContentKind::Scene ? input.File + ": " + error : error;
     summary = std::string(content.Reader->Name) + ": " + std::to_string(figures.Compiled.Rows) + " rows, " +
               std::to_string(figures.Compiled.Clusters) + " clusters, " + std::to_string(figures.Profiles) +
               " column profiles, " + std::to_string(figures.Textures) + " textures";
@@ -273,6 +274,10 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     const Progress progress;
     const std::string& output = settings.Output;
+    // The file a failure is laid to: the input while the world is built, the output once it is written.
+    std::string culprit = settings.Grid > 0          ? output
+                          : !settings.Inputs.empty() ? settings.Inputs[0].File
+                                                     : settings.Textures;
     try {
         r3D world;
         std::string summary;
@@ -280,6 +285,7 @@ int main(int argc, char** argv) {
             return Fail(error);
         }
         progress.Note("writing");
+        culprit = output;
         // r3D::Save writes through a temporary file beside FILE and renames it into place when complete.
         world.Save(output.c_str(), settings.Prefixes);
         progress.Done();
@@ -291,7 +297,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(ec ? 0 : bytes), seconds);
     } catch (const std::exception& e) {
         progress.Done();
-        return Fail(output + ": " + orb::ErrorMessage(e));
+        return Fail(culprit + ": " + orb::ErrorMessage(e));
     }
     return 0;
 }

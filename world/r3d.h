@@ -48,7 +48,10 @@ inline constexpr int32_t kHRefsLevels = 2;     // top, rows of 16-bit cluster in
 // stream format (Patterns, ZStarts, HStarts, HRefs).
 inline constexpr uint32_t kWorldMagic = 0x00075C17;  // 482327
 inline constexpr int32_t kWorldSize = 2048;          // SizeX and SizeY of every loadable world
-inline constexpr int32_t kWorldMaxScale = 10;        // highest MaxScale a loadable world may have
+inline constexpr int32_t kWorldMaxScale = 10;        // the coarsest scale the world compilers build
+// The highest MaxScale a loadable world may have: the last scale of the row-slot layout (one row per
+// orientation).
+inline constexpr int32_t kLoadableMaxScale = kMaxScales - 1;
 struct WorldFileHeader {
     uint32_t Magic;    // kWorldMagic
     int32_t SizeX;     // must be 2048

@@ -242,8 +242,8 @@ class WorldChecker {
     }
 
     std::string Run() {
-        if (World.MaxScale < 0 || World.MaxScale > kWorldMaxScale) {
-            return Format("world header: MaxScale %d outside 0..%d", World.MaxScale, kWorldMaxScale);
+        if (World.MaxScale < 0 || World.MaxScale > kLoadableMaxScale) {
+            return Format("world header: MaxScale %d outside 0..%d", World.MaxScale, kLoadableMaxScale);
         }
         if (AllSound()) return "";
         // Something is wrong: the plain passes find the first defect in their order and describe it.
@@ -339,6 +339,11 @@ class WorldChecker {
         if (uint32_t n = 0; known.Find(key, n)) return static_cast<int32_t>(n);
         const StartValues starts = StartRow(row);
         if (starts[0] != first) return 0;
+        // A row one position long (scale 11) is one cluster.
+        if (first == last) {
+            known.Insert(key, 1);
+            return 1;
+        }
         // Entries starts[0 .. room - 1] lie inside the block. The values rise strictly from `first`,
         // so the walk ends at `last` within the row's length, or at a value that does not rise or
         // passes `last`.
@@ -354,7 +359,6 @@ class WorldChecker {
             }
             previous = v;
         }
-        // A row of one cluster (first == last) never occurs: every row is at least 2 positions long.
         return 0;
     }
 

@@ -197,7 +197,7 @@ class Parser {
                    " voxels do not fit the XYZI chunk of " + std::to_string(body.Left() + 4) + " bytes";
         }
         TotalVoxels += n;
-        if (TotalVoxels > kMaxPlacedVoxels) return "more than 2^26 voxels in the file";
+        if (TotalVoxels > kMaxPlacedVoxels) return "more than 2^24 voxels in the file";
         model.Voxels.resize(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {
             const uint8_t* p = nullptr;
@@ -297,7 +297,7 @@ class Parser {
                 const VoxModel& m = File.Models[child];
                 PlacedVoxelCount += static_cast<int64_t>(m.Voxels.size());
                 if (PlacedVoxelCount > kMaxPlacedVoxels) {
-                    error = "the scene places more than 2^26 voxels";
+                    error = "the scene graph places more than 2^24 voxels";
                     break;
                 }
                 // The turned model's box, centred on the frame's origin. Translations are at most
@@ -420,6 +420,10 @@ std::string ReadVoxFile(const std::string& path, VoxFile& file) {
 
 std::vector<PlacedVoxel> PlaceVoxels(const VoxFile& file, int32_t& sizeX, int32_t& sizeY, int32_t& sizeZ) {
     std::vector<PlacedVoxel> voxels;
+    // Reserved whole: growing by doubling would hold up to twice the voxels' memory.
+    size_t total = 0;
+    for (const VoxInstance& instance : file.Instances) total += file.Models[instance.Model].Voxels.size();
+    voxels.reserve(total);
     int32_t lo[3] = {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
                      std::numeric_limits<int32_t>::max()};
     int32_t hi[3] = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(),

@@ -80,9 +80,10 @@ struct VoxFile {
 };
 
 inline constexpr int32_t kMaxVoxSide = 256;
-// Voxels of all placed instances together: 2^26, four times a full 256^3 model; beyond it a file
-// (a shape node repeating a model without end, say) is refused rather than exhausting memory.
-inline constexpr int64_t kMaxPlacedVoxels = int64_t{1} << 26;
+// Voxels of all placed instances together: 2^24, a full 256^3 model; beyond it a file (a shape node
+// repeating a model without end, say) is refused rather than exhausting memory (placing takes some
+// 32 bytes a voxel).
+inline constexpr int64_t kMaxPlacedVoxels = int64_t{1} << 24;
 
 // The editor's palette for files without an RGBA chunk.
 const std::array<VoxColour, 256>& DefaultVoxPalette();

@@ -10,6 +10,7 @@
 
 #include "authoring/scene/one_input_scenes.h"
 #include "authoring/scene/scene_file.h"
+#include "cp/readable_file.h"
 #include "world/r3d.h"
 
 namespace orb::authoring {
@@ -89,24 +90,16 @@ const ContentReader* RecogniseContent(std::string_view head) {
 }
 
 std::string WhyNotAFile(const std::string& path) {
-    // Non-blocking, so that a FIFO without a writer is refused at once rather than waited on.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return std::strerror(errno);
-    struct stat info {};
-    const int got = ::fstat(fd, &info);
-    ::close(fd);
-    if (got != 0) return std::strerror(errno);
-    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
-    if (!S_ISREG(info.st_mode)) return "not a regular file";
-    return "";
+    return WhyUnreadable(path);
 }
 
 namespace {
 
 // The first bytes of a regular file.
 std::string Head(const std::string& path, std::string& head) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return std::strerror(errno);
+    std::string why;
+    const int fd = OpenRegularFile(path, why);
+    if (fd < 0) return why;
     char bytes[kContentHeadBytes];
     ssize_t got = 0;
     for (;;) {
@@ -127,9 +120,8 @@ std::string ReadContent(const std::string& path, const ContentOptions& options, 
     content = OpenedContent{};
     content.Path = path;
     content.Options = options;
-    std::string why = WhyNotAFile(path);
     std::string head;
-    if (why.empty()) why = Head(path, head);
+    const std::string why = Head(path, head);
     if (!why.empty()) return path + ": cannot open " + (kind != nullptr ? kind->What : what) + ": " + why;
     content.Reader = kind != nullptr ? kind : RecogniseContent(head);
     content.Recognised = content.Reader != nullptr;

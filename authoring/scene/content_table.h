@@ -55,7 +55,8 @@ const ContentReader& ReaderOf(ContentKind kind);
 const ContentReader* RecogniseContent(std::string_view head);
 
 // "" when `path` is a regular file that opens for reading; else the reason ("No such file or
-// directory", "Is a directory", "not a regular file"). Never waits on a FIFO or a device.
+// directory", "Is a directory", "not a regular file (a FIFO)"), as cp/readable_file.h gives it. Never
+// waits on a FIFO or a device.
 std::string WhyNotAFile(const std::string& path);
 
 // Content read from a file: its kind, the scene it describes (for the kinds that are built) and

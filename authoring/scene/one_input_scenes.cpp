@@ -41,8 +41,11 @@ std::string HeightmapScene(const std::string& heightFile, const std::string& col
                            Scene& scene) {
     scene = Scene{};
     Picture heights;
-    const std::string error = ReadPicture(heightFile, heights);
+    std::string error = ReadPicture(heightFile, heights);
     if (!error.empty()) return error;
+    // A colour image that cannot be read is named as itself, not as a fault of the height image.
+    if (Picture colours; !colourFile.empty() && !(error = ReadPicture(colourFile, colours)).empty())
+        return error;
     Terrain t;
     t.HeightFile = heightFile;
     t.ColourFile = colourFile;

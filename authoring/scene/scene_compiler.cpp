@@ -15,7 +15,9 @@
 #include "authoring/import/terrain.h"
 #include "authoring/import/vox_file.h"
 #include "authoring/import/voxel_painting.h"
+#include "authoring/scene/read_once.h"
 #include "bmp/bmp.h"
+#include "cp/readable_file.h"
 #include "world/cluster_volume.h"
 #include "world/r3d.h"
 
@@ -100,7 +102,16 @@ void MoveToStart(Scene& s) {
 class Compiler {
   public:
     Compiler(const Scene& scene, SceneFigures& figures)
-        : S(scene), Figures(figures), Grid(Table, kWorldSize), Painter(Grid) {}
+        : S(scene), Figures(figures), Grid(Table, kWorldSize), Painter(Grid) {
+        for (const Material& m : S.Materials) {
+            if (!m.Texture.File.empty()) Pictures.Expect(ScenePath(S, m.Texture.File));
+        }
+        for (const Terrain& t : S.Terrains) {
+            Pictures.Expect(ScenePath(S, t.HeightFile));
+            if (!t.ColourFile.empty()) Pictures.Expect(ScenePath(S, t.ColourFile));
+        }
+        for (const Model& m : S.Models) Models.Expect(ScenePath(S, m.File));
+    }
 
     std::string Run(r3D& world, const ScenePhase& phase, const compile::CompileProgress& progress) {
         const auto step = [&](const char* name) {
@@ -144,11 +155,11 @@ class Compiler {
             if (source.File.empty()) {
                 texture[i] = Blocks.AddColourTexture(CubeIndex(source.Red, source.Green, source.Blue), error);
             } else {
-                Picture picture;
                 const std::string path = ScenePath(S, source.File);
-                if (!(error = ReadPicture(path, picture)).empty())
-                    return "material '" + S.Materials[i].Name + "': " + error;
-                texture[i] = Blocks.AddPictureTexture(path, picture, error);
+                const auto picture = Pictures.Use(path, ReadPicture);
+                if (!picture->Error.empty())
+                    return "material '" + S.Materials[i].Name + "': " + picture->Error;
+                texture[i] = Blocks.AddPictureTexture(path, picture->Value, error);
             }
             if (texture[i] < 0) return "material '" + S.Materials[i].Name + "': " + error;
         }
@@ -279,27 +290,40 @@ class Compiler {
             (t.Material < 0 || t.Material >= static_cast<int32_t>(S.Materials.size()))) {
             return t.Label + ": needs a colour image or a material";
         }
-        Picture heights, colours;
-        std::string error = ReadPicture(ScenePath(S, t.HeightFile), heights);
-        if (!error.empty()) return t.Label + ": " + error;
-        if (!t.ColourFile.empty() && !(error = ReadPicture(ScenePath(S, t.ColourFile), colours)).empty()) {
-            return t.Label + ": " + error;
+        const auto heights = Pictures.Use(ScenePath(S, t.HeightFile), ReadPicture);
+        if (!heights->Error.empty()) return t.Label + ": " + heights->Error;
+        std::shared_ptr<const ReadOnce<Picture>::Result> colours;
+        if (!t.ColourFile.empty()) {
+            colours = Pictures.Use(ScenePath(S, t.ColourFile), ReadPicture);
+            if (!colours->Error.empty()) return t.Label + ": " + colours->Error;
         }
-        return PaintTerrain(Painter, Blocks, heights, t.ColourFile.empty() ? nullptr : &colours, t.Material,
+        return PaintTerrain(Painter, Blocks, heights->Value, colours ? &colours->Value : nullptr, t.Material,
                             t.HeightScale, t.X, t.Y, t.Z, t.Label + " (" + ScenePath(S, t.HeightFile) + ")",
                             Figures.Notes);
     }
 
+    // Counts `voxels` more placed voxels of `label`; the refusal once the build's cap is passed.
+    std::string Place(size_t voxels, const std::string& label) {
+        VoxelsPlaced += static_cast<int64_t>(voxels);
+        if (VoxelsPlaced <= kMaxSceneVoxels) return "";
+        return label + ": the scene places more than 2^26 voxels, the most one build places";
+    }
+
     std::string Paint(const Model& m) {
-        VoxFile file;
         const std::string path = ScenePath(S, m.File);
-        std::string error = ReadVoxFile(path, file);
-        if (!error.empty()) return m.Label + ": " + error;
-        std::vector<BlockVoxel> voxels;
-        int32_t sizeX = 0, sizeY = 0;
-        if (!(error = VoxBlockVoxels(file, Blocks, voxels, sizeX, sizeY)).empty())
-            return m.Label + ": " + path + ": " + error;
-        return PaintVoxels(Painter, voxels, sizeX, sizeY, m.At, m.Label + " (" + path + ")", Figures.Notes);
+        const auto model = Models.Use(path, [this](const std::string& file, PlacedModel& placed) {
+            VoxFile vox;
+            std::string error = ReadVoxFile(file, vox);
+            if (error.empty() &&
+                !(error = VoxBlockVoxels(vox, Blocks, placed.Voxels, placed.SizeX, placed.SizeY)).empty())
+                error = file + ": " + error;
+            return error;
+        });
+        if (!model->Error.empty()) return m.Label + ": " + model->Error;
+        const std::string label = m.Label + " (" + path + ")";
+        if (std::string error = Place(model->Value.Voxels.size(), label); !error.empty()) return error;
+        return PaintVoxels(Painter, model->Value.Voxels, model->Value.SizeX, model->Value.SizeY, m.At, label,
+                           Figures.Notes);
     }
 
     std::string Paint(const SliceStack& st) {
@@ -308,6 +332,9 @@ class Compiler {
         uint32_t last = 0;
         for (size_t i = 0; i < st.Files.size(); ++i) {
             const std::string path = ScenePath(S, st.Files[i]);
+            // The reader's own error would not say why the file cannot be opened.
+            if (const std::string why = WhyUnreadable(path); !why.empty())
+                return st.Label + ": " + path + ": cannot open the file: " + why;
             auto bmp = std::make_unique<BMP>();
             bmp->ReadBMP(path.c_str());
             if (bmp->Error_Code != 0) return st.Label + ": " + path + ": " + bmp->BMPErrorName();
@@ -336,7 +363,7 @@ class Compiler {
         if (int64_t{last} * pictures.front()->Info_Header.biWidth *
                 std::abs(pictures.front()->Info_Header.biHeight) >
             kMaxPlacedVoxels) {
-            return st.Label + ": more than 2^26 voxels in the stack";
+            return st.Label + ": more than 2^24 voxels in the stack";
         }
         volume.PrepareVolume();
         if (volume.VolumeError != 0)
@@ -364,8 +391,15 @@ class Compiler {
                 }
             }
         }
+        if (std::string refusal = Place(voxels.size(), st.Label); !refusal.empty()) return refusal;
         return PaintVoxels(Painter, voxels, sizeU, sizeV, st.At, st.Label, Figures.Notes);
     }
+
+    // A model's voxels as placed blocks, read once for every entry that names its file.
+    struct PlacedModel {
+        std::vector<BlockVoxel> Voxels;
+        int32_t SizeX = 0, SizeY = 0;
+    };
 
     const Scene& S;
     SceneFigures& Figures;
@@ -375,6 +409,9 @@ class Compiler {
     ColumnPainter Painter;
     int32_t GroundBlock = 0;
     uint8_t BorderTexture = 0;
+    ReadOnce<Picture> Pictures;
+    ReadOnce<PlacedModel> Models;
+    int64_t VoxelsPlaced = 0;  // by the models and slice stacks painted so far
 };
 
 }  // namespace

@@ -32,6 +32,11 @@ std::vector<std::string> SceneFiles(const Scene& scene);
 // demo's start camera.
 StartCamera SceneCamera(const Scene& scene);
 
+// The most voxels one build places, models and slice stacks together: four full 256^3 models. Each
+// costs its share of painting, so a scene naming one large model in many places is refused at this
+// count instead of painting for minutes.
+inline constexpr int64_t kMaxSceneVoxels = int64_t{1} << 26;
+
 struct SceneFigures {
     compile::CompiledFigures Compiled;
     size_t Profiles = 0;  // distinct column profiles over all scales
@@ -45,7 +50,8 @@ using ScenePhase = std::function<void(const std::string&)>;
 
 // Builds `scene` into `world` (freshly constructed): reads its files, paints, reduces, compiles and
 // computes HRefs; sets SizeX = SizeY = 2048 and MaxScale = 10. Returns "" or the error, naming the
-// part or file at fault (nothing is built then); world model errors are thrown.
+// part or file at fault (nothing is built then); world model errors are thrown. A file the scene
+// names in several places is read once.
 std::string CompileScene(r3D& world, const Scene& scene, SceneFigures& figures, const ScenePhase& phase = {},
                          const compile::CompileProgress& progress = {});
 

@@ -86,10 +86,12 @@ std::string Text(const toml::node& node, const std::string& key) {
     return *v;
 }
 
-// A file name: a string that is not empty.
+// A file name: a string that is not empty and holds no NUL.
 std::string FileName(const toml::node& node, const std::string& key) {
     std::string name = Text(node, key);
     if (name.empty()) Fail(node, "'" + key + "' must name a file");
+    // The system takes a name up to its first NUL: the file opened would not be the one named.
+    if (name.find('\0') != std::string::npos) Fail(node, "'" + key + "' holds a NUL character");
     return name;
 }
 

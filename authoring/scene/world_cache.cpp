@@ -17,6 +17,7 @@
 #include "cp/atomic_file.h"
 #include "cp/dynvect/dvect_error.h"
 #include "cp/fnv1a.h"
+#include "cp/readable_file.h"
 #include "orb_version.h"
 #include "world/r3d.h"
 
@@ -36,15 +37,10 @@ uint64_t HashText(uint64_t h, const std::string& text) {
 
 // h continued over a file's length and bytes, read without waiting on anything but a regular file.
 bool HashFile(uint64_t& h, const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    std::string why;
+    const int fd = OpenRegularFile(path, why);
     if (fd < 0) {
-        error = path + ": cannot read the file: " + std::strerror(errno);
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = path + ": cannot read the file: not a regular file";
-        ::close(fd);
+        error = path + ": cannot read the file: " + why;
         return false;
     }
     std::vector<char> buffer(1 << 16);

@@ -110,6 +110,11 @@ class ColumnWalk {
         const int32_t ndo = cs.NdoRow - cs.NdoBase;
         if (dom < 0 || dom >= g.Rows || ndo < 0 || ndo >= g.Rows) return Skipped::None;
         const bool domIsX = cs.DomBase < kOrientationSlots;
+        // What bounds a stretch in any box: its steps must be near steps (AccLong stays below one unit),
+        // and its cells must keep AccShort below one unit and fit CellTable. A stretch has two steps at
+        // least: with fewer near steps left (the step before a scale switch) no box can be skipped.
+        const int64_t nearSteps = (int64_t{0xFFFFFFFF} - cs.AccLong) / cs.LongInc;
+        if (nearSteps < 2) return Skipped::None;
 
         // The bands of the span ends where they stand: a tile that has any of them cannot be skipped.
         RenderSpan* const first = ColumnContext().Head()->Next;
@@ -130,10 +135,6 @@ class ColumnWalk {
         // The large tiles first, for the longer stretch; a box of tiles reaches past the edge of the
         // ray's own tile, so that a ray standing near that edge still skips.
         const int64_t pos = cs.DomPos - IntToFixed(cs.DomBase);  // DomPos in scale coordinates, 32.32
-        // What bounds a stretch in any box: its steps must be near steps (AccLong stays below one unit),
-        // and its cells must keep AccShort below one unit and fit CellTable. (Past the test above, the
-        // ray's own small tile passes its band test, so some box gets this far.)
-        const int64_t nearSteps = (int64_t{0xFFFFFFFF} - cs.AccLong) / cs.LongInc;
         const int64_t maxCells =
             std::min<int64_t>(kCellTableSize, (int64_t{0xFFFFFFFF} - cs.AccShort) / cs.ShortInc);
         for (const SkipTry& attempt : kSkipTries) {

@@ -257,6 +257,36 @@ bool DrawWall(int32_t row, int32_t k) {
     // only just after a scale switch in a view a few rows high) leaves the whole span at its bottom's
     // height, whatever rounding made of its top.
     const bool level = TrackedPerRow<H>() <= 0;
+    if (z[1] != kHeightEnd && z[2] != kHeightEnd && z[3] == kHeightEnd && pats[0] == 0 && pats[1] != 0 &&
+        pats[2] == 0) {
+        // A step: open below a, solid from a up to b, open above (the wall between two cells of open
+        // ground at different heights). Spans whose bottom end stands on the step or above it are drawn
+        // here, as the loop below would draw them; from the first span whose bottom end lies below the
+        // step (which may need a split) that loop takes over.
+        const int32_t a = z[1], b = z[2];
+        while (s != nullptr) {
+            const int32_t hb = SearchHeight(IntPart(BottomHeight<H>(s)));
+            if (hb < a) break;
+            if (hb >= b) {
+                s = s->Next;  // the span looks over the step
+                continue;
+            }
+            const int32_t ht = level ? hb : SearchHeight(IntPart(TopHeight<H>(s)));
+            if (ht >= b) {
+                // The step rises into the span from its bottom end: the end moves to the step's top.
+                int32_t solid = 1;
+                PaintUpFromBottom<H>(s, z, pats, solid, ht);
+                s = s->Next;
+                continue;
+            }
+            uint8_t* P = s->First_Pixel;
+            PaintRowsUp<H>(P, BottomHeight<H>(s), TrackedPerRow<H>(), Texels(pats[1]),
+                           (s->First_Pixel - s->Last_Pixel) / pitch + 1);
+            RenderSpan* next = s->Next;
+            if (CloseSpan(s)) return true;
+            s = next;
+        }
+    }
     while (s != nullptr) {
         j = RunUp(z, j, IntPart(BottomHeight<H>(s)));
         const int32_t ht =

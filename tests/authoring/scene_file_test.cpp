@@ -169,6 +169,7 @@ TEST(SceneFile, RefusesBadFilesNamingTheLineColumnAndKey) {
         {"[[model]]\nfile = 3", "2:8: 'file' must be a string"},
         {"[[terrain]]\nheight = \"h.png\"\ncolour = \"\"", "3:10: 'colour' must name a file"},
         {"[[slices]]\nfiles = [\"a.bmp\", \"\"]", "2:19: 'files' must name a file"},
+        {"[materials.a]\ntexture = \"a\\u0000b.bmp\"", "2:11: 'texture' holds a NUL character"},
         {"[[model]]\nfile = \"m.vox\"\nscale = 0", "3:9: 'scale' = 0 lies outside 1..256"},
         {"[[model]]\nfile = \"m.vox\"\nposition = [0, 0, 9999999]",
          "3:19: 'position' = 9999999 lies outside -1048576..1048576"},

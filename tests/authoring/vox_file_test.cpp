@@ -285,6 +285,21 @@ TEST(VoxFile, RefusesASceneGraphThatRepeatsAModelWithoutEnd) {
     EXPECT_NE(error.find("more than 2^20 paths"), std::string::npos) << error;
 }
 
+TEST(VoxFile, RefusesASceneGraphPlacingMoreThanAFullModelsVoxels) {
+    // One group naming one 256-voxel shape 65,537 times: 2^24 + 256 voxels from a file of 256 KiB, refused
+    // while the graph is walked, before any voxel is placed.
+    std::vector<std::array<uint8_t, 4>> voxels;
+    for (uint8_t x = 0; x < 16; ++x) {
+        for (uint8_t y = 0; y < 16; ++y) voxels.push_back({x, y, 0, 1});
+    }
+    const std::vector<std::vector<uint8_t>> chunks = {
+        VoxBytes::Size(16, 16, 1),     VoxBytes::Xyzi(voxels),
+        VoxBytes::Transform(0, 1, ""), VoxBytes::Group(1, std::vector<int32_t>(65537, 2)),
+        VoxBytes::Transform(2, 3, ""), VoxBytes::ShapeNode(3, 0)};
+    VoxFile file;
+    EXPECT_NE(Parse(VoxBytes::File(chunks), file).find("places more than 2^24 voxels"), std::string::npos);
+}
+
 TEST(VoxFile, ReadingAFileNamesIt) {
     test::ScratchDir dir;
     VoxFile file;

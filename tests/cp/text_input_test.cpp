@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cp/printable_text.h"
 #include "cp/readable_file.h"
 #include "cp/toml_document.h"
 #include "tests/scratch_dir.h"
@@ -142,6 +143,25 @@ TEST(TomlDocument, TheScreenRefusesDepthAndMisreadCodePointsWithTheirPlace) {
                 << c.Text.substr(0, 80) << "\n  gave " << error;
         }
     }
+}
+
+TEST(PrintableText, ControlsAreEscapedAndLongTextIsCut) {
+    const struct {
+        std::string Text;
+        size_t Most;
+        std::string Shown;
+    } cases[] = {
+        {"Up:3", 60, "Up:3"},
+        {"\x1b[2J\x07"
+         "bell\r",
+         60, "\\x1B[2J\\x07bell\\x0D"},  // a terminal's escape sequence stays text
+        {std::string("a\0b", 3), 60, "a\\x00b"},
+        {"caf\xC3\xA9 \xC2\x9B \xFF", 60,
+         "caf\xC3\xA9 \\xC2\\x9B \\xFF"},  // UTF-8 kept; C1 and bad bytes escaped
+        {std::string(10 << 20, 'x'), 5, "xxxxx..."},
+        {"abcde", 5, "abcde"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrintableText(c.Text, c.Most), c.Shown) << c.Text.substr(0, 20);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The built manuals, rendered as man shows them (and as lintian checks them): any warning of groff or
-# man fails, and every program's page has the sections a reader looks for.
+# The built manuals, rendered as man shows them and as lintian checks them, but with every groff
+# warning on (lintian asks only for the macro warnings): any warning fails, and every program's page
+# has the sections a reader looks for.
 # Usage: man_pages_test.sh MAN_DIR   (the build's folder of compressed pages, NAME.1.gz and NAME.5.gz)
 set -euo pipefail
 dir=$1
@@ -10,7 +11,7 @@ pages=("$dir"/*.[15].gz)
 [ -e "${pages[0]}" ] || { echo "FAIL: no manuals in $dir"; exit 1; }
 sections=("NAME" "SYNOPSIS" "DESCRIPTION" "OPTIONS" "EXIT STATUS" "EXAMPLES" "SEE ALSO")
 for page in "${pages[@]}"; do
-    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings=w -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
     if [ -n "$warnings" ]; then
         echo "FAIL: $page: $warnings"
         failures=$((failures + 1))

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless_presenter.h"
+#include "platform/input_recorder.h"
 #include "platform/key_script.h"
 #include "platform/key_script_recorder.h"
 
@@ -42,6 +44,59 @@ std::vector<uint8_t> Reads(const KeyScript& script) {
         if (step.What == ScriptStep::Kind::Hold) reads.insert(reads.end(), step.Reads, latch);
     }
     return reads;
+}
+
+// What a presenter hands over at each Poll: the keys and mouse motions, as text.
+struct PollLog final : InputSink {
+    std::vector<std::string> Polls{""};
+    void Key(uint8_t code, bool extended, bool pressed) override {
+        Polls.back() += (pressed ? "+" : "-") + std::to_string(code) + (extended ? "e " : " ");
+    }
+    void MouseMotion(int32_t dx, int32_t) override { Polls.back() += "m" + std::to_string(dx) + " "; }
+    void Quit() override { Polls.back() += "quit"; }
+};
+
+TEST(InputRecorder, TheRecordedStepsArriveAtTheSameReadsWhenPlayed) {
+    // A run as it happened: what arrived before each read, reads of nothing included.
+    const std::vector<std::vector<ScriptStep>> live = {
+        {},
+        {{ScriptStep::Kind::Press, 0x48, true, 0, 0}, {ScriptStep::Kind::Press, 0x11, false, 0, 0}},
+        {},
+        {},
+        {{ScriptStep::Kind::Motion, 0, false, 0, -7}},
+        {{ScriptStep::Kind::Release, 0x11, false, 0, 0}, {ScriptStep::Kind::Motion, 0, false, 0, 3}},
+        {{ScriptStep::Kind::Release, 0x48, true, 0, 0}},
+        {},
+        {{ScriptStep::Kind::Press, 0x02, false, 0, 0}},  // the digit 1: written by its code
+        {},
+    };
+    InputRecorder recorder;
+    PollLog expected;
+    for (const auto& read : live) {
+        for (const ScriptStep& step : read) {
+            if (step.What == ScriptStep::Kind::Motion) {
+                recorder.Mouse(step.MouseX);
+                expected.MouseMotion(step.MouseX, 0);
+            } else {
+                recorder.Key(step.MakeCode, step.Extended, step.What == ScriptStep::Kind::Press);
+                expected.Key(step.MakeCode, step.Extended, step.What == ScriptStep::Kind::Press);
+            }
+        }
+        recorder.Read();
+        expected.Polls.emplace_back();
+    }
+    expected.Quit();  // the read after the last asks to quit
+    std::string error;
+    const auto script = KeyScript::Parse(recorder.Text(), error);
+    ASSERT_TRUE(script) << error << "\n" << recorder.Text();
+    HeadlessPresenter replay(*script);
+    PollLog played;
+    for (size_t i = 0; i <= live.size(); ++i) {
+        replay.Poll(played);
+        if (i < live.size()) played.Polls.emplace_back();
+    }
+    EXPECT_EQ(played.Polls, expected.Polls) << recorder.Text();
+    EXPECT_EQ(recorder.Text(), "~1,+Up,+W,~3,Mouse:-7,~1,-W,Mouse:3,\n~1,-Up,~2,+2,~2");
 }
 
 TEST(KeyScriptRecorder, RunsOfReadsBecomeEntriesByName) {
@@ -83,10 +138,10 @@ TEST_F(KeyScriptFiles, ScriptFilesWithCommentsLinesAndErrorsThatNameTheFile) {
     const auto empty = KeyScript::FromArgument("@" + Write("empty.keys", "# nothing\n\n"), error);
     ASSERT_TRUE(empty) << error;
     EXPECT_TRUE(empty->Steps().empty());
-    const std::string bad = Write("bad.keys", "Up,Home\n");
+    const std::string bad = Write("bad.keys", "Up,Hom\n");
     EXPECT_FALSE(KeyScript::FromArgument("@" + bad, error));
     EXPECT_NE(error.find(bad), std::string::npos) << error;
-    EXPECT_NE(error.find("'Home'"), std::string::npos) << error;
+    EXPECT_NE(error.find("'Hom'"), std::string::npos) << error;
     EXPECT_FALSE(KeyScript::FromArgument("@" + (Dir / "missing.keys").string(), error));
     EXPECT_NE(error.find("missing.keys"), std::string::npos) << error;
     // Without '@' the argument is the script itself; an empty one is still refused.

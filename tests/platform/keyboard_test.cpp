@@ -50,9 +50,42 @@ TEST(KeyScript, ParsesNamesCountsAndScanCodes) {
     EXPECT_FALSE(steps[4].Extended);
     EXPECT_EQ(steps[8].MakeCode, 59);
     EXPECT_EQ(steps[12].MakeCode, 1);
-    for (const char* bad : {"", "Up:", "Up:0", "Up:x", "Home", "128", "0", "Up,,S", "-3"}) {
+    for (const char* bad : {"", "Up:", "Up:0", "Up:x", "Hme", "128", "0", "Up,,S", "Up:-3"}) {
         EXPECT_FALSE(KeyScript::Parse(bad, error)) << bad;
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(KeyScript, SingleStepsHoldKeysTogetherAndMoveTheMouse) {
+    std::string error;
+    // Any key's name, in any case; +NAME and -NAME without a hold; ~N reads; Mouse:DX.
+    const auto s = KeyScript::Parse("+Up, +comma, ~3, -Comma, Mouse:-12, Mouse:+5, -Up, W:2", error);
+    ASSERT_TRUE(s) << error;
+    const std::vector<ScriptStep>& steps = s->Steps();
+    ASSERT_EQ(steps.size(), 11u);
+    const struct {
+        ScriptStep::Kind What;
+        int Code, Extended, Reads, MouseX;
+    } expected[] = {
+        {ScriptStep::Kind::Press, 0x48, 1, 0, 0},   {ScriptStep::Kind::Press, 0x33, 0, 0, 0},
+        {ScriptStep::Kind::Hold, 0, 0, 3, 0},       {ScriptStep::Kind::Release, 0x33, 0, 0, 0},
+        {ScriptStep::Kind::Motion, 0, 0, 0, -12},   {ScriptStep::Kind::Motion, 0, 0, 0, 5},
+        {ScriptStep::Kind::Release, 0x48, 1, 0, 0}, {ScriptStep::Kind::Press, 0x11, 0, 0, 0},
+        {ScriptStep::Kind::Hold, 0, 0, 2, 0},       {ScriptStep::Kind::Release, 0x11, 0, 0, 0},
+        {ScriptStep::Kind::Hold, 0, 0, 1, 0},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(steps[i].What, expected[i].What);
+        EXPECT_EQ(steps[i].MakeCode, expected[i].Code);
+        EXPECT_EQ(steps[i].Extended, expected[i].Extended != 0);
+        EXPECT_EQ(steps[i].Reads, expected[i].Reads);
+        EXPECT_EQ(steps[i].MouseX, expected[i].MouseX);
+    }
+    for (const char* bad :
+         {"+", "-", "+Nope", "~", "~0", "~x", "~-2", "Mouse", "Mouse:", "Mouse:1.5", "Mouse:x"}) {
+        EXPECT_FALSE(KeyScript::Parse(bad, error)) << bad;
+        EXPECT_NE(error.find(bad), std::string::npos) << error;
     }
 }
 

@@ -26,10 +26,12 @@ struct Recorder final : InputSink {
     };
     std::vector<Event> Keys;
     int Quits = 0;
+    std::vector<int32_t> MouseX;
     void Key(uint8_t code, bool extended, bool pressed) override {
         Keys.push_back({code, extended, pressed});
     }
     void Quit() override { ++Quits; }
+    void MouseMotion(int32_t dx, int32_t) override { MouseX.push_back(dx); }
 };
 
 void PushKey(bool down, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
@@ -54,6 +56,63 @@ class Sdl : public ::testing::Test {
     std::unique_ptr<SdlPresenter> Screen;
     Recorder Sink;
 };
+
+void PushMouse(int32_t dx) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = dx;
+    SDL_PushEvent(&e);
+}
+
+void PushClick() {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&e);
+}
+
+TEST_F(Sdl, AClickTakesTheMouseForTurningAndCtrlAltGivesItBack) {
+    Screen.reset();
+    std::string error;
+    Screen = SdlPresenter::Open(SdlOptions{false, 1, true}, error);
+    ASSERT_NE(Screen, nullptr) << error;
+    PushMouse(5);  // not held yet: the pointer is the desktop's
+    PushClick();
+    Screen->Poll(Sink);  // (taking the mouse drops the motions queued before)
+    PushMouse(-3);
+    PushMouse(7);
+    Screen->Poll(Sink);
+    EXPECT_EQ(Sink.MouseX, (std::vector<int32_t>{-3, 7}));
+    EXPECT_NE(Screen->Title().find("Ctrl+Alt frees the mouse"), std::string::npos) << Screen->Title();
+    // Ctrl, then Alt with Ctrl down: the mouse is free, and neither key reached the program.
+    PushKey(true, SDL_SCANCODE_LCTRL, SDLK_LCTRL);
+    PushKey(true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LCTRL);
+    PushMouse(4);
+    Screen->Poll(Sink);
+    EXPECT_EQ(Sink.MouseX.size(), 2u);
+    EXPECT_TRUE(Sink.Keys.empty());
+    EXPECT_NE(Screen->Title().find("click to turn with the mouse"), std::string::npos) << Screen->Title();
+    // Taken again, and given back by Alt, then Ctrl; free, Ctrl is an ordinary key again.
+    PushClick();
+    Screen->Poll(Sink);
+    PushKey(true, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_NONE);
+    PushKey(true, SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RALT);
+    PushMouse(9);
+    PushKey(false, SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RALT);
+    PushKey(false, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_NONE);
+    PushKey(true, SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_NONE);
+    Screen->Poll(Sink);
+    EXPECT_EQ(Sink.MouseX.size(), 2u);
+    EXPECT_EQ(Sink.Keys, (std::vector<Recorder::Event>{{0x1D, true, true}}));
+}
+
+TEST_F(Sdl, WithoutMouseTurningAClickTakesNothing) {
+    PushClick();
+    PushMouse(5);
+    Screen->Poll(Sink);
+    EXPECT_TRUE(Sink.MouseX.empty());
+    EXPECT_EQ(Screen->Title().find("mouse"), std::string::npos) << Screen->Title();
+}
 
 TEST_F(Sdl, ArrowsByPositionLettersByTheLetterOnTheKey) {
     PushKey(true, SDL_SCANCODE_UP, SDLK_UP);

@@ -371,7 +371,8 @@ TEST_F(Demo, NoWritableLogLeavesTheDisplayAlone) {
     fs::create_directory(kLogFileName);  // a directory of that name cannot be opened for writing
     const Outcome o = Run("Esc,Y");
     EXPECT_TRUE(
-        o.Stdout.ends_with("### Opening LOG FILE: SWORLD1.LOG\n###### Cannot Create LOG FILE:SWORLD1.LOG\n"))
+        o.Stdout.ends_with("### Opening LOG FILE: SWORLD1.LOG\n###### Cannot Create LOG FILE:SWORLD1.LOG\n"
+                           "###### SWORLD1.LOG: Is a directory\n"))
         << o.Stdout;
     EXPECT_EQ(o.Status, 1);
     EXPECT_EQ(o.ModeSets, 0);

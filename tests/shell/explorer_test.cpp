@@ -13,6 +13,7 @@
 #include "authoring/scene/scene_file.h"
 #include "camera/orb.h"
 #include "shell/explorer.h"
+#include "shell/explorer_driver.h"
 #include "world/cell_probe.h"
 
 namespace orb {
@@ -237,6 +238,36 @@ TEST_F(ExplorerTest, TheSamePathAtThirtyAndSixtyFramesASecond) {
     EXPECT_NEAR(y[0], 1057, 1);
 }
 
+TEST_F(ExplorerTest, TurnsByDegreesASecondAndByMouseCounts) {
+    const ExplorerSettings s;
+    struct Case {
+        const char* What;
+        bool Left, Right;
+        int32_t MouseX;
+        int Frames;
+        double Heading;
+    };
+    const Case cases[] = {
+        {"left key, a second", true, false, 0, 30, s.TurnSpeed},
+        {"right key, a second", false, true, 0, 30, 360 - s.TurnSpeed},
+        {"both keys", true, true, 0, 30, 0},
+        {"mouse rightwards turns right", false, false, 100, 1, 360 - 100 * s.MouseTurn},
+        {"mouse leftwards, each frame", false, false, -10, 30, 300 * s.MouseTurn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Explorer e = At(1000, 1000, 34, 0);
+        ExplorerInput in;
+        in.TurnLeft = c.Left;
+        in.TurnRight = c.Right;
+        in.MouseX = c.MouseX;
+        Run(e, in, c.Frames);
+        EXPECT_NEAR(std::remainder(e.Heading() - c.Heading, 360), 0, 1e-9);
+        EXPECT_DOUBLE_EQ(e.X(), 1000);  // turning moves nothing
+        EXPECT_EQ(e.Turned(), c.Heading != 0);
+    }
+}
+
 TEST_F(ExplorerTest, CameraDirectionLiesOnTheSquare) {
     struct Case {
         double Heading;
@@ -259,6 +290,56 @@ TEST_F(ExplorerTest, CameraDirectionLiesOnTheSquare) {
         EXPECT_NEAR(x, c.X, 1);
         EXPECT_NEAR(y, c.Y, 1);
     }
+}
+
+// What the driver presses and releases on the emulated keyboard.
+struct KeyLog final : platform::InputSink {
+    std::vector<std::pair<int, bool>> Keys;  // code, pressed
+    void Key(uint8_t code, bool, bool pressed) override { Keys.emplace_back(code, pressed); }
+    void Quit() override {}
+};
+
+TEST_F(ExplorerTest, TheDriverHoldsTheFrameKeyWhileItMovesAndSetsTheCameraForTheDemosRaise) {
+    constexpr int PgUp = 0x49, PgDn = 0x51;
+    At(800, 900, 34, 0);
+    ExplorerDriver driver(*World, {}, 30);
+    KeyLog keyboard;
+    // Before the user does anything the demo's first help stays.
+    driver.Settle(keyboard);
+    EXPECT_TRUE(keyboard.Keys.empty());
+    // The explorer's keys stay with it; others go on.
+    EXPECT_TRUE(driver.Key(Key{0x48, true}, true));
+    EXPECT_FALSE(driver.Key(Key{0x1F, false}, true));
+    driver.Settle(keyboard);
+    ASSERT_EQ(keyboard.Keys, (std::vector<std::pair<int, bool>>{{PgUp, true}}));
+    // The demo dispatches the frame key with step 16 and raises the camera by it.
+    driver.Dispatch(PgUp, 16);
+    World->Raise(16);
+    EXPECT_EQ(World->xOrg, (800 * 256) + 4 * 256);  // a frame at 120 units a second
+    EXPECT_EQ(World->zOrg, 34 * 256);
+    // Someone else places the camera: the walk goes on from there.
+    World->SetPosition(1000 * 256, 1100 * 256, 34 * 256);
+    driver.Dispatch(PgUp, 32);
+    World->Raise(32);
+    EXPECT_EQ(World->xOrg, 1004 * 256);
+    EXPECT_EQ(World->yOrg, 1100 * 256);
+    // Keys released and standing: the frame key goes up, the demo waits.
+    driver.Key(Key{0x48, true}, false);
+    driver.Settle(keyboard);
+    EXPECT_EQ(keyboard.Keys.back(), std::make_pair(PgUp, false));
+    // Flying above 1024 the frame key is PgDn, which lowers the camera that was set higher.
+    driver.Key(Key{0x21, false}, true);  // F: fly
+    driver.Key(Key{0x49, true}, true);   // PgUp: rise
+    World->SetPosition(1000 * 256, 1100 * 256, 1500 * 256);
+    driver.Dispatch(PgUp, 8);
+    World->Raise(8);
+    EXPECT_TRUE(driver.Viewer().Flying());
+    EXPECT_EQ(World->zOrg, 1504 * 256);
+    driver.Settle(keyboard);
+    EXPECT_EQ(keyboard.Keys.back(), std::make_pair(PgDn, true));
+    driver.Dispatch(PgDn, 8);
+    World->Raise(-8);
+    EXPECT_EQ(World->zOrg, 1508 * 256);
 }
 
 }  // namespace

@@ -46,6 +46,24 @@ TEST_F(HostConfig, SettingsAreReadAndAMissingFileChangesNothing) {
     EXPECT_EQ(o.Scale, 3);
 }
 
+TEST_F(HostConfig, TheExplorerAndTheKeysAreRead) {
+    Write(
+        "explore = true\n[explorer]\nwalk_speed = 200\neye_height = 20.5\n"
+        "[keys]\nw = \"Up\"\nSPACE = \"fly\"\nComma = \"Left\"\n");
+    HostOptions o;
+    std::string warning;
+    ASSERT_TRUE(ReadHostConfig(Path, o, warning)) << warning;
+    EXPECT_TRUE(o.Explore);
+    EXPECT_EQ(o.Explorer.WalkSpeed, 200);
+    EXPECT_EQ(o.Explorer.EyeHeight, 20.5);
+    EXPECT_EQ(o.Explorer.TurnSpeed, ExplorerSettings{}.TurnSpeed);  // not named: as it was
+    // Names in any case; a key not named goes through as it is.
+    EXPECT_EQ(o.KeyMapping.Apply(Key{0x11, false}), (Key{0x48, true}));   // W acts as Up
+    EXPECT_EQ(o.KeyMapping.Apply(Key{0x39, false}), (Key{0x21, false}));  // Space as F, the fly key
+    EXPECT_EQ(o.KeyMapping.Apply(Key{0x33, false}), (Key{0x4B, true}));   // Comma as Left
+    EXPECT_EQ(o.KeyMapping.Apply(Key{0x48, true}), (Key{0x48, true}));
+}
+
 TEST_F(HostConfig, ABadFileIsNamedWithItsLineAndIgnoredAsAWhole) {
     const struct {
         const char* Text;
@@ -69,6 +87,14 @@ TEST_F(HostConfig, ABadFileIsNamedWithItsLineAndIgnoredAsAWhole) {
         {"a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a"
          ".a.a.a.a.a.a.a.a.a.a.a.a.a.a.a = 1\n",
          "1:128", "nested deeper than 64 levels"},
+        {"explore = 1\n", "1:11", "explore: takes true or false, not '1'"},
+        {"[explorer]\nwalk_speed = 0\n", "2:14", "explorer.walk_speed: takes a number from 1 to 2000, not '0'"},
+        {"[explorer]\nturn_speed = \"fast\"\n", "2:14", "explorer.turn_speed: takes a number from 1 to 1000"},
+        {"[explorer]\nrun_speed = 3\n", "2:1", "unknown setting 'explorer.run_speed'"},
+        {"[keys]\nw = \"Up\"\nq = \"Jump\"\n", "3:5",
+         "keys.q: takes the name of a key or Fly, StrafeLeft, StrafeRight, not '\"Jump\"'"},
+        {"[keys]\nwhoops = \"Up\"\n", "2:1", "keys: no key is called 'whoops'"},
+        {"[keys]\nw = 72\n", "2:5", "keys.w: takes the name of a key"},
     };
     for (const auto& c : cases) {
         Write(c.Text);
@@ -82,6 +108,8 @@ TEST_F(HostConfig, ABadFileIsNamedWithItsLineAndIgnoredAsAWhole) {
         EXPECT_EQ(o.Scale, 5) << c.Text;  // nothing of a bad file is taken
         EXPECT_FALSE(o.Fullscreen);
         EXPECT_FALSE(o.Fps);
+        EXPECT_FALSE(o.Explore);
+        EXPECT_TRUE(o.KeyMapping.Empty());
     }
 }
 

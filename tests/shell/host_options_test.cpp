@@ -108,7 +108,7 @@ TEST(HostOptions, BadOptionsNameTheArgument) {
         {{"--scale", "0"}, "--scale"},
         {{"--scale", "x"}, "--scale"},
         {{"--fps", "-1"}, "--fps"},
-        {{"--keys", "Home"}, "Home"},
+        {{"--keys", "Hom"}, "Hom"},
         {{"--record", ""}, "--record"},
         {{"--threads", "0"}, "--threads"},
         {{"--frobnicate"}, "--frobnicate"},

@@ -94,7 +94,7 @@ TEST_F(OrbHost, EveryFailureOfTheDemoExitsOne) {
 
 TEST_F(OrbHost, AKeyScriptFileThatCannotBeReadIsAFailureNamingIt) {
     WriteWorld(GridWorld);
-    std::ofstream("bad.keys") << "Up:3,\nHome\n";
+    std::ofstream("bad.keys") << "Up:3,\nHom\n";
     fs::create_directory("folder.keys");
     const struct {
         std::vector<const char*> Args;

@@ -139,10 +139,10 @@ struct DamageCase {
 const std::vector<DamageCase>& DamageCases() {
     static const std::string slot5 = ", slot 5 (x-row 5 at scale 0)";
     static const std::vector<DamageCase> cases = {
-        {"MaxScale above 10", [](FileMap&, std::string& f) { PutU32(f, 12, 11); },
-         "world header: MaxScale 11 outside 0..10"},
+        {"MaxScale above 11", [](FileMap&, std::string& f) { PutU32(f, 12, 12); },
+         "world header: MaxScale 12 outside 0..11"},
         {"MaxScale below 0", [](FileMap&, std::string& f) { PutU32(f, 12, 0xFFFFFFFF); },
-         "world header: MaxScale -1 outside 0..10"},
+         "world header: MaxScale -1 outside 0..11"},
         // All four tables hold every row of every stored scale.
         {"HStarts row missing", [](FileMap& m, std::string&) { m.Put32(m.Top(kHStartsID, 2, kSlot), kNull); },
          "HStarts/HStarts" + slot5 + ": row missing"},

@@ -78,12 +78,34 @@ TEST(WorldLoad, HeaderChecks) {
     EXPECT_EQ(LoadResult(WithHeader(kWorldMagic + 1, 2048, 2048, 10)), "W13");
     EXPECT_EQ(LoadResult(WithHeader(kWorldMagic, 1024, 1024, 10)), "W5");
     EXPECT_EQ(LoadResult(WithHeader(kWorldMagic, 2048, 1024, 10)), "W5");
-    EXPECT_EQ(LoadResult(WithHeader(kWorldMagic, 2048, 2048, 11)), "W13");  // scale 11 rows cannot be walked
+    EXPECT_EQ(LoadResult(WithHeader(kWorldMagic, 2048, 2048, 12)), "W13");  // no slots for scale 12
     EXPECT_EQ(LoadResult(WithHeader(kWorldMagic, 2048, 2048, -1)), "W13");
     // A header alone: the first table cannot be read.
     EXPECT_EQ(LoadResult(GridFile().substr(0, 16)),
               "D13: Patterns, level 3 (tag 6632701), record at byte 16: the stream ends inside the record's tag "
               "and length");
+}
+
+// Scale 11, the last of the row-slot layout (one row per orientation), is a world's to store.
+TEST(WorldLoad, AWorldUpToScale11LoadsAndOneThatLacksItsRowsIsRefused) {
+    std::string bytes, eleven;
+    {
+        r3D world;
+        SetWorldFrame(world);
+        world.MaxScale = kLoadableMaxScale;
+        world.BuildGridWorld(0, 16, 40, 41, 42, 43);
+        world.BuildGridWorld(1, 16, 40, 41, 42, 43);
+        world.ComputeHRefs();
+        bytes = SaveToBytes(world);
+    }
+    EXPECT_EQ(LoadRefusal(bytes), "");
+    {
+        r3D ten;
+        BuildGrid(ten, 16);
+        eleven = SaveToBytes(ten);
+    }
+    PutU32(eleven, 12, 11);
+    EXPECT_NE(LoadRefusal(eleven).find("scale 11"), std::string::npos) << LoadRefusal(eleven);
 }
 
 TEST(WorldLoad, RejectedSizesAreStored) {
