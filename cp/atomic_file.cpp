@@ -213,7 +213,9 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::OpenDirect() {
     Direct_ = true;
     // Non-blocking, so that a FIFO no process reads refuses at once (ENXIO) instead of waiting.
-    const int fd = open(Path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // Appending, so that /dev/stdout redirected to a file continues it rather than overwriting what
+    // the program wrote there before.
+    const int fd = open(Path_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         if (error == ENXIO && S_ISFIFO(Mode(Path_))) Error_ = "a FIFO that no process reads";

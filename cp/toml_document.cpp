@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "cp/printable_text.h"
+
 namespace orb {
 
 namespace {
@@ -226,7 +228,8 @@ std::optional<toml::table> ParseToml(std::string_view text, const std::string& s
     try {
         return toml::parse(text, sourceName);
     } catch (const toml::parse_error& e) {
-        error = TomlPlace(sourceName, e.source().begin) + std::string(e.description());
+        // The reader quotes the text it stopped at, line ends and control characters as they are.
+        error = TomlPlace(sourceName, e.source().begin) + PrintableText(e.description(), 200);
     }
     return std::nullopt;
 }

@@ -260,9 +260,11 @@ void Machine::VerticalRetrace() {
     if (!Options_.RecordDir.empty()) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%05d.png", FramesShown_);
+        std::string why;
         if (!WriteIndexedPng(Options_.RecordDir + name, shown, mode.Width, mode.Height,
-                             WidenPalette(Vga_.Dac().data()).data())) {
-            std::fprintf(stderr, "orb: %s%s: cannot write the recorded frame\n", Options_.RecordDir.c_str(), name);
+                             WidenPalette(Vga_.Dac().data()).data(), &why)) {
+            std::fprintf(stderr, "orb: %s%s: cannot write the recorded frame: %s\n",
+                         Options_.RecordDir.c_str(), name, why.c_str());
             Options_.RecordDir.clear();  // report once, keep running; the host fails at the end
             RecordFailed_ = true;
         }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "cp/printable_text.h"
 #include "cp/readable_file.h"
 #include "cp/toml_document.h"
 #include "cp/usable_cpus.h"
@@ -41,7 +42,7 @@ std::string WrittenValue(std::string_view text, const toml::source_region& where
 // A setting refused as the command line refuses its option: "KEY: takes WHAT, not 'VALUE'".
 std::string Refusal(const std::string& path, std::string_view text, const toml::node& node,
                     std::string_view key, const std::string& what) {
-    const std::string value = WrittenValue(text, node.source());
+    const std::string value = PrintableText(WrittenValue(text, node.source()));
     return At(path, node.source()) + std::string(key) + ": takes " + what +
            (value.empty() ? std::string() : ", not '" + value + "'");
 }

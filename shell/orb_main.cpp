@@ -9,6 +9,7 @@
 #include <streambuf>
 
 #include "authoring/scene/world_cache.h"
+#include "cp/printable_text.h"
 #include "platform/headless_presenter.h"
 #include "platform/input_recorder.h"
 #include "platform/key_script_recorder.h"
@@ -155,7 +156,8 @@ int OrbMain(int argc, const char* const* argv) {
     authoring::OpenedWorld opened;
     if (!options->World.empty()) {
         if (const std::string failed = OpenContent(*options, opened, cache); !failed.empty()) {
-            std::cerr << "orb: " << failed << "\n";
+            // A scene's messages quote its names and keys: escaped and cut, they stay one readable line.
+            std::cerr << "orb: " << PrintableText(failed, 400) << "\n";
             return 1;
         }
     }

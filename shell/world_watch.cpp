@@ -16,6 +16,7 @@
 #include <iostream>
 #include <set>
 
+#include "cp/printable_text.h"
 #include "shell/demo_program.h"
 
 extern char** environ;
@@ -284,7 +285,8 @@ void SwapInBetweenFrames(WorldWatch& watch, DemoProgram& program,
                          const std::function<void(const std::string&)>& showLine) {
     const std::optional<WorldWatch::Update> update = watch.Take();
     if (!update) return;
-    std::string error = update->Error;
+    // A scene's messages quote its names and keys: escaped and cut, they stay one readable line.
+    std::string error = PrintableText(update->Error, 400);
     if (error.empty() && update->WorldFile != watch.Shown()) {
         error = program.ReplaceWorld(update->WorldFile, watch.Shown());
         if (error.empty()) watch.SetShown(update->WorldFile);

@@ -341,8 +341,8 @@ std::string CaseLines(const std::string& prefix, const std::vector<BenchCamera>&
     uint32_t seed = 0;
     std::vector<double> fillTimes;
     // frameTimes[t][camera]: the times of that camera's frames on counts[t] threads.
-    std::vector<std::vector<std::vector<double>>> frameTimes(counts.size(),
-                                                             std::vector<std::vector<double>>(cameras.size()));
+    std::vector<std::vector<std::vector<double>>> frameTimes(
+        counts.size(), std::vector<std::vector<double>>(cameras.size()));
     for (int round = 0; round < kRounds; ++round) {
         for (size_t camera = 0; camera < cameras.size(); ++camera) {
             SetUpCamera(cameras[camera]);
@@ -407,7 +407,8 @@ class ScratchFolder {
   public:
     ScratchFolder() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/orb-bench-XXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/orb-bench-XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr) Path_ = pattern;
     }
     ~ScratchFolder() {
@@ -436,7 +437,8 @@ std::string BuildTerrainWorld(const std::string& folder, const std::string& worl
     if (!orb::WriteIndexedPng(image, grey.data(), kReliefSide, kReliefSide, palette.data(), &why))
         return image + ": " + why;
     orb::authoring::Scene scene;
-    scene.Materials.push_back(orb::authoring::Material{"ground", orb::authoring::TextureSource{"", 150, 140, 120}});
+    scene.Materials.push_back(
+        orb::authoring::Material{"ground", orb::authoring::TextureSource{"", 150, 140, 120}});
     orb::authoring::Terrain terrain;
     terrain.HeightFile = image;
     terrain.Material = 0;
@@ -459,8 +461,8 @@ std::string BuildTerrainWorld(const std::string& folder, const std::string& worl
 std::string TerrainSummary(int threads) {
     const ScratchFolder folder;
     const std::string worldFile = folder.Path() + "/terrain.dat";
-    const std::string error =
-        folder.Path().empty() ? std::string("cannot make a scratch folder") : BuildTerrainWorld(folder.Path(), worldFile);
+    const std::string error = folder.Path().empty() ? std::string("cannot make a scratch folder")
+                                                    : BuildTerrainWorld(folder.Path(), worldFile);
     std::string lines;
     if (!error.empty()) {
         std::fprintf(stderr, "orb-bench: the terrain case: %s\n", error.c_str());
@@ -559,7 +561,8 @@ int main(int argc, char** argv) {
         ->check(orb::InRange(1, orb::MostThreads(), "a thread count"));
     app.add_flag("--no-skip", NoSkip, "Draw every walk step: no skip bounds (for comparisons)");
     app.add_flag("--summary-only", summaryOnly, "Print the summary lines only, without the benchmark cases");
-    app.add_flag("--no-terrain", noTerrain, "Leave the terrain case out of the summary (its world takes seconds to build)");
+    app.add_flag("--no-terrain", noTerrain,
+                 "Leave the terrain case out of the summary (its world takes seconds to build)");
     app.add_option("--count-frames", countFrames,
                    "Draw each camera of the case (path, terrain or sky) once in --view\n"
                    "on one thread, for an instruction count under callgrind")

@@ -31,6 +31,7 @@
 #include "cp/coded_error.h"
 #include "cp/command_line.h"
 #include "cp/installed_data.h"
+#include "cp/printable_text.h"
 #include "world/r3d.h"
 
 #ifndef ORB_TEXTURE_DIR
@@ -38,6 +39,10 @@
 #endif
 
 namespace {
+
+// The longest message line: a scene's messages quote its names and keys, which reach the terminal
+// escaped and cut to this.
+constexpr size_t kMessageLength = 400;
 
 // Grid world colours (cube indices): light and dark grey floors, red and yellow walls.
 constexpr uint8_t kGridFloorA = 40 + 36 * 4 + 6 * 4 + 4;
@@ -87,8 +92,9 @@ CLI::Validator GridPeriod() {
         "");
 }
 
+// A failure's line, its quotes of the input escaped and cut so that it stays one readable line.
 int Fail(const std::string& text) {
-    return orb::Fail("orb-mkworld", text);
+    return orb::Fail("orb-mkworld", orb::PrintableText(text, kMessageLength));
 }
 
 int Usage(const char* text) {
@@ -133,7 +139,7 @@ std::string BuildInput(r3D& world, const ContentInput& input, const orb::authori
         [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
     progress.Done();
     for (const std::string& note : figures.Notes)
-        std::fprintf(stderr, "orb-mkworld: note: %s\n", note.c_str());
+        std::fprintf(stderr, "orb-mkworld: note: %s\n", orb::PrintableText(note, kMessageLength).c_str());
     // A scene's own faults name their part; the file goes in front when the content is a scene file.
     if (!error.empty()) return content.Reader->Kind == ContentKind::Scene ? input.File + ": " + error : error;
     summary = std::string(content.Reader->Name) + ": " + std::to_string(figures.Compiled.Rows) + " rows, " +

@@ -143,6 +143,10 @@ void r3D::Save(const char* name, const WorldPrefixes& prefixes) {
         // The stream knows why the write failed (a full disk, a file too large).
         if (e.Code == WorldError_CannotWrite && file.Error() != "") throw WorldError(e.Code, file.Error());
         throw;
+    } catch (const orb::DVectError& e) {
+        // A table's write failed the same way ("Disk Write Error Occurred"): the reason goes with it.
+        if (e.Code == orb::DVE_Write_Error && file.Error() != "") throw orb::DVectError(e.Code, file.Error());
+        throw;
     }
     if (!file.Commit()) throw WorldError(WorldError_CannotWrite, file.Error());
 }

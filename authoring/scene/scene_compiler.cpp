@@ -215,6 +215,7 @@ class Compiler {
         x0 = std::clamp<int64_t>(x0, 0, kWorldSize), x1 = std::clamp<int64_t>(x1, 0, kWorldSize);
         y0 = std::clamp<int64_t>(y0, 0, kWorldSize), y1 = std::clamp<int64_t>(y1, 0, kWorldSize);
         if (x0 >= x1 || y0 >= y1 || z0 >= z1) return;
+        CellsPainted += (x1 - x0) * (y1 - y0);
         const auto b = static_cast<uint16_t>(z0), t = static_cast<uint16_t>(z1);
         const auto [ix0, iy0, ix1, iy1] = std::tuple(static_cast<int32_t>(x0), static_cast<int32_t>(y0),
                                                      static_cast<int32_t>(x1), static_cast<int32_t>(y1));
@@ -282,6 +283,9 @@ class Compiler {
             }
         }
         if (clipped) Figures.Notes.push_back(shape.Label + " reaches outside the world: clipped to it");
+        // Checked after each shape: one shape paints at most the world's cells beyond the cap.
+        if (CellsPainted > kMaxSceneCells)
+            return shape.Label + ": the scene's shapes paint more than 2^31 cells, the most one build paints";
         return "";
     }
 
@@ -412,6 +416,7 @@ class Compiler {
     ReadOnce<Picture> Pictures;
     ReadOnce<PlacedModel> Models;
     int64_t VoxelsPlaced = 0;  // by the models and slice stacks painted so far
+    int64_t CellsPainted = 0;  // by the shapes painted so far, a cell once for every shape over it
 };
 
 }  // namespace

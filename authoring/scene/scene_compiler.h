@@ -37,6 +37,11 @@ StartCamera SceneCamera(const Scene& scene);
 // count instead of painting for minutes.
 inline constexpr int64_t kMaxSceneVoxels = int64_t{1} << 26;
 
+// The most cells one build's shapes paint, a cell counted once for every shape over it: 512 times the
+// world's 2048 x 2048. Painting costs a few nanoseconds a cell, so a small scene of many shapes the
+// size of the world is refused instead of painting for minutes.
+inline constexpr int64_t kMaxSceneCells = int64_t{1} << 31;
+
 struct SceneFigures {
     compile::CompiledFigures Compiled;
     size_t Profiles = 0;  // distinct column profiles over all scales

@@ -53,8 +53,10 @@ class ColumnWalk {
                 }
                 if (skipped == Skipped::Finished) return;
                 // A try that failed is likely to fail again over the next few steps: the heights of the
-                // span ends move by less than a band per step.
-                skipWait = kSkipRetrySteps;
+                // span ends move by less than a band per step. One that failed only because the scale
+                // switches within two steps is made again at the next step, which may start the
+                // stretch at the coarser scale at once.
+                skipWait = skipped == Skipped::BeforeSwitch ? 0 : kSkipRetrySteps;
             }
             cs.AccLong += cs.LongInc;
             const bool far = IntPart(cs.AccLong) != 0;
@@ -85,9 +87,10 @@ class ColumnWalk {
     static constexpr SkipTry kSkipTries[] = {{1, 2}, {1, 1}, {0, 2}, {0, 1}};
 
     enum class Skipped {
-        None,      // the next step may paint: it is drawn as usual
-        Stretch,   // steps were skipped, up to and with the row crossing of the last one
-        Finished,  // that row crossing closed the last span
+        None,          // the next step may paint: it is drawn as usual
+        BeforeSwitch,  // fewer than two near steps are left at this scale: they are drawn as usual
+        Stretch,       // steps were skipped, up to and with the row crossing of the last one
+        Finished,      // that row crossing closed the last span
     };
 
     // Skips the stretch of steps ahead when the skip bounds prove that none of them paints or switches
@@ -114,7 +117,7 @@ class ColumnWalk {
         // and its cells must keep AccShort below one unit and fit CellTable. A stretch has two steps at
         // least: with fewer near steps left (the step before a scale switch) no box can be skipped.
         const int64_t nearSteps = (int64_t{0xFFFFFFFF} - cs.AccLong) / cs.LongInc;
-        if (nearSteps < 2) return Skipped::None;
+        if (nearSteps < 2) return Skipped::BeforeSwitch;
 
         // The bands of the span ends where they stand: a tile that has any of them cannot be skipped.
         RenderSpan* const first = ColumnContext().Head()->Next;

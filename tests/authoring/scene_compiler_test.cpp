@@ -354,9 +354,13 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
     ASSERT_TRUE(test::WritePng(dir.File("c3.png"), 3, 3, 3, 8, std::vector<uint16_t>(27, 9)));
     dir.Write("bad.vox", std::vector<uint8_t>{'V', 'O', 'X', ' ', 150, 0, 0, 0});
     struct Case {
-        const char* Text;
+        std::string Text;
         std::string Message;  // a part of the error
     };
+    // Shapes that each cover the world, one more than the build paints.
+    std::string layers = "[materials.a]\ncolour = [1, 2, 3]\n";
+    for (int i = 0; i <= 512; ++i)
+        layers += "[[shape]]\ntype = \"box\"\nmin = [0, 0, 0]\nmax = [2048, 2048, 1]\nmaterial = \"a\"\n";
     const std::vector<Case> cases = {
         {"[materials.a]\ntexture = \"missing.bmp\"",
          "material 'a': " + dir.File("missing.bmp") + ": cannot open the file"},
@@ -379,6 +383,9 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
         {"[[slices]]\nfiles = [\"wide.bmp\", \"tall.png\"]", dir.File("tall.png") + ": "},
         {"[[slices]]\nfiles = [\"wide.bmp\"]\nrepeat = [30000]\nscale = 2",
          "slices 1 (line 1) reaches height 60000, above 32766"},
+        {layers,
+         "shape 513 (box, line 2563): the scene's shapes paint more than 2^31 cells, the most one build "
+         "paints"},
     };
     for (const Case& c : cases) {
         Scene scene;
@@ -387,7 +394,8 @@ TEST_F(SceneCompilerTest, RefusesBadPartsNamingThemAndNotesClipping) {
         r3D world;
         SceneFigures figures;
         const std::string error = CompileScene(world, scene, figures);
-        EXPECT_NE(error.find(c.Message), std::string::npos) << c.Text << "\n  gave \"" << error << "\"";
+        EXPECT_NE(error.find(c.Message), std::string::npos)
+            << c.Text.substr(0, 200) << "\n  gave \"" << error << "\"";
     }
 
     // A shape reaching outside the world is clipped and noted once; the build goes on.

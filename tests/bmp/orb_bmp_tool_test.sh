@@ -46,7 +46,7 @@ expect 1 "orb-bmp: .*rgb_5x3.ppm: This is not BMP File$" info "$fixtures/rgb_5x3
 expect 1 "orb-bmp: .*missing.bmp: cannot open the BMP file: No such file or directory$" pixels "$work/missing.bmp"
 expect 1 "Unimplemented Bitmap Case$" half "$fixtures/bit8_9x7_topdown.bmp" "$work/x.bmp"
 expect 1 "8 Bits Per Pixel Required$" convert "$fixtures/bit4_7x6.bmp" "$work/x.bmp" --rle
-expect 1 "Cannot Open File$" convert "$fixtures/bit8_9x7.bmp" "$work/no/dir/x.bmp"
+expect 1 "x.bmp: Cannot Open File: No such file or directory$" convert "$fixtures/bit8_9x7.bmp" "$work/no/dir/x.bmp"
 expect 2 "^orb-bmp: .*frobnicate" frobnicate
 expect 2 "^orb-bmp: .*command is needed"
 expect 2 "^orb-bmp: .*--fast" convert a b --fast

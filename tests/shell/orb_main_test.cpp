@@ -362,7 +362,7 @@ TEST_F(OrbHost, RecordingsThatCannotBeWrittenAreFailures) {
     fs::create_directories("rec/frame-00001.png");
     const Result frames = Orb({"--keys", "N,Esc,Y", "--record", "rec"});
     EXPECT_EQ(frames.Status, 1);
-    EXPECT_EQ(frames.Stderr, "orb: rec/frame-00001.png: cannot write the recorded frame\n");
+    EXPECT_EQ(frames.Stderr, "orb: rec/frame-00001.png: cannot write the recorded frame: Is a directory\n");
     EXPECT_NE(frames.Stdout.find(kExitBanner[2]), std::string::npos);
     // A recording folder that cannot be made: named with the reason, before the demo starts.
     fs::remove(kLogFileName);
