@@ -103,8 +103,8 @@ TEST(ContentTable, WhatIsNoFileOfAnyKindIsSaidOrLeftToTheWorldLoader) {
         {"missing", dir.File("missing") + ": cannot open the file: No such file or directory"},
         {"folder", dir.File("folder") + ": cannot open the file: Is a directory"},
         {"fifo", dir.File("fifo") + ": cannot open the file: not a regular file (a FIFO)"},
-        {"scene.toml",
-         dir.File("scene.toml") + ": " + dir.File("fifo") + ": cannot open the file: not a regular file (a FIFO)"},
+        {"scene.toml", dir.File("scene.toml") + ": " + dir.File("fifo") +
+                           ": cannot open the file: not a regular file (a FIFO)"},
         {"binary", ""},
     };
     for (const auto& c : cases) {
