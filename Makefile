@@ -11,12 +11,17 @@
 #   make test-threads   the frames drawn and the skip bounds built on several threads, under
 #                       ThreadSanitizer
 #   make fuzz           the libFuzzer targets, each for FUZZ_SECONDS (default 60)
+#   make web            the web page: a static site in $(WEB)/site (emscripten; the world from $(BUILD))
+#   make web-serve      serves that site on http://127.0.0.1:$(WEB_PORT)/
+#   make test-web       the page in headless Chromium against the native demo's recorded frames
 # Ninja is the generator when it is installed (scripts/install-deps.sh installs it); the output is kept
 # to progress lines and errors.
 BUILD    ?= build
 RELEASE  ?= build-release
 SANITIZE ?= build-sanitize
 TSAN     ?= build-tsan
+WEB      ?= build-web
+WEB_PORT ?= 8000
 PREFIX   ?= /usr/local
 FUZZ_SECONDS ?= 60
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
@@ -43,7 +48,8 @@ define build-in
 	@cmake --build $(1) -j $(JOBS) $(2) $$([ -f $(1)/build.ninja ] || echo -- --no-print-directory)
 endef
 
-.PHONY: all deps configure build run test install package bench test-sanitize test-threads fuzz clean
+.PHONY: all deps configure build run test install package bench test-sanitize test-threads fuzz clean \
+        web web-serve test-web
 
 all: build
 
@@ -92,5 +98,32 @@ test-threads: deps
 fuzz: deps
 	@FUZZ_JOBS=$${FUZZ_JOBS:-$(JOBS)} scripts/fuzz.sh $(FUZZ_SECONDS)
 
+# The web page: the demo built with emscripten (emcmake) in its own folder, with none of the host's
+# packages; the world is the native build's SWORLD1.DAT, gzipped. emcc's optimiser runs on node and
+# needs Debian's node modules when another node comes first on the PATH.
+web: configure
+	@scripts/install-deps.sh web
+	$(call build-in,$(BUILD),--target orb_demo_world_file)
+	@if [ ! -f $(WEB)/build.ninja ] && [ ! -f $(WEB)/Makefile ]; then \
+		echo "Configuring $(WEB)/"; mkdir -p $(WEB); \
+		NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+			-DORB_ASSERTIONS=OFF -DORB_WEB_WORLD=$(abspath $(BUILD))/SWORLD1.DAT \
+			>$(WEB)/configure.log 2>&1 || { cat $(WEB)/configure.log; exit 1; }; \
+	fi
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB) -j $(JOBS) $$([ -f $(WEB)/build.ninja ] || echo -- --no-print-directory)
+
+web-serve: web
+	@node web/serve.mjs $(WEB)/site $(WEB_PORT)
+
+# Needs the native orb (its recorded frames are what the page must draw) and npm's playwright-core,
+# installed from web/package-lock.json into $(WEB)/node_modules (it drives Debian's chromium; no
+# browser is downloaded).
+test-web: web
+	$(call build-in,$(BUILD),--target orb)
+	@cp web/package.json web/package-lock.json $(WEB)/
+	@cd $(WEB) && [ -d node_modules/playwright-core ] || PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
+	@node web/page_test.mjs --site $(WEB)/site --orb $(BUILD)/orb --world $(BUILD)/SWORLD1.DAT \
+		--scratch $(WEB)/test-scratch --npm $(abspath $(WEB))
+
 clean:
-	@rm -rf $(BUILD) $(RELEASE) $(SANITIZE) build-fuzz
+	@rm -rf $(BUILD) $(RELEASE) $(SANITIZE) $(WEB) build-fuzz

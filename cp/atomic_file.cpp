@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "cp/new_file_mode.h"
+
 namespace orb {
 
 namespace {
@@ -133,13 +135,6 @@ bool SystemName(const std::string& path) {
 mode_t Mode(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? info.st_mode : 0;
-}
-
-// The permissions a file newly created by open(path, O_CREAT, 0666) would get.
-mode_t NewFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
 }
 
 }  // namespace

@@ -1,18 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cp/usable_cpus.h"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <thread>
 
 namespace orb {
-
-int UsableCpus() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 int ThreadsForWork(uint64_t work, uint64_t perThread, int most) {
     const uint64_t wanted = 1 + work / perThread;

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/dpmi_host.h"
 
-#include <sys/sysinfo.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host_memory.h"
 #include "platform/machine.h"
 
 namespace orb::platform {
@@ -166,15 +165,13 @@ bool DpmiHost::Service(DpmiRegisters& r, void* esEdi) {
 void DpmiHost::FreeMemoryInformation(uint32_t (&values)[12]) const {
     // The figures of the machine this runs on, as a 32-bit host would see them: at most 4 GiB of
     // linear address space, and byte counts that fit in a signed 32-bit value.
-    struct sysinfo info {};
-    sysinfo(&info);
-    const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
+    const HostMemory host = ReadHostMemory();
     const uint64_t page = 4096;
     const uint64_t linearPages = (uint64_t{1} << 32) / page;
-    const uint64_t freeRam = uint64_t{info.freeram} * unit;
-    const uint64_t totalRam = uint64_t{info.totalram} * unit;
-    const uint64_t freeSwap = uint64_t{info.freeswap} * unit;
-    const uint64_t totalSwap = uint64_t{info.totalswap} * unit;
+    const uint64_t freeRam = host.FreeRam;
+    const uint64_t totalRam = host.TotalRam;
+    const uint64_t freeSwap = host.FreeSwap;
+    const uint64_t totalSwap = host.TotalSwap;
     auto pages = [&](uint64_t bytes) { return static_cast<uint32_t>(std::min(bytes / page, linearPages)); };
     values[0] = static_cast<uint32_t>(std::min<uint64_t>(freeRam + freeSwap, 0x7FFFF000));
     values[1] = pages(freeRam + freeSwap);  // maximum unlocked page allocation

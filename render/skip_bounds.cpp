@@ -394,9 +394,10 @@ void SkipBounds::GatherAll(int threads) {
     // The workers' memory, one part each, taken before any thread starts.
     const size_t words = GatherWorker::WordsOf(Scales_, MaxScale_);
     const size_t entries = ListBandsCache::kEntries;
-    const auto caches =
-        std::make_unique_for_overwrite<ListBandsCache::Entry[]>(static_cast<size_t>(threads) * entries);
-    const auto memory = std::make_unique_for_overwrite<uint64_t[]>(static_cast<size_t>(threads) * words);
+    // Default-initialised (not zeroed): each worker fills its own part before reading it.
+    const std::unique_ptr<ListBandsCache::Entry[]> caches(
+        new ListBandsCache::Entry[static_cast<size_t>(threads) * entries]);
+    const std::unique_ptr<uint64_t[]> memory(new uint64_t[static_cast<size_t>(threads) * words]);
     const auto helper = [this, team, count, gather](ListBandsCache::Entry* cache, uint64_t* part) {
         team->Busy.fetch_add(1);
         if (team->Next.load() < count) {

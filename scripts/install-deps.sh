@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages Orb needs to build, test and run, if any are missing; with the argument
-# "package", also what checks the Debian package (lintian, which CI runs on it).
+# "package", also what checks the Debian package (lintian, which CI runs on it); with "web", only what
+# make web and make test-web need besides (emscripten, chromium, node and npm).
 # As root it runs apt-get itself; otherwise it prints the exact command to run.
 set -eu
 packages=(
@@ -16,6 +17,11 @@ packages=(
 )
 if [ "${1:-}" = package ]; then
     packages+=(lintian)
+elif [ "${1:-}" = web ]; then
+    # Node and npm count as there when their commands are (another node may come first on the PATH).
+    packages=(emscripten chromium)
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
 fi
 missing=()
 for p in "${packages[@]}"; do

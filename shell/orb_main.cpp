@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "shell/orb_main.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -22,6 +21,7 @@
 #include "shell/host_input.h"
 #include "shell/host_options.h"
 #include "shell/program_folder.h"
+#include "shell/read_watch.h"
 #include "shell/world_watch.h"
 
 namespace orb {
@@ -29,38 +29,27 @@ namespace orb {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-// What the host watches of the program's key reads: the recording, the span a timedemo times, and
-// the point between two frames where a rebuilt world is swapped in.
-struct ReadWatch {
-    platform::KeyScriptRecorder* Recorder = nullptr;
+// The demo dispatches a key: the explorer's frame (DemoProgram::ObserveDispatch).
+void ExplorerFrame(void* context, uint8_t key, int32_t step) {
+    static_cast<ExplorerDriver*>(context)->Dispatch(key, step);
+}
+
+// The host's read observer: the timedemo and the recording (ReadWatch), and the point between two
+// frames where a rebuilt world is swapped in (--watch).
+struct HostReads {
+    ReadWatch Watch;
     WorldWatch* World = nullptr;
     DemoProgram* Program = nullptr;
     platform::Presenter* Shown = nullptr;
-    bool Started = false;
-    Clock::time_point Start{}, Last{};
-    int FramesAtStart = 0, FramesAtLast = 0;
 };
 
-void WatchRead(void* context, uint8_t latch) {
-    auto& watch = *static_cast<ReadWatch*>(context);
-    const Clock::time_point now = Clock::now();
-    const int frames = platform::Pc().FramesShown();
-    if (!watch.Started) {
-        // The timedemo's clock starts at the first read: after loading and the first picture.
-        watch.Started = true;
-        watch.Start = now;
-        watch.FramesAtStart = frames;
-    }
-    // ... and stops at the last: after the last frame the keys asked for, before the demo's way out
-    // (closing the log, restoring the text mode, the exit banner), which is no frame's time.
-    watch.Last = now;
-    watch.FramesAtLast = frames;
-    if (watch.Recorder != nullptr) watch.Recorder->Read(latch);
-    if (watch.World != nullptr) {
-        SwapInBetweenFrames(*watch.World, *watch.Program,
-                            [&watch](const std::string& line) { watch.Shown->ShowHostLine(line); });
+void HostRead(void* context, uint8_t latch) {
+    auto& reads = *static_cast<HostReads*>(context);
+    WatchRead(&reads.Watch, latch);
+    if (reads.World != nullptr) {
+        SwapInBetweenFrames(*reads.World, *reads.Program,
+                            [&reads](const std::string& line) { reads.Shown->ShowHostLine(line); });
     }
 }
 
@@ -93,11 +82,6 @@ std::optional<StartCamera> StartCameraOf(const HostOptions& options, const autho
         camera.YAng = (*options.Direction)[1];
     }
     return camera;
-}
-
-// The demo dispatches a key: the explorer's frame (DemoProgram::ObserveDispatch).
-void ExplorerFrame(void* context, uint8_t key, int32_t step) {
-    static_cast<ExplorerDriver*>(context)->Dispatch(key, step);
 }
 
 }  // namespace
@@ -229,8 +213,8 @@ int OrbMain(int argc, const char* const* argv) {
     auto hostInput = std::make_unique<HostInput>(std::move(presenter), options->KeyMapping);
     HostInput& input = *hostInput;
     platform::Machine pc(std::move(hostInput), machine);
-    platform::Presenter* const shown = &input;
-    ReadWatch watch;
+    HostReads reads;
+    ReadWatch& watch = reads.Watch;
     if (!options->RecordKeys.empty() && !options->Explore) watch.Recorder = &recorder;
     if (!options->RecordKeys.empty() && options->Explore) input.Record(&inputRecorder);
     // The DOS run-time's part: the program's static objects around its entry point.
@@ -250,16 +234,16 @@ int OrbMain(int argc, const char* const* argv) {
     std::unique_ptr<WorldWatch> worldWatch;
     if (options->Watch) {
         worldWatch = std::make_unique<WorldWatch>(opened, cache, WorldWatch::DefaultBuilder(),
-                                                  [shown] { shown->Wake(); });
+                                                  [&input] { input.Wake(); });
         if (const std::string failed = worldWatch->Start(); !failed.empty()) {
             std::cerr << "orb: " << failed << "\n";
             return 1;
         }
-        watch.World = worldWatch.get();
-        watch.Program = program.get();
-        watch.Shown = shown;
+        reads.World = worldWatch.get();
+        reads.Program = program.get();
+        reads.Shown = &input;
     }
-    program->ObserveReads(&WatchRead, &watch);
+    program->ObserveReads(&HostRead, &reads);
     std::unique_ptr<ExplorerDriver> explorer;
     if (options->Explore) {
         explorer = std::make_unique<ExplorerDriver>(program->World, options->Explorer, machine.Fps);
@@ -276,11 +260,9 @@ int OrbMain(int argc, const char* const* argv) {
     }
 
     // A demo that failed before its first key read has drawn nothing to time.
-    if (options->Timedemo && watch.Started) {
-        const int frames = watch.FramesAtLast - watch.FramesAtStart;
-        const double seconds = std::chrono::duration<double>(watch.Last - watch.Start).count();
-        std::printf("timedemo: %d frames, %.3f seconds, %.1f fps\n", frames, seconds,
-                    seconds > 0 ? frames / seconds : 0.0);
+    if (options->Timedemo) {
+        const std::string line = TimedemoLine(watch);
+        if (!line.empty()) std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
     if (!options->RecordKeys.empty() && !writeKeys()) {

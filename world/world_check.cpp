@@ -49,7 +49,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory_resource>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -119,18 +118,24 @@ bool MaskIsPowerOfTwoLess1(uint8_t mask) {
 
 // The check's tables live in the stores' arena, whose memory comes in large pages where the system
 // offers them: ordinary heap memory costs a fresh process a page fault per 4 KiB, which for the tables
-// of a large world (megabytes, sized by its list blocks) takes longer than judging them.
-class ArenaTables final : public std::pmr::memory_resource {
-    void* do_allocate(size_t bytes, size_t alignment) override {
-        ORB_ASSERT_TEXT("3d_coord", alignment <= 8, "arena blocks are aligned to 8 bytes");
-        return orb::ArenaPtr(orb::ArenaAlloc(bytes));
+// of a large world (megabytes, sized by its list blocks) takes longer than judging them. A plain
+// standard allocator (stateless: every arena block comes from the one arena) rather than a memory
+// resource, which not every standard library offers.
+template <typename T>
+struct ArenaTables {
+    using value_type = T;
+    ArenaTables() = default;
+    template <typename U>
+    ArenaTables(const ArenaTables<U>&) {}
+    T* allocate(size_t n) {
+        static_assert(alignof(T) <= 8, "arena blocks are aligned to 8 bytes");
+        return orb::ArenaPtr<T>(orb::ArenaAlloc(n * sizeof(T)));
     }
-    void do_deallocate(void* p, size_t, size_t) override { orb::ArenaFree(orb::ArenaRef(p)); }
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
-        return this == &other;
-    }
+    void deallocate(T* p, size_t) { orb::ArenaFree(orb::ArenaRef(p)); }
+    friend bool operator==(const ArenaTables&, const ArenaTables&) { return true; }
 };
-ArenaTables TableMemory;
+template <typename T>
+using TableVector = std::vector<T, ArenaTables<T>>;
 
 // For every entry of the pattern-list block, how many entries from it on, itself included, are fit
 // (for a wall run, or for a surface), up to kMany; and one bit per entry, set for the unfit ones, with
@@ -142,10 +147,7 @@ class FitRuns {
     static constexpr uint32_t kMany = 255;  // runs and lists of kMany entries or more
 
     explicit FitRuns(uint64_t count)
-        : Count(count),
-          Runs(count + 1, 0, &TableMemory),
-          Words(count / 64 + 2, 0, &TableMemory),
-          Before(count / 64 + 3, 0, &TableMemory) {}
+        : Count(count), Runs(count + 1, 0), Words(count / 64 + 2, 0), Before(count / 64 + 3, 0) {}
     // Entry i is fit or not. Called for every entry from the last to the first, then CountUnfit.
     void Judge(uint64_t i, bool fit) {
         const uint32_t run = fit ? std::min(Runs[i + 1] + 1u, kMany) : 0;
@@ -169,10 +171,10 @@ class FitRuns {
     }
 
   private:
-    uint64_t Count;                     // entries of the block
-    std::pmr::vector<uint8_t> Runs;     // one more than the entries: the end, which counts 0
-    std::pmr::vector<uint64_t> Words;   // the unfit entries
-    std::pmr::vector<uint64_t> Before;  // Before[w]: set bits in the words before w
+    uint64_t Count;                // entries of the block
+    TableVector<uint8_t> Runs;     // one more than the entries: the end, which counts 0
+    TableVector<uint64_t> Words;   // the unfit entries
+    TableVector<uint64_t> Before;  // Before[w]: set bits in the words before w
 };
 
 // Row verdicts already reached: the identities (references, counts) of row checks that found nothing
@@ -234,7 +236,7 @@ class WorldChecker {
           RefRows(world.HRefs.Last),
           Clusters(kRowSlots, 0),
           ListEntries(PatternLists.Size() / 4),
-          ZListEntries(ZLists.Size() + 1, 0, &TableMemory),
+          ZListEntries(ZLists.Size() + 1, 0),
           WallFit(ListEntries),
           FlatFit(ListEntries) {
         JudgeZLists();
@@ -777,7 +779,7 @@ class WorldChecker {
     // Per byte of the z-list block: the entries before the terminator of the sound z list that starts
     // there, 0 for no sound list; one more entry (0) stands for every reference outside the block.
     static constexpr uint8_t kLongList = FitRuns::kMany;  // or more: the count is in LongZListEntries
-    std::pmr::vector<uint8_t> ZListEntries;
+    TableVector<uint8_t> ZListEntries;
     std::unordered_map<uint64_t, uint32_t> LongZListEntries;
     FitRuns WallFit;    // pattern-list entries fit for wall runs (open, or sound patterns)
     FitRuns FlatFit;    // pattern-list entries fit for surfaces (sound patterns)

@@ -4,9 +4,9 @@
 // page records its class, so a block is freed by its offset alone (the length word before an
 // element's data may be rewritten by its owner, for example with a pattern mask).
 #include "cp/dynvect/arena.h"
+#include "cp/dynvect/arena_reserve.h"
 
-#include <sys/mman.h>
-
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
@@ -83,14 +83,12 @@ ArenaState& State() {
 }
 
 void Reserve(ArenaState& s) {
-    // Try 4 GiB first; a machine with a smaller address-space limit still gets a usable arena.
-    for (size_t bytes = size_t{MaxPages} << PageShift; bytes >= (size_t{64} << 20); bytes /= 2) {
-        void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (p != MAP_FAILED) {
-            // Large pages where the system offers them: the world's blocks are megabytes filled
-            // once, so a load takes a few faults of 2 MiB instead of thousands of 4 KiB. Only a
-            // hint; without it the arena works the same.
-            madvise(p, bytes, MADV_HUGEPAGE);
+    // Try the most the platform reserves first (4 GiB on a 64-bit host); a machine with a smaller
+    // address-space limit still gets a usable arena. The product is taken in 64 bits: on a 32-bit
+    // size_t, 4 GiB is 0.
+    const uint64_t most = std::min<uint64_t>(uint64_t{MaxPages} << PageShift, ArenaReserveMost());
+    for (size_t bytes = static_cast<size_t>(most); bytes >= (size_t{64} << 20); bytes /= 2) {
+        if (void* p = ReserveArenaSpace(bytes)) {
             ArenaBase = static_cast<uint8_t*>(p);
             s.Reserved = bytes;
             s.TotalPages = static_cast<uint32_t>(bytes >> PageShift);
@@ -109,7 +107,7 @@ void Commit(ArenaState& s, uint32_t first, uint32_t count) {
     if (upTo > s.TotalPages) upTo = s.TotalPages;
     uint8_t* from = ArenaBase + (size_t{s.CommittedPages} << PageShift);
     size_t bytes = size_t{upTo - s.CommittedPages} << PageShift;
-    if (mprotect(from, bytes, PROT_READ | PROT_WRITE) != 0) throw DVectError(DVE_Out_Of_RAM);
+    if (!CommitArenaSpace(from, bytes)) throw DVectError(DVE_Out_Of_RAM);
     ARENA_POISON(from, bytes);
     s.CommittedPages = upTo;
 }
@@ -136,7 +134,7 @@ uint32_t TakePages(ArenaState& s, uint32_t count) {
 void GivePages(ArenaState& s, uint32_t first, uint32_t count) {
     uint8_t* p = ArenaBase + (size_t{first} << PageShift);
     size_t bytes = size_t{count} << PageShift;
-    madvise(p, bytes, MADV_DONTNEED);
+    ReleaseArenaSpace(p, bytes);
     ARENA_POISON(p, bytes);
     for (uint32_t i = 0; i < count; ++i) s.PageKind[first + i] = PageFree;
     try {
