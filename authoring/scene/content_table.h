@@ -4,9 +4,9 @@
 // orb-mkworld takes its inputs through it, and orb and orb-render open any of them directly.
 //
 // Adding a kind: a row in kReaders (content_table.cpp) with its signature test and a reader into a
-// Scene (scene.h), whatever the scene compiler must newly place going through Compiler::Place, a
-// fixture in tests/authoring/content_table_test.cpp (which builds every row), and a line in the
-// README's list of inputs.
+// Scene (scene.h); a new kind of part in the scene goes through the compiler's one path of parts
+// (ForEachPart in scene_compiler.cpp) and SceneFiles; a fixture in
+// tests/authoring/content_table_test.cpp, which builds every row; docs/developing.md has the list.
 #pragma once
 
 #include <cstdint>
