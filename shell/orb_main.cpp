@@ -61,7 +61,11 @@ std::string OpenContent(HostOptions& options, authoring::OpenedWorld& opened,
     authoring::ContentOptions content;
     content.ColourFile = options.ColourFile;
     std::streambuf* const console = std::cout.rdbuf(nullptr);
-    const std::string error = authoring::OpenWorld(options.World, content, cache, opened, "the world file");
+    // A build can take seconds (a large height image): said on the terminal before it starts.
+    const std::string error = authoring::OpenWorld(
+        options.World, content, cache, opened, "the world file", [&](const std::string& world) {
+            std::cerr << "orb: building " << PrintableText(options.World, 200) << " into " << world << "\n";
+        });
     std::cout.rdbuf(console);
     std::cout.clear();
     if (error.empty()) options.World = opened.WorldFile;

@@ -152,7 +152,8 @@ void WorldCache::Trim() const {
 }
 
 std::string OpenWorld(const std::string& path, const ContentOptions& options, const WorldCache& cache,
-                      OpenedWorld& opened, const char* what) {
+                      OpenedWorld& opened, const char* what,
+                      const std::function<void(const std::string&)>& building) {
     opened = OpenedWorld{};
     std::string error = ReadContent(path, options, opened.Content, nullptr, what);
     if (!error.empty()) return error;
@@ -166,6 +167,7 @@ std::string OpenWorld(const std::string& path, const ContentOptions& options, co
     opened.HasCamera = true;
     if (cache.Find(key, opened.Camera)) return "";
     if (!(error = cache.Prepare()).empty()) return error;
+    if (building) building(opened.WorldFile);
     try {
         r3D world;
         SceneFigures figures;

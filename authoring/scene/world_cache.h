@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "authoring/scene/content_table.h"
@@ -68,9 +69,11 @@ struct OpenedWorld {
 
 // Opens `path` for showing: reads it (ReadContent); a world file is used as it is, other content is
 // looked up in `cache` by ContentKey and built and stored there when it is missing. Returns "" or
-// one line naming the file and what went wrong. Builds construct an r3D: call it when no other world
+// one line naming the file and what went wrong. `building`, when given, is called just before a build
+// starts, with the world file it will write. Builds construct an r3D: call it when no other world
 // exists.
 std::string OpenWorld(const std::string& path, const ContentOptions& options, const WorldCache& cache,
-                      OpenedWorld& opened, const char* what = "the file");
+                      OpenedWorld& opened, const char* what = "the file",
+                      const std::function<void(const std::string&)>& building = {});
 
 }  // namespace orb::authoring

@@ -218,7 +218,12 @@ TEST_F(OrbHost, EveryKindOfContentOpensDirectlyAtItsCamera) {
         const std::string a = std::string(file) + ".a";
         const Result direct = Orb({file, "--keys", "N,Esc,Y", "--record", a.c_str()});
         ASSERT_EQ(direct.Status, 0) << direct.Stderr;
-        EXPECT_EQ(direct.Stderr, "");
+        // A build is said before it starts (a world file needs none); opened again, the cache has it.
+        const bool world = file == std::string("grid.bin");
+        EXPECT_EQ(direct.Stderr.rfind(std::string("orb: building ") + file + " into ", 0),
+                  world ? std::string::npos : 0u)
+            << direct.Stderr;
+        EXPECT_EQ(Orb({file, "--keys", "N,Esc,Y"}).Stderr, "");
         // ... it shows what the world built by the library shows from the camera built with it.
         authoring::OpenedWorld opened;
         ASSERT_EQ(
