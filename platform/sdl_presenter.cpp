@@ -240,7 +240,20 @@ void SdlPresenter::UpdateTitle() {
     } else {
         std::snprintf(title, sizeof title, "Orb - %dx%d - %d fps%s", FrameWidth_, FrameHeight_, rate, mouse);
     }
-    SDL_SetWindowTitle(Window_, title);
+    SDL_SetWindowTitle(Window_, HostLine_.empty() ? title : (std::string(title) + " - " + HostLine_).c_str());
+}
+
+void SdlPresenter::ShowHostLine(const std::string& line) {
+    if (line == HostLine_) return;
+    HostLine_ = line;
+    TitleRate_ = FrameRateMeter::kUnknown - 1;  // the title is written again
+    UpdateTitle();
+}
+
+void SdlPresenter::Wake() {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);  // thread-safe; Handle passes over it
 }
 
 std::string SdlPresenter::Title() const {
