@@ -217,8 +217,9 @@ window.orbPage = (() => {
     }
 
     // The user's own content: a world file is run as it is; a scene (with the files it names), a .vox
-    // model or a height image is built in the page first, by the same code as orb-mkworld. Picked
-    // folders keep their layout, so that a scene finds its textures where it names them.
+    // model or a height image is built in the page first, by the same code as orb-mkworld. The files go
+    // into one folder (/content), under the relative path the browser gives with them where it gives
+    // one: a scene finds the files it names beside it.
     async function openFiles(list) {
         const files = [];
         for (const file of list) {
