@@ -54,15 +54,17 @@ window.orbPage = (() => {
         if (line.startsWith("timedemo:")) $("result").textContent = line;
     }
 
-    // The largest whole multiple of the frame, shown at 4:3, that fits the stage; at least 1.
+    // The largest whole multiple of the frame, shown at 4:3, that fits the stage, as the window does; a
+    // stage smaller than the frame (a phone) gets the largest 4:3 rectangle that fits.
     function fit() {
         const shownW = state.width, shownH = (state.width * 3) / 4;
         const box = stage.getBoundingClientRect();
         const roomW = document.fullscreenElement ? window.innerWidth : box.width;
-        const roomH = document.fullscreenElement ? window.innerHeight : Math.max(window.innerHeight - box.top - 8, shownH);
-        const scale = Math.max(1, Math.floor(Math.min(roomW / shownW, roomH / shownH)));
-        canvas.style.width = shownW * scale + "px";
-        canvas.style.height = shownH * scale + "px";
+        const roomH = document.fullscreenElement ? window.innerHeight : Math.max(window.innerHeight - box.top - 8, 120);
+        const scale = Math.floor(Math.min(roomW / shownW, roomH / shownH));
+        const width = scale >= 1 ? shownW * scale : Math.min(roomW, (roomH * 4) / 3);
+        canvas.style.width = Math.floor(width) + "px";
+        canvas.style.height = Math.floor((width * 3) / 4) + "px";
     }
 
     // Fetches url with progress into one Uint8Array; gzipped data (a .gz file served as it stands) is
@@ -162,6 +164,7 @@ window.orbPage = (() => {
                 fit();
             }
             $("rate").textContent = rate >= 0 ? `${rate} fps` : rate === -1 ? "idle" : "…";
+            state.lastFrameMs = performance.now();
         };
         state.module = module;
         state.marks.mainStarted = performance.now();
@@ -214,8 +217,9 @@ window.orbPage = (() => {
     }
 
     // The user's own content: a world file is run as it is; a scene (with the files it names), a .vox
-    // model or a height image is built in the page first, by the same code as orb-mkworld. Picked
-    // folders keep their layout, so that a scene finds its textures where it names them.
+    // model or a height image is built in the page first, by the same code as orb-mkworld. The files go
+    // into one folder (/content), under the relative path the browser gives with them where it gives
+    // one: a scene finds the files it names beside it.
     async function openFiles(list) {
         const files = [];
         for (const file of list) {
@@ -284,6 +288,10 @@ window.orbPage = (() => {
         else next.delete("explore");
         location.search = next.toString();
     });
+    // The demo draws only while a key is held: a second without a frame is idle, as in the window's title.
+    setInterval(() => {
+        if (state.lastFrameMs && performance.now() - state.lastFrameMs > 1000) $("rate").textContent = "idle";
+    }, 500);
     window.addEventListener("resize", fit);
     document.addEventListener("fullscreenchange", fit);
 

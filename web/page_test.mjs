@@ -4,17 +4,19 @@
 // Chromium (Debian's, driven by playwright-core) and checks that
 // - a key script played on the page's keyboard draws, frame for frame, what the native demo records
 //   for the same script (orb --headless --keys SCRIPT --record DIR): every pixel equal at each
-//   checkpoint, in both display modes;
+//   checkpoint, in both display modes; so do the touch buttons and explorer mode (?explore);
+// - fullscreen shows the frame at the largest whole multiple that fits;
 // - a browser without WebAssembly, a world that cannot be loaded and a key script that cannot be read
 //   are said in the page;
-// - ?timedemo= prints the timedemo's line into the page;
-// - content dropped on the page is built and drawn, and a broken scene's error is shown with its file
+// - ?timedemo= prints the timedemo's line into the page, with the native demo's frame count;
+// - a .vox model and a PNG height image picked in the page are built there and drawn as the native
+//   build draws orb-mkworld's world of them, and a dropped broken scene's error is shown with its file
 //   and line.
 // It prints the time from opening the page to its first frame.
 //   node web/page_test.mjs --site SITE --orb NATIVE_ORB --world SWORLD1.DAT --scratch FOLDER --npm FOLDER
 // (--npm: the folder whose package.json and node_modules hold playwright-core, from package-lock.json)
 import { spawn, execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { mkdirSync, rmSync, existsSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { createRequire } from "node:module";
@@ -196,6 +198,21 @@ try {
     check(/could not be built: orb: \/content\/broken\.toml:3:\d+: /.test(brokenText),
           `a broken scene's error is shown with its file and line: "${brokenText}"`);
     await own.close();
+
+    // The fullscreen button: the picture at the largest whole multiple that fits the screen.
+    const wide = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+    await wide.goto(base);
+    await wide.waitForFunction(() => orbPage.frames() >= 1);
+    await wide.click("#fullscreen");
+    await wide.waitForFunction(() => document.fullscreenElement !== null &&
+                                     document.getElementById("screen").style.width !== "640px", null, { timeout: 5000 })
+        .catch(() => {});
+    const fitted = await wide.evaluate(() => {
+        const c = document.getElementById("screen");
+        return `${document.fullscreenElement.id} ${c.style.width} x ${c.style.height}`;
+    });
+    check(fitted === "stage 1280px x 960px", `fullscreen on a 1400 x 1000 screen shows the frame twice its size: ${fitted}`);
+    await wide.close();
 
     // A browser without WebAssembly (taken away before the page's scripts run): said in the page.
     const noWasm = await browser.newPage();
