@@ -19,12 +19,13 @@ constexpr int32_t kFullLength = 0x100000;
 
 }  // namespace
 
-void CameraSeeing(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t eye, Scene& scene) {
-    const int32_t cx = x0 + (x1 - x0) / 2, cy = y0 + (y1 - y0) / 2;
-    const int32_t size = std::max(x1 - x0, y1 - y0);
-    const int32_t away = size / 2 + std::max(48, size * 7 / 10);
-    // Two cells inside the border at least: the camera clamps to one, and the border is a wall.
-    const int32_t x = std::clamp(cx - away, 2, kWorldSize - 3), y = std::clamp(cy - away, 2, kWorldSize - 3);
+namespace {
+
+// Sets the scene's camera at (x, y, eye), clamped two cells inside the border at least (the camera
+// clamps to one, and the border is a wall), looking towards (cx, cy).
+void CameraLookingAt(int32_t x, int32_t y, int32_t eye, int32_t cx, int32_t cy, Scene& scene) {
+    x = std::clamp(x, 2, kWorldSize - 3);
+    y = std::clamp(y, 2, kWorldSize - 3);
     // Towards the centre, the larger component at full length (the camera's square of directions).
     int64_t dx = cx - x, dy = cy - y;
     if (dx == 0 && dy == 0) dx = 1;
@@ -35,6 +36,20 @@ void CameraSeeing(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t eye, S
     scene.CameraAt[2] = std::clamp(eye, 1, int32_t{compile::kHighestTop});
     scene.CameraDirection[0] = static_cast<int32_t>(dx * kFullLength / longest);
     scene.CameraDirection[1] = static_cast<int32_t>(dy * kFullLength / longest);
+}
+
+}  // namespace
+
+void CameraSeeing(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t eye, Scene& scene) {
+    const int32_t cx = x0 + (x1 - x0) / 2, cy = y0 + (y1 - y0) / 2;
+    const int32_t size = std::max(x1 - x0, y1 - y0);
+    const int32_t away = size / 2 + std::max(48, size * 7 / 10);
+    CameraLookingAt(cx - away, cy - away, eye, cx, cy, scene);
+}
+
+void CameraOffCorner(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t eye, Scene& scene) {
+    CameraLookingAt(x0 - kTerrainStandOff, y0 - kTerrainStandOff, eye, x0 + (x1 - x0) / 2, y0 + (y1 - y0) / 2,
+                    scene);
 }
 
 std::string HeightmapScene(const std::string& heightFile, const std::string& colourFile, double heightScale,
@@ -68,7 +83,7 @@ std::string HeightmapScene(const std::string& heightFile, const std::string& col
     const uint16_t highest =
         heights.Grey.empty() ? 0 : *std::max_element(heights.Grey.begin(), heights.Grey.end());
     const int32_t top = TerrainHeight(highest, heights.GreyBits, heightScale);
-    CameraSeeing(t.X, t.Y, t.X + width, t.Y + height, top + kEyeHeight, scene);
+    CameraOffCorner(t.X, t.Y, t.X + width, t.Y + height, top + kEyeHeight, scene);
     return "";
 }
 

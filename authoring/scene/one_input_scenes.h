@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Scenes of one input, for building a world from a height image or a model without a scene file.
-// Each stands where it is placed, with a camera that sees it (CameraSeeing).
+// Each stands where it is placed, with a camera that sees it (CameraSeeing,
+// CameraOffCorner).
 #pragma once
 
 #include <string>
@@ -18,7 +19,8 @@ struct OneInputLook {
 
 // A terrain from a height image (and a colour image, or grey when `colourFile` is empty; a height
 // image of another size is resampled to the colour image's), centred on the world, on a ground of
-// its own edge colours (or repeated), and a camera above its highest point that looks at its centre.
+// its own edge colours (or repeated), and a camera above its highest point, just off its corner, that looks
+// at its centre.
 std::string HeightmapScene(const std::string& heightFile, const std::string& colourFile, double heightScale,
                            Scene& scene, const OneInputLook& look = {});
 
@@ -32,5 +34,13 @@ std::string ModelScene(const std::string& voxFile, int32_t scale, Scene& scene,
 // 48 cells beyond its corner; inside the world when the content fills it), at height `eye`, looking
 // at the centre.
 void CameraSeeing(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t eye, Scene& scene);
+
+// How far beyond a terrain's corner, along each axis, its camera stands.
+inline constexpr int32_t kTerrainStandOff = 24;
+
+// Sets the scene's camera to walk onto the terrain in the same cells: kTerrainStandOff cells beyond
+// its south-west corner along each axis (inside the world), at height `eye`, looking at its centre.
+// A large terrain is not seen whole from anywhere low; from its corner it stretches ahead.
+void CameraOffCorner(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t eye, Scene& scene);
 
 }  // namespace orb::authoring

@@ -706,13 +706,24 @@ TEST_F(SceneCompilerTest, OneInputScenesStandCentredWithACameraOutsideThatLooksA
     EXPECT_EQ(ColumnAt(992, 992).Flats, (std::vector<int>{0, 100}));
     EXPECT_EQ(ColumnAt(1055, 1055).Flats, (std::vector<int>{0, 100}));
     EXPECT_EQ(ColumnAt(991, 1000).Flats, (std::vector<int>{0}));
-    // Off the south-west corner, above the top, looking along the diagonal at the centre.
-    StartCamera terrain = SceneCamera(scene);
-    EXPECT_LT(terrain.X, 992);
-    EXPECT_LT(terrain.Y, 992);
-    EXPECT_EQ(terrain.Z, 134);
-    EXPECT_EQ(terrain.XAng, 1048576);
-    EXPECT_EQ(terrain.YAng, 1048576);
+    // Just off the south-west corner, above the top, looking along the diagonal at the centre: for a
+    // small terrain and for one half the world wide, whose camera once stood in the world's corner.
+    ASSERT_TRUE(
+        test::WritePng(dir.File("large.png"), 1024, 1024, 1, 8, std::vector<uint16_t>(1024 * 1024, 7)));
+    struct TerrainCase {
+        const char* File;
+        int32_t Corner, Z;
+    };
+    for (const TerrainCase& c : {TerrainCase{"flat.png", 992, 134}, TerrainCase{"large.png", 512, 41}}) {
+        Scene seen;
+        ASSERT_EQ(HeightmapScene(dir.File(c.File), "", 1.0, seen), "");
+        const StartCamera terrain = SceneCamera(seen);
+        EXPECT_EQ(terrain.X, c.Corner - kTerrainStandOff) << c.File;
+        EXPECT_EQ(terrain.Y, c.Corner - kTerrainStandOff) << c.File;
+        EXPECT_EQ(terrain.Z, c.Z) << c.File;
+        EXPECT_EQ(terrain.XAng, 1048576) << c.File;
+        EXPECT_EQ(terrain.YAng, 1048576) << c.File;
+    }
 
     // A model 256 voxels a side (two voxels at opposite corners) at scale 2: 512 cells, centred
     // (cells 768..1279), standing on the ground.
