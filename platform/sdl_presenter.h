@@ -85,7 +85,7 @@ class SdlPresenter final : public Presenter {
     FrameRateMeter Meter_;
     int TitleRate_ = FrameRateMeter::kUnknown - 1;  // the rate the title shows (none at first)
     int TitleWidth_ = 0, TitleHeight_ = 0;          // the frame size the title shows
-    std::string HostLine_;                          // the host's line after the title's own, or empty
+    std::string HostLine_;                          // the host's line, first in the title, or empty
     bool TitleMouse_ = false;                       // whether the title says the mouse is held
     bool MouseTurning_ = false;                     // SdlOptions::MouseTurning
     bool MouseHeld_ = false;                        // in relative mouse mode
