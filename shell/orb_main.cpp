@@ -42,11 +42,15 @@ struct HostReads {
     WorldWatch* World = nullptr;
     DemoProgram* Program = nullptr;
     platform::Presenter* Shown = nullptr;
+    const BetweenFrames* Hook = nullptr;  // null when none was given
+    int64_t Reads = 0;
 };
 
 void HostRead(void* context, uint8_t latch) {
     auto& reads = *static_cast<HostReads*>(context);
     WatchRead(&reads.Watch, latch);
+    ++reads.Reads;
+    if (reads.Hook != nullptr) (*reads.Hook)(reads.Reads, reads.World);
     if (reads.World != nullptr) {
         SwapInBetweenFrames(*reads.World, *reads.Program,
                             [&reads](const std::string& line) { reads.Shown->ShowHostLine(line); });
@@ -91,7 +95,7 @@ std::optional<StartCamera> StartCameraOf(const HostOptions& options, const autho
 
 }  // namespace
 
-int OrbMain(int argc, const char* const* argv) {
+int OrbMain(int argc, const char* const* argv, const BetweenFrames& betweenFrames) {
     HostOptions settings;
     std::string warning;
     const std::string config = DefaultConfigPath();
@@ -248,6 +252,7 @@ int OrbMain(int argc, const char* const* argv) {
         reads.Program = program.get();
         reads.Shown = &input;
     }
+    if (betweenFrames) reads.Hook = &betweenFrames;
     program->ObserveReads(&HostRead, &reads);
     std::unique_ptr<ExplorerDriver> explorer;
     if (options->Explore) {

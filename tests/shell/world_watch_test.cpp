@@ -4,9 +4,12 @@
 // the way (deleted and made anew, half written, a folder or FIFO in a file's place) never stops it.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "authoring/scene/world_cache.h"
+#include "shell/orb_main.h"
 #include "shell/world_watch.h"
 #include "tests/authoring/authoring_test_util.h"
 #include "tests/shell/demo_fixture.h"
@@ -197,6 +200,61 @@ TEST_F(WorldWatchTest, WhatEditorsAndFileSystemsDoNeverStopsTheWatch) {
     }
     // No second update from the save written twice.
     EXPECT_FALSE(watch->WaitForUpdate(std::chrono::milliseconds(300)));
+}
+
+// The same through orb's command line: `orb --watch FILE` builds the scene, and a scene replaced as
+// editors save (written beside, then renamed over it) at a chosen read is on screen from the next
+// frame on, seen from where the walk had got to. The test waits for the rebuild between the two
+// frames, so the frames do not depend on how fast the machine builds.
+TEST_F(WorldWatchTest, OrbWatchingASceneShowsItsNewWorldFromTheCameraOfTheWalk) {
+    constexpr const char* kKeys = "N,Up:3,Left:3,Up:3,Esc,Y";
+    const auto orb = [&](const char* record, const BetweenFrames& betweenFrames, bool watch) {
+        std::vector<const char*> args = {"orb", "--headless", "--keys", kKeys, "--record", record};
+        if (watch) args.push_back("--watch");
+        args.push_back("scene.toml");
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(OrbMain(static_cast<int>(args.size()), args.data(), betweenFrames), 0);
+        ::testing::internal::GetCapturedStdout();
+        return ::testing::internal::GetCapturedStderr();
+    };
+    const auto frames = [](const char* folder) {
+        std::vector<fs::path> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> pictures;
+        for (const fs::path& name : names) pictures.push_back(ReadFile(name.c_str()));
+        return pictures;
+    };
+    setenv("ORB_MKWORLD", ORB_MKWORLD_PROGRAM, 1);
+    WriteScene(BoxScene("#30c030"));
+    orb("reference", {}, false);
+
+    WriteScene(BoxScene("#c03030"));
+    bool waited = false;
+    const std::string said = orb(
+        "watched",
+        [&](int64_t read, WorldWatch* watch) {
+            ASSERT_NE(watch, nullptr);
+            if (read != 4) return;
+            std::ofstream(".scene.toml.new", std::ios::binary) << BoxScene("#30c030");
+            fs::rename(".scene.toml.new", "scene.toml");
+            waited = watch->WaitForUpdate(kBuildTime);
+        },
+        true);
+    unsetenv("ORB_MKWORLD");
+    ASSERT_TRUE(waited) << said;
+    EXPECT_NE(said.find("orb: the world is rebuilt and shown"), std::string::npos) << said;
+    // The swap presents one frame more, the new world from the old camera; from there on every frame
+    // is the reference's one frame earlier, and before it none showed the new world.
+    const std::vector<std::string> reference = frames("reference"), watched = frames("watched");
+    ASSERT_EQ(watched.size(), reference.size() + 1);
+    size_t swap = 1;
+    while (swap < watched.size() && watched[swap] != reference[swap - 1]) ++swap;
+    ASSERT_LT(swap, watched.size()) << "no frame of the new world";
+    EXPECT_GT(swap, 1u);
+    EXPECT_NE(watched[0], reference[0]);
+    for (size_t i = swap; i < watched.size(); ++i) EXPECT_EQ(watched[i], reference[i - 1]) << "frame " << i;
 }
 
 }  // namespace
