@@ -192,16 +192,25 @@ try {
               `${what} picked in the page is built there and drawn as orb draws it from the same camera`);
     }
 
-    // A scene with a mistake, dropped on the page: its error is shown with the file and the line.
-    await own.evaluate(() => {
-        const transfer = new DataTransfer();
-        transfer.items.add(new File(['[world]\nground = "grass"\nstart = [1, 2\n'], "broken.toml"));
-        window.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    });
-    await own.waitForFunction(() => orbPage.state.exited !== null && orbPage.state.failed);
-    const brokenText = await own.textContent("#overlay-text");
-    check(/could not be built: orb: \/content\/broken\.toml:3:\d+: /.test(brokenText),
-          `a broken scene's error is shown with its file and line: "${brokenText}"`);
+    // Scenes with a mistake, dropped on the page: the error is shown as orb says it, with the file and
+    // the line, or the file named that is neither beside the scene nor among the textures.
+    const broken = [
+        ["broken.toml", '[world]\nground = "grass"\nstart = [1, 2\n',
+         /could not be built: orb: \/content\/broken\.toml:3:\d+: /],
+        ["lost.toml", '[world]\nground = "x"\n[materials.x]\ntexture = "nowhere.bmp"\n',
+         /could not be built: orb: \/content\/lost\.toml: \/content\/nowhere\.bmp: cannot open the file: /],
+    ];
+    for (const [name, text, said] of broken) {
+        await own.evaluate(([name, text]) => {
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([text], name));
+            window.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }, [name, text]);
+        await own.waitForFunction((name) => orbPage.state.exited !== null && orbPage.state.failed &&
+                                            orbPage.state.failed.includes(name), name);
+        const brokenText = await own.textContent("#overlay-text");
+        check(said.test(brokenText), `a broken scene's error is shown in the page: "${brokenText}"`);
+    }
     await own.close();
 
     // The fullscreen button: the picture at the largest whole multiple that fits the screen.
