@@ -177,9 +177,12 @@ try {
                      { stdio: "ignore", env: nativeEnv });
         await own.setInputFiles("#files", file);
         const built = `orb: built /content/${basename(file)} `;
-        await own.waitForFunction((built) => orbPage.state.lines.some((l) => l.startsWith(built)) &&
-                                             orbPage.frames() >= 1 && orbPage.waiting() === "read",
+        // Drawn, or refused (the page's message goes into the check).
+        await own.waitForFunction((built) => (orbPage.state.lines.some((l) => l.startsWith(built)) &&
+                                              orbPage.frames() >= 1 && orbPage.waiting() === "read") ||
+                                             orbPage.state.exited !== null,
                                   built, { polling: 10 });
+        const refused = await own.evaluate(() => orbPage.state.failed);
         const shown = await own.evaluate(() => {
             const canvas = document.getElementById("screen");
             const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
@@ -188,8 +191,9 @@ try {
             return btoa(rgb);
         });
         const native = execFileSync("convert", [join(frames, "frame-00000.png"), "-depth", "8", "rgb:-"]);
-        check(Buffer.from(shown, "base64").equals(native),
-              `${what} picked in the page is built there and drawn as orb draws it from the same camera`);
+        check(!refused && Buffer.from(shown, "base64").equals(native),
+              `${what} picked in the page is built there and drawn as orb draws it from the same camera` +
+              (refused ? ` (refused: "${refused}")` : ""));
     }
 
     // Scenes with a mistake, dropped on the page: the error is shown as orb says it, with the file and
