@@ -110,6 +110,10 @@ web: configure
 			-DORB_ASSERTIONS=OFF -DORB_WEB_WORLD=$(abspath $(BUILD))/SWORLD1.DAT \
 			>$(WEB)/configure.log 2>&1 || { cat $(WEB)/configure.log; exit 1; }; \
 	fi
+	@# The page takes this build's world, whatever world the folder was configured with before.
+	@grep -qx 'ORB_WEB_WORLD:FILEPATH=$(abspath $(BUILD))/SWORLD1.DAT' $(WEB)/CMakeCache.txt || \
+		NODE_PATH=/usr/share/nodejs cmake -DORB_WEB_WORLD=$(abspath $(BUILD))/SWORLD1.DAT $(WEB) >$(WEB)/configure.log 2>&1 || \
+		{ cat $(WEB)/configure.log; exit 1; }
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB) -j $(JOBS) $$([ -f $(WEB)/build.ninja ] || echo -- --no-print-directory)
 
 web-serve: web

@@ -2,6 +2,9 @@
 #include "cp/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -201,6 +204,62 @@ int Fail(const char* program, const std::string& text) {
 
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* argv) {
     return ParseCommandLine(app, argc, argv, std::cout, std::cerr);
+}
+
+}  // namespace orb
+
+namespace orb {
+
+namespace {
+
+// Exactly `count` comma-separated whole numbers.
+bool ParseWholeNumbers(const std::string& text, int32_t* values, int count) {
+    size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        const size_t comma = text.find(',', at);
+        const bool last = i == count - 1;
+        if (last != (comma == std::string::npos)) return false;
+        const std::string part = text.substr(at, last ? std::string::npos : comma - at);
+        if (part.empty()) return false;
+        errno = 0;
+        char* end = nullptr;
+        const long v = std::strtol(part.c_str(), &end, 10);
+        if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+        values[i] = static_cast<int32_t>(v);
+        at = comma + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ParseCameraPosition(const std::string& option, const std::string& text, int32_t position[3]) {
+    int32_t c[3];
+    if (!ParseWholeNumbers(text, c, 3)) {
+        throw CLI::ValidationError(option, "takes three whole numbers X,Y,Z, not '" + text + "'");
+    }
+    for (int32_t x : c) {
+        if (x < -(1 << 22) || x >= (1 << 22)) {
+            throw CLI::ValidationError(option,
+                                       "takes coordinates from -4194304 to 4194303, not '" + text + "'");
+        }
+    }
+    std::copy(c, c + 3, position);
+}
+
+void ParseCameraDirection(const std::string& option, const std::string& text, int32_t direction[2]) {
+    constexpr int32_t kFull = 0x100000;
+    int32_t d[2];
+    if (!ParseWholeNumbers(text, d, 2)) {
+        throw CLI::ValidationError(option, "takes two whole numbers XANG,YANG, not '" + text + "'");
+    }
+    if ((d[0] == 0 && d[1] == 0) || d[0] < -kFull || d[0] > kFull || d[1] < -kFull || d[1] > kFull) {
+        throw CLI::ValidationError(
+            option,
+            "needs a non-zero direction with components from -1048576 to 1048576, not '" + text + "'");
+    }
+    direction[0] = d[0];
+    direction[1] = d[1];
 }
 
 }  // namespace orb

@@ -56,8 +56,7 @@ CLI::Validator NotEmpty(const std::string& what);
 // A number as the refusals show it: 1024, 0.5, 32766 (no trailing zeros).
 std::string NumberText(double value);
 template <typename T>
-    requires std::is_integral_v<T>
-std::string NumberText(T value) {
+requires std::is_integral_v<T> std::string NumberText(T value) {
     return std::to_string(value);
 }
 
@@ -80,6 +79,13 @@ CLI::Validator InRange(T low, T high, std::string what = {}) {
         },
         "");
 }
+
+// The camera options of orb and orb-render, checked alike: --pos X,Y,Z (whole units, each
+// -4194304..4194303, so that the camera's 24.8 position stays inside 32 bits before it is clamped to
+// the world) and --direction XANG,YANG (not both 0, each -1048576..1048576). A refusal throws a
+// CLI::ValidationError that names `option` and the value.
+void ParseCameraPosition(const std::string& option, const std::string& text, int32_t position[3]);
+void ParseCameraDirection(const std::string& option, const std::string& text, int32_t direction[2]);
 
 // Parses argv[1..argc-1] into `app`; an app with subcommands needs one of them. Returns nothing when the
 // program should go on; otherwise the exit status the program should return at once, after the help or

@@ -226,7 +226,7 @@ std::string BashScript(const CommandModel& top) {
 
 // ---- zsh -------------------------------------------------------------------------------------------
 
-// Text inside the [...] of an _arguments spec, whose brackets and backslashes need escaping.
+// Text inside the [...] of an _arguments item, whose brackets and backslashes need escaping.
 std::string ZshBracketText(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -236,7 +236,7 @@ std::string ZshBracketText(const std::string& text) {
     return out;
 }
 
-// The action of an _arguments spec after the value's message.
+// The action of an _arguments item after the value's message.
 std::string ZshAction(ValueKind kind) {
     switch (kind) {
         case ValueKind::File:
@@ -249,13 +249,13 @@ std::string ZshAction(ValueKind kind) {
     return " ";
 }
 
-// A value's message in a spec: a colon would end it.
+// A value's message in an _arguments item: a colon would end it.
 std::string ZshMessage(std::string name) {
     std::replace(name.begin(), name.end(), ':', ' ');
     return name;
 }
 
-// The _arguments specs of a command's options and arguments, one per line, each a shell word.
+// The _arguments items of a command's options and arguments, one per line, each a shell word.
 std::vector<std::string> ZshSpecs(const CommandModel& command) {
     std::vector<std::string> specs;
     for (const OptionModel& option : command.Options) {
@@ -264,12 +264,12 @@ std::vector<std::string> ZshSpecs(const CommandModel& command) {
                                       : option.Names.size() > 1 ? "(" + Joined(option.Names, " ") + ")"
                                                                 : "";
         for (const std::string& name : option.Names) {
-            std::string spec = exclusion + name;
-            if (!option.ValueName.empty()) spec += name.starts_with("--") ? "=" : "+";
-            spec += "[" + ZshBracketText(option.Summary) + "]";
+            std::string item = exclusion + name;
+            if (!option.ValueName.empty()) item += name.starts_with("--") ? "=" : "+";
+            item += "[" + ZshBracketText(option.Summary) + "]";
             if (!option.ValueName.empty())
-                spec += ":" + ZshMessage(option.ValueName) + ":" + ZshAction(option.Kind);
-            specs.push_back(SingleQuoted(spec));
+                item += ":" + ZshMessage(option.ValueName) + ":" + ZshAction(option.Kind);
+            specs.push_back(SingleQuoted(item));
         }
     }
     for (size_t i = 0; i < command.Arguments.size(); ++i) {
@@ -283,7 +283,7 @@ std::vector<std::string> ZshSpecs(const CommandModel& command) {
 
 std::string ZshArguments(const std::vector<std::string>& specs, const std::string& indent, bool withState) {
     std::string s = indent + "_arguments" + (withState ? " -C" : "") + " -s -S";
-    for (const std::string& spec : specs) s += " \\\n" + indent + "    " + spec;
+    for (const std::string& item : specs) s += " \\\n" + indent + "    " + item;
     return s + "\n";
 }
 

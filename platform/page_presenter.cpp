@@ -179,7 +179,6 @@ void PagePresenter::Show(const uint8_t* pixels, int width, int height, const Dac
     for (size_t i = 0; i < n; ++i) out[i] = rgba[pixels[i]];
     const double now = orb_page_now();
     Meter_.Frame(static_cast<uint64_t>(now));
-    ++FramesShown_;
     orb_page_show(out, width, height, Meter_.Rate(static_cast<uint64_t>(now)));
     if (Options_.Fps > 0) {
         // Shown on the first animation frame at or after the display's next refresh; a program that

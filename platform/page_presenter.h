@@ -57,7 +57,6 @@ class PagePresenter final : public Presenter {
     std::optional<HeadlessPresenter> Scripted_;  // the key script's reader, with Options_.Keys
     std::vector<uint32_t> Rgba_;                 // 640 x 480 RGBA pixels (bytes R, G, B, A), sized once
     FrameRateMeter Meter_;
-    int FramesShown_ = 0;
     double NextRefresh_ = 0;  // ms (performance.now) of the paced display's next refresh
     double LastYield_ = 0;    // ms when an unpaced run last gave the browser its event loop
 };

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "cp/image/palette.h"
 
@@ -48,6 +49,15 @@ class Presenter {
     // The program has nothing to do until input arrives: sleeps until at least one event is there and
     // hands it to `sink`. Uses no CPU while it waits.
     virtual void Wait(InputSink& sink) = 0;
+
+    // A line of the host's own beside the picture (a failed rebuild's "file:line: reason"; empty:
+    // none): the window shows it in its title, never in the emulated display. Called from the
+    // program's thread.
+    virtual void ShowHostLine(const std::string& line) { (void)line; }
+
+    // Makes a Wait that sleeps return soon without an input, so that the program reaches its next
+    // service point (the host has something to hand it between two frames). Any thread may call it.
+    virtual void Wake() {}
 };
 
 }  // namespace orb::platform

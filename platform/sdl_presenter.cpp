@@ -234,13 +234,34 @@ void SdlPresenter::UpdateTitle() {
                                        : " - click to turn with the mouse";
     char title[128];
     if (rate == FrameRateMeter::kIdle) {
-        std::snprintf(title, sizeof title, "Orb - %dx%d - idle%s", FrameWidth_, FrameHeight_, mouse);
+        std::snprintf(title, sizeof title, "%dx%d - idle%s", FrameWidth_, FrameHeight_, mouse);
     } else if (rate == FrameRateMeter::kUnknown) {
-        std::snprintf(title, sizeof title, "Orb - %dx%d%s", FrameWidth_, FrameHeight_, mouse);
+        std::snprintf(title, sizeof title, "%dx%d%s", FrameWidth_, FrameHeight_, mouse);
     } else {
-        std::snprintf(title, sizeof title, "Orb - %dx%d - %d fps%s", FrameWidth_, FrameHeight_, rate, mouse);
+        std::snprintf(title, sizeof title, "%dx%d - %d fps%s", FrameWidth_, FrameHeight_, rate, mouse);
     }
-    SDL_SetWindowTitle(Window_, title);
+    // The host's line (a failed rebuild: "file:line: reason") comes first, where a title bar too narrow
+    // for the whole still shows it.
+    if (HostLine_.empty()) {
+        char whole[160];
+        std::snprintf(whole, sizeof whole, "Orb - %s", title);
+        SDL_SetWindowTitle(Window_, whole);
+    } else {
+        SDL_SetWindowTitle(Window_, ("Orb - " + HostLine_ + " - " + title).c_str());
+    }
+}
+
+void SdlPresenter::ShowHostLine(const std::string& line) {
+    if (line == HostLine_) return;
+    HostLine_ = line;
+    TitleRate_ = FrameRateMeter::kUnknown - 1;  // the title is written again
+    UpdateTitle();
+}
+
+void SdlPresenter::Wake() {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);  // thread-safe; Handle passes over it
 }
 
 std::string SdlPresenter::Title() const {

@@ -58,6 +58,8 @@ class SdlPresenter final : public Presenter {
     void Show(const uint8_t* pixels, int width, int height, const DacColour* palette) override;
     void Poll(InputSink& sink) override;
     void Wait(InputSink& sink) override;
+    void ShowHostLine(const std::string& line) override;
+    void Wake() override;
 
     // The window's title as it stands.
     std::string Title() const;
@@ -83,6 +85,7 @@ class SdlPresenter final : public Presenter {
     FrameRateMeter Meter_;
     int TitleRate_ = FrameRateMeter::kUnknown - 1;  // the rate the title shows (none at first)
     int TitleWidth_ = 0, TitleHeight_ = 0;          // the frame size the title shows
+    std::string HostLine_;                          // the host's line, first in the title, or empty
     bool TitleMouse_ = false;                       // whether the title says the mouse is held
     bool MouseTurning_ = false;                     // SdlOptions::MouseTurning
     bool MouseHeld_ = false;                        // in relative mouse mode

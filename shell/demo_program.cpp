@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 
 #include "cp/assert.h"
@@ -197,8 +198,9 @@ int DemoProgram::Run() {
         const ViewMode& row = ViewModeTable[0];
         World.ViewSetup(FrameBuffer, s.Width, s.Height, row.hVideo_Start, row.hVideo_End, row.vVideo_Start,
                         row.vVideo_End, row.Distance, row.vScale);
-        World.Place(kStartCamera.X, kStartCamera.Y, kStartCamera.Z, kStartCamera.Heading);
-        World.SetDirection(kStartCamera.XAng, kStartCamera.YAng, 0);
+        const StartCamera& start = Start_ ? *Start_ : kStartCamera;
+        World.Place(start.X, start.Y, start.Z, start.Heading);
+        World.SetDirection(start.XAng, start.YAng, 0);
         // From here standard output is the screen's console: the first frame, with the help over it.
         std::cout.rdbuf(&Console);
         DrawFrame();
@@ -232,7 +234,9 @@ int DemoProgram::Run() {
     } catch (const WorldError& e) {
         Video.RestoreMode();
         std::cout.rdbuf(console);
-        PrintFramedError("* Orb ERROR: ", WorldErrorName(e.Code), e.Detail());
+        const bool missing = e.Code == WorldError_CannotOpenFile && e.Detail()[0] == '\0';
+        PrintFramedError("* Orb ERROR: ", WorldErrorName(e.Code),
+                         missing ? MissingWorld_.c_str() : e.Detail());
     } catch (const DVectError& e) {
         Video.RestoreMode();
         std::cout.rdbuf(console);
@@ -245,6 +249,38 @@ int DemoProgram::Run() {
     // Only the exception handlers arrive here.
     if (log != nullptr) std::fclose(log);
     return 1;  // and the hook puts the previous handler of interrupt 9 back
+}
+
+std::string DemoProgram::LoadInPlace(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return path + ": cannot open the world file";
+    try {
+        World.r3D::Load(in);
+    } catch (const WorldError& e) {
+        return path + ": " + e.Message();
+    } catch (const DVectError& e) {
+        return path + ": " + e.Message();
+    }
+    return "";
+}
+
+std::string DemoProgram::ReplaceWorld(const std::string& path, const std::string& fallback) {
+    // The frames must not see the bounds of the old world.
+    if (Renderer_ != nullptr) Renderer_->UseSkipBounds(nullptr);
+    Bounds_.reset();
+    World.Unload();
+    std::string error = LoadInPlace(path);
+    if (!error.empty()) {
+        World.Unload();
+        // The world shown until now loaded before. Should it fail now, there is no world to draw:
+        // its error ends the program as a failed load at start-up does.
+        std::ifstream in(fallback, std::ios::binary);
+        if (!in) throw WorldError(WorldError_CannotOpenFile);
+        World.r3D::Load(in);
+    }
+    PrepareSkipping();
+    RenderAndPresent();
+    return error;
 }
 
 void DemoProgram::RunLoop(Loop& s) {

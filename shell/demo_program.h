@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
@@ -22,6 +23,7 @@
 #include "render/skip_bounds.h"
 #include "render/threaded_renderer.h"
 #include "shell/text_console.h"
+#include "world/start_camera.h"
 
 namespace orb {
 
@@ -77,6 +79,22 @@ class DemoProgram {
         ReadContext_ = context;
     }
 
+    // Where the camera starts instead of kStartCamera (the host's --pos and --direction, or the camera
+    // of a world built from a scene; before Run).
+    void StartAt(const StartCamera& camera) { Start_ = camera; }
+
+    // The detail line of the framed error when the world file cannot be opened (the host names the
+    // file it presented and how to give another; before Run). Empty: none.
+    void DescribeMissingWorld(std::string detail) { MissingWorld_ = std::move(detail); }
+
+    // Between two frames (from a read observer): loads the world file at host path `path` in place of
+    // the world, keeping the camera, its direction and the view, rebuilds the skip bounds, then draws
+    // and presents a frame of the new world (over whatever text the screen held). When the file does
+    // not load, loads `fallback` (the world shown until then) again; should that fail too, its error
+    // is thrown (WorldError, DVectError) and ends the run as a failed load does. Prints nothing.
+    // Returns "" or what was wrong with `path`.
+    std::string ReplaceWorld(const std::string& path, const std::string& fallback);
+
     // The static objects, in construction order.
     VideoDriver Video;
     TextConsole Console;
@@ -114,7 +132,12 @@ class DemoProgram {
     // Builds the skip bounds of the loaded world and hands them to the frame drawing, when skipping.
     void PrepareSkipping();
 
+    // Loads the world file at host path `path` into the emptied world (no console line); "" or why not.
+    std::string LoadInPlace(const std::string& path);
+
     bool Skip_ = true;
+    std::optional<StartCamera> Start_;  // null: kStartCamera
+    std::string MissingWorld_;
     std::optional<SkipBounds> Bounds_;            // built by Run after the load, when Skip_
     std::unique_ptr<ThreadedRenderer> Renderer_;  // null: one thread, RenderFrame
     DispatchObserver Observer_ = nullptr;

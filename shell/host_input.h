@@ -29,6 +29,9 @@ class HostInput final : public platform::Presenter, private platform::InputSink 
     // read recorded.
     void Poll(platform::InputSink& sink) override;
     void Wait(platform::InputSink& sink) override;
+    // The host's line and the wake-up go to the inner presenter as they are.
+    void ShowHostLine(const std::string& line) override { Inner_->ShowHostLine(line); }
+    void Wake() override { Inner_->Wake(); }
 
   private:
     void Key(uint8_t makeCode, bool extended, bool pressed) override;

@@ -8,6 +8,7 @@
 #include "cp/command_line.h"
 #include "cp/readable_file.h"
 #include "cp/usable_cpus.h"
+#include "world/start_camera.h"
 
 namespace orb {
 
@@ -110,10 +111,48 @@ std::unique_ptr<CLI::App> MakeCommandLine(HostOptions& o, int& fps) {
         ->option_text("FILE")
         ->type_name("FILE")
         ->check(NotEmpty("a file name"));
-    app->add_option("--world", o.World, "Present FILE to the demo as the SWORLD1.DAT of its folder")
-        ->option_text("FILE")
+    CLI::Option* world = app->add_option("--world", o.World,
+                                         "Present FILE to the demo as the SWORLD1.DAT of its folder: a\n"
+                                         "world file, or a scene (TOML), a .vox model or a height image\n"
+                                         "(PNG, BMP), built into one first and kept in ~/.cache/orb")
+                             ->option_text("FILE")
+                             ->type_name("FILE")
+                             ->check(NotEmpty("a file name"));
+    app->add_option("FILE", o.World, "The same as --world FILE")
         ->type_name("FILE")
+        ->check(NotEmpty("a file name"))
+        ->excludes(world);
+    app->add_option("--colormap", o.ColourFile, "The colour image of a height image given as the world")
+        ->option_text("C")
+        ->type_name("C")
         ->check(NotEmpty("a file name"));
+    app->add_option_function<std::string>(
+           "--pos",
+           [&o](const std::string& v) {
+               std::array<int32_t, 3> p{};
+               ParseCameraPosition("--pos", v, p.data());
+               o.Position = p;
+           },
+           "Where the camera starts, in whole units (default: the world's\n"
+           "own camera, or " +
+               std::to_string(kStartCamera.X) + "," + std::to_string(kStartCamera.Y) + "," +
+               std::to_string(kStartCamera.Z) + ")")
+        ->option_text("X,Y,Z")
+        ->type_name("X,Y,Z");
+    app->add_option_function<std::string>(
+           "--direction",
+           [&o](const std::string& v) {
+               std::array<int32_t, 2> d{};
+               ParseCameraDirection("--direction", v, d.data());
+               o.Direction = d;
+           },
+           "Its direction of sight (default: the world's own, or\n" + std::to_string(kStartCamera.XAng) +
+               "," + std::to_string(kStartCamera.YAng) + ")")
+        ->option_text("XANG,YANG")
+        ->type_name("XANG,YANG");
+    app->add_flag("--watch", o.Watch,
+                  "Rebuild the world when its scene or a file the scene names\n"
+                  "changes, and show it at once in place of the old one");
     app->add_option("--dir", o.Dir, "The demo's current folder (default: the current directory)")
         ->option_text("DIR")
         ->type_name("DIR")

@@ -3,6 +3,8 @@
 // none).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,7 +27,13 @@ struct HostOptions {
     bool Timedemo = false;                    // --timedemo: Keys unpaced, then the frame rate
     std::string RecordDir;                    // --record: every presented frame as a PNG
     std::string RecordKeys;                   // --record-keys: the run's key reads as a key script
-    std::string World;          // --world: the file presented as SWORLD1.DAT; empty: the folder's own
+    // --world FILE or FILE: a world file presented as SWORLD1.DAT, or a scene, a .vox model or a height
+    // image built into one first (OrbMain); empty: the folder's own
+    std::string World;
+    std::string ColourFile;  // --colormap: the colour image of a height image given as the world
+    std::optional<std::array<int32_t, 3>> Position;   // --pos: where the camera starts, whole units
+    std::optional<std::array<int32_t, 2>> Direction;  // --direction: its direction of sight
+    bool Watch = false;         // --watch: rebuild and swap in the world when its content changes
     std::string Dir;            // --dir: the program's current folder; empty: see ProgramFolderFor
     int Threads = 1;            // --threads: threads each frame is drawn on
     bool Skip = true;           // false with --no-skip: the frames draw every step of the walk

@@ -3,7 +3,8 @@
 //
 //   orb-mkworld [-o FILE] [--textures DIR]   the demo world (default FILE: SWORLD1.DAT)
 //   orb-mkworld --grid G [-o FILE]           the test grid of period G (1, 2, 4, ... 128), both orientations
-//   orb-mkworld SCENE.toml [-o FILE]         a scene file (authoring/scene/scene_file.h)
+//   orb-mkworld SCENE [-o FILE]              a scene file, a .vox model or a height image, told
+//                                            apart by their first bytes (authoring/scene/content_table.h)
 //   orb-mkworld --heightmap FILE [--colormap FILE] [--height-scale S] [--repeat] [--shade none] [-o FILE]
 //   orb-mkworld --vox MODEL.vox [--scale S] [--shade none] [-o FILE]
 //   (--heightmap and --vox are shaded, by slope and by face, unless --shade none)
@@ -23,17 +24,16 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "authoring/demo/demo_world.h"
-#include "authoring/scene/one_input_scenes.h"
+#include "authoring/scene/content_table.h"
 #include "authoring/scene/scene_compiler.h"
-#include "authoring/scene/scene_file.h"
 #include "cp/atomic_file.h"
 #include "cp/coded_error.h"
 #include "cp/command_line.h"
 #include "cp/installed_data.h"
 #include "cp/printable_text.h"
-#include "cp/readable_file.h"
 #include "world/r3d.h"
 
 #ifndef ORB_TEXTURE_DIR
@@ -42,7 +42,8 @@
 
 namespace {
 
-// The longest message shown: a scene names its own parts and files in it.
+// The longest message line: a scene's messages quote its names and keys, which reach the terminal
+// escaped and cut to this.
 constexpr size_t kMessageLength = 400;
 
 // Grid world colours (cube indices): light and dark grey floors, red and yellow walls.
@@ -86,203 +87,240 @@ CLI::Validator GridPeriod() {
             } catch (const std::exception&) {
                 end = 0;
             }
-            if (end == text.size() && end > 0 && g >= 1 && g <= 128 && (g & (g - 1)) == 0) return std::string();
+            if (end == text.size() && end > 0 && g >= 1 && g <= 128 && (g & (g - 1)) == 0)
+                return std::string();
             return "takes a power of two from 1 to 128 (1, 2, 4, 8, 16, 32, 64 or 128), not '" + text + "'";
         },
         "");
 }
 
-}  // namespace
+// A failure's line, its quotes of the input escaped and cut so that it stays one readable line.
+int Fail(const std::string& text) {
+    return orb::Fail("orb-mkworld", orb::PrintableText(text, kMessageLength));
+}
 
-int main(int argc, char** argv) {
-    std::string output = "SWORLD1.DAT";
-    // Installed, the textures are in share/orb/textures; run from the build folder, in the source tree.
-    const std::string installed = orb::InstalledDataFolder();
-    std::string textures = installed.empty() ? std::string(ORB_TEXTURE_DIR) : installed + "/textures";
-    int grid = 0;
-    std::string sceneFile, heightmap, colormap, vox;
-    double heightScale = 1.0;
-    int scale = 1;
-    std::string shade;  // "" (the input's own shading), "none", "slope" or "faces"
-    bool repeat = false;
-    WorldPrefixes prefixes;
-    CLI::App app{"Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): the demo\n"
-                 "world, a walled town in a ring of mountains; the test grid; or a world of a scene file, a\n"
-                 "height image or a voxel model. --prefix goes with any of them.",
-                 "orb-mkworld"};
+int Usage(const char* text) {
+    std::fprintf(stderr, "orb-mkworld: %s (see orb-mkworld --help)\n", text);
+    return orb::kExitUsage;
+}
+
+using orb::authoring::ContentKind;
+using orb::authoring::ContentReader;
+
+// The content to build: the file named by a kind's option, or the SCENE argument (any kind, by its
+// first bytes).
+struct ContentInput {
+    const ContentReader* Kind = nullptr;  // null: recognised from the file
+    std::string File;
+};
+
+// The content options, each for its own kind, and the refusal when it is given without one.
+struct KindOption {
+    const char* Name;
+    ContentKind Kind;
+    const char* Misfit;
+};
+constexpr KindOption kKindOptions[] = {
+    {"--colormap", ContentKind::Heightmap, "--colormap and --height-scale go with --heightmap"},
+    {"--height-scale", ContentKind::Heightmap, "--colormap and --height-scale go with --heightmap"},
+    {"--repeat", ContentKind::Heightmap, "--repeat goes with --heightmap"},
+    {"--scale", ContentKind::Model, "--scale goes with --vox"}};
+
+// Builds the world of `input` into `world`; "" or the failure. `summary` says what was built.
+std::string BuildInput(r3D& world, const ContentInput& input, const orb::authoring::ContentOptions& options,
+                       const Progress& progress, std::string& summary) {
+    orb::authoring::OpenedContent content;
+    std::string error =
+        orb::authoring::ReadContent(input.File, options, content, input.Kind, "the scene file");
+    if (!error.empty()) return error;
+    if (content.Reader->Read == nullptr) {
+        return input.File + (content.Recognised
+                                 ? ": a world file already (orb and orb-render open it as it is)"
+                                 : ": neither a scene file (TOML), a .vox model nor a PNG or BMP image");
+    }
+    orb::authoring::SceneFigures figures;
+    error = orb::authoring::BuildContent(
+        world, content, figures, [&](const std::string& step) { progress.Note(step.c_str()); },
+        [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
+    progress.Done();
+    for (const std::string& note : figures.Notes)
+        std::fprintf(stderr, "orb-mkworld: note: %s\n", orb::PrintableText(note, kMessageLength).c_str());
+    // A scene's own faults name their part; the file goes in front when the content is a scene file.
+    if (!error.empty()) return content.Reader->Kind == ContentKind::Scene ? input.File + ": " + error : error;
+    summary = std::string(content.Reader->Name) + ": " + std::to_string(figures.Compiled.Rows) + " rows, " +
+              std::to_string(figures.Compiled.Clusters) + " clusters, " + std::to_string(figures.Profiles) +
+              " column profiles, " + std::to_string(figures.Textures) + " textures";
+    return "";
+}
+// What the command line asks for.
+struct Settings {
+    std::string Output = "SWORLD1.DAT";
+    std::string Textures;
+    int Grid = 0;
+    std::vector<ContentInput> Inputs;
+    orb::authoring::ContentOptions Options;
+    std::string Shade;  // "" (the input's own shading), "none", "slope" or "faces"
+    WorldPrefixes Prefixes;
+};
+
+void AddOptions(CLI::App& app, Settings& s) {
     orb::SetUpCommandLine(app, {"[-o FILE] [--textures DIR]", "--grid G [-o FILE]", "SCENE [-o FILE]",
                                 "--heightmap FILE [--colormap FILE] [--height-scale S]",
                                 "--vox MODEL.vox [--scale S] [-o FILE]"});
-    app.add_option("-o,--output", output, "The file to write (default SWORLD1.DAT)")
+    app.add_option("-o,--output", s.Output, "The file to write (default SWORLD1.DAT)")
         ->type_name("FILE")
         ->check(orb::NotEmpty("a file name"));
-    app.add_option("--textures", textures,
+    app.add_option("--textures", s.Textures,
                    "The folder of the demo world's 8-bit BMP textures, where a\n"
                    "scene's file names not found beside it are looked for too\n"
                    "(default: share/orb/textures of the installation, or\n"
                    "assets/textures of the source tree when run from the build folder)")
         ->type_name("DIR")
         ->check(orb::NotEmpty("a folder"));
-    app.add_option("--grid", grid,
+    app.add_option("--grid", s.Grid,
                    "Build the test grid instead: floor and wall bands of period\n"
                    "G cells, a power of two from 1 to 128")
         ->type_name("G")
         ->check(GridPeriod());
-    app.add_option("SCENE", sceneFile, "A scene file (TOML) to build")->check(orb::NotEmpty("a file name"));
-    app.add_option("--heightmap", heightmap,
-                   "Build a terrain from this height image (8- or 16-bit grey,\nPNG or BMP), centred on the world")
-        ->type_name("FILE")
-        ->check(orb::NotEmpty("a file name"));
-    app.add_option("--colormap", colormap,
+    // The content: the SCENE argument (of any kind, by its first bytes) and one option per kind that
+    // the table names one for.
+    for (const ContentReader& reader : orb::authoring::ContentReaders()) {
+        if (reader.Read == nullptr) continue;
+        const bool argument = reader.Option[0] == '\0';
+        CLI::Option* option = app.add_option_function<std::string>(
+            argument ? reader.ValueName : reader.Option,
+            [&s, &reader, argument](const std::string& file) {
+                s.Inputs.push_back({argument ? nullptr : &reader, file});
+            },
+            reader.Description);
+        if (!argument) option->type_name(reader.ValueName);
+        option->check(orb::NotEmpty("a file name"));
+    }
+    app.add_option("--colormap", s.Options.ColourFile,
                    "The terrain's colour image (a height image of another size is\nresampled to it)")
         ->type_name("FILE")
         ->check(orb::NotEmpty("a file name"));
-    app.add_option("--height-scale", heightScale,
-                   "World units per grey step of an 8-bit image, 0 to 32766 (a\n16-bit image counts in 1/256 steps; default 1)")
+    app.add_option("--height-scale", s.Options.HeightScale,
+                   "World units per grey step of an 8-bit image, 0 to 32766 (a\n16-bit image counts in 1/256 "
+                   "steps; default 1)")
         ->type_name("S")
         ->check(orb::InRange(0.0, 32766.0));
-    app.add_option("--vox", vox, "Build a world of this MagicaVoxel model, east of the start")
-        ->type_name("MODEL.vox")
-        ->check(orb::NotEmpty("a file name"));
-    app.add_option("--scale", scale, "Cells and units per voxel of --vox, 1 to 256 (default 1)")
+    app.add_option("--scale", s.Options.Scale, "Cells and units per voxel of --vox, 1 to 256 (default 1)")
         ->type_name("S")
         ->check(orb::InRange(1, 256));
-    app.add_option("--shade", shade,
+    app.add_option("--shade", s.Shade,
                    "Shading of --heightmap (by slope: \"slope\") or --vox (by the way\n"
                    "each face looks: \"faces\"), on by default; \"none\" turns it off")
         ->type_name("none|slope|faces")
         ->check(CLI::IsMember({"none", "slope", "faces"}));
-    app.add_flag("--repeat", repeat,
+    app.add_flag("--repeat", s.Options.Repeat,
                  "Lay the --heightmap terrain edge to edge over the whole world\n"
                  "(default: one terrain on a ground of its edge colours)");
     app.add_option_function<std::string>(
            "--prefix",
-           [&](const std::string& text) {
+           [&s](const std::string& text) {
                std::string error;
-               if (!ParseWorldPrefixes(text, prefixes, error)) throw CLI::ValidationError("--prefix", error);
+               if (!ParseWorldPrefixes(text, s.Prefixes, error))
+                   throw CLI::ValidationError("--prefix", error);
            },
            "Length-prefix widths in bytes (0, 1, 2 or 4) of the deepest\n"
            "levels of ZStarts, HStarts and HRefs: one for all three, or\n"
            "Z,H,R (default 0: none). Widths of 1 and 2 put z lists and\n"
            "rows at odd offsets, as the format allows")
         ->type_name("W|Z,H,R");
-    if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
-    const int inputs = (grid > 0) + !sceneFile.empty() + !heightmap.empty() + !vox.empty();
-    if (inputs > 1) {
-        std::fprintf(stderr, "orb-mkworld: give one of --grid, a scene file, --heightmap and --vox"
-                             " (see orb-mkworld --help)\n");
-        return orb::kExitUsage;
-    }
-    if ((!colormap.empty() || heightScale != 1.0) && heightmap.empty()) {
-        std::fprintf(stderr, "orb-mkworld: --colormap and --height-scale go with --heightmap"
-                             " (see orb-mkworld --help)\n");
-        return orb::kExitUsage;
-    }
-    if ((shade == "slope" && heightmap.empty()) || (shade == "faces" && vox.empty()) ||
-        (shade == "none" && heightmap.empty() && vox.empty())) {
-        std::fprintf(stderr,
-                     "orb-mkworld: --shade slope goes with --heightmap, --shade faces with --vox"
-                     " (see orb-mkworld --help)\n");
-        return orb::kExitUsage;
-    }
-    if (repeat && heightmap.empty()) {
-        std::fprintf(stderr,
-                     "orb-mkworld: --repeat goes with --heightmap"
-                     " (see orb-mkworld --help)\n");
-        return orb::kExitUsage;
-    }
-    if (scale != 1 && vox.empty()) {
-        std::fprintf(stderr, "orb-mkworld: --scale goes with --vox"
-                             " (see orb-mkworld --help)\n");
-        return orb::kExitUsage;
-    }
+}
 
-    // The readers of these files would take a folder for an empty file.
-    const std::pair<const std::string*, const char*> files[] = {
-        {&sceneFile, "the scene file"}, {&heightmap, "the height image"}, {&colormap, "the colour image"},
-        {&vox, "the model"}};
-    for (const auto& [path, what] : files) {
-        if (path->empty()) continue;
-        if (const std::string why = orb::WhyUnreadable(*path); !why.empty()) {
-            return orb::Fail("orb-mkworld", *path + ": cannot open " + what + ": " + why);
-        }
+// "" when the options fit together, else the usage error.
+const char* Misfit(const CLI::App& app, const Settings& s) {
+    if ((s.Grid > 0) + s.Inputs.size() > 1) return "give one of --grid, a scene file, --heightmap and --vox";
+    // An option of one kind of content goes only with a file of that kind.
+    for (const KindOption& o : kKindOptions) {
+        if (app.count(o.Name) == 0) continue;
+        const bool fits =
+            !s.Inputs.empty() && (s.Inputs[0].Kind == nullptr || s.Inputs[0].Kind->Kind == o.Kind);
+        if (!fits) return o.Misfit;
     }
+    // --shade names the shading of the one kind that has it; "none" fits both.
+    if (!s.Shade.empty()) {
+        const ContentReader* kind = s.Inputs.empty() ? nullptr : s.Inputs[0].Kind;
+        const bool known = kind != nullptr;
+        const bool fits =
+            s.Shade == "none"
+                ? !s.Inputs.empty() &&
+                      (!known || kind->Kind == ContentKind::Heightmap || kind->Kind == ContentKind::Model)
+                : !s.Inputs.empty() && (!known || kind->Kind == (s.Shade == "slope" ? ContentKind::Heightmap
+                                                                                    : ContentKind::Model));
+        if (!fits) return "--shade slope goes with --heightmap, --shade faces with --vox";
+    }
+    return "";
+}
 
+// Builds what the settings ask for into `world`; "" or the failure, and what was built in `summary`.
+std::string BuildWorld(r3D& world, const Settings& s, const Progress& progress, std::string& summary) {
+    if (s.Grid > 0) {
+        world.SizeX = kWorldSize;
+        world.SizeY = kWorldSize;
+        world.MaxScale = kWorldMaxScale;
+        world.BuildGridWorld(0, s.Grid, kGridFloorA, kGridFloorB, kGridWallA, kGridWallB);
+        world.BuildGridWorld(1, s.Grid, kGridFloorA, kGridFloorB, kGridWallA, kGridWallB);
+        world.ComputeHRefs();
+        summary = "grid world of period " + std::to_string(s.Grid);
+        return "";
+    }
+    if (!s.Inputs.empty()) return BuildInput(world, s.Inputs[0], s.Options, progress, summary);
     // The demo world's textures: a missing folder is said as such, not as its first missing texture.
-    if (inputs == 0) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(textures, ec)) {
-            const std::errc why = std::filesystem::exists(textures, ec) ? std::errc::not_a_directory
-                                                                        : std::errc::no_such_file_or_directory;
-            return orb::Fail("orb-mkworld", textures + ": cannot open the textures folder: " +
-                                                std::make_error_code(why).message());
-        }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(s.Textures, ec)) {
+        const std::errc why = std::filesystem::exists(s.Textures, ec) ? std::errc::not_a_directory
+                                                                      : std::errc::no_such_file_or_directory;
+        return s.Textures + ": cannot open the textures folder: " + std::make_error_code(why).message();
     }
+    orb::demo::DemoWorldFigures figures;
+    const std::string error = orb::demo::BuildDemoWorld(
+        world, s.Textures, figures,
+        [&](int32_t o, int32_t sc, int32_t done, int32_t rows) { progress.Show(o, sc, done, rows); });
+    summary = "demo world from " + s.Textures + ": " + std::to_string(figures.Compiled.Rows) + " rows, " +
+              std::to_string(figures.Compiled.Clusters) + " clusters, " + std::to_string(figures.Profiles) +
+              " column profiles";
+    return error;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    // Installed, the textures are in share/orb/textures; run from the build folder, in the source tree.
+    const std::string installed = orb::InstalledDataFolder();
+    settings.Textures = installed.empty() ? std::string(ORB_TEXTURE_DIR) : installed + "/textures";
+    CLI::App app{
+        "Builds a world file (2048 x 2048 cells, scales 0..10, both row orientations): the demo\n"
+        "world, a walled town in a ring of mountains; the test grid; or a world of a scene file, a\n"
+        "height image or a voxel model. --prefix goes with any of them.",
+        "orb-mkworld"};
+    AddOptions(app, settings);
+    if (const auto status = orb::ParseCommandLine(app, argc, argv)) return *status;
+    if (const char* misfit = Misfit(app, settings); misfit[0] != '\0') return Usage(misfit);
+    settings.Options.Shade = settings.Shade != "none";
+    // A scene's file names not found beside it: the textures folder.
+    settings.Options.LibraryFolder = settings.Textures;
 
     const auto started = std::chrono::steady_clock::now();
     const Progress progress;
+    const std::string& output = settings.Output;
     // The file a failure is laid to: the input while the world is built, the output once it is written.
-    std::string culprit = grid > 0             ? output
-                          : !sceneFile.empty() ? sceneFile
-                          : !heightmap.empty() ? heightmap
-                          : !vox.empty()       ? vox
-                                               : textures;
+    std::string culprit = settings.Grid > 0          ? output
+                          : !settings.Inputs.empty() ? settings.Inputs[0].File
+                                                     : settings.Textures;
     try {
         r3D world;
         std::string summary;
-        if (grid > 0) {
-            world.SizeX = kWorldSize;
-            world.SizeY = kWorldSize;
-            world.MaxScale = kWorldMaxScale;
-            world.BuildGridWorld(0, grid, kGridFloorA, kGridFloorB, kGridWallA, kGridWallB);
-            world.BuildGridWorld(1, grid, kGridFloorA, kGridFloorB, kGridWallA, kGridWallB);
-            world.ComputeHRefs();
-            summary = "grid world of period " + std::to_string(grid);
-        } else if (!sceneFile.empty() || !heightmap.empty() || !vox.empty()) {
-            orb::authoring::Scene scene;
-            std::string error;
-            if (!sceneFile.empty()) {
-                scene.LibraryFolder = textures;  // names not found beside the scene: the textures folder
-                error = orb::authoring::ReadSceneFile(sceneFile, scene);
-            } else if (!heightmap.empty()) {
-                error = orb::authoring::HeightmapScene(heightmap, colormap, heightScale, scene,
-                                                       {shade != "none", repeat});
-            } else {
-                error = orb::authoring::ModelScene(vox, scale, scene, {shade != "none", false});
-            }
-            // A scene's messages quote its names and keys: escaped and cut, they stay one readable line.
-            if (!error.empty()) return orb::Fail("orb-mkworld", orb::PrintableText(error, kMessageLength));
-            orb::authoring::SceneFigures figures;
-            error = orb::authoring::CompileScene(
-                world, scene, figures, [&](const std::string& step) { progress.Note(step.c_str()); },
-                [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
-            progress.Done();
-            for (const std::string& note : figures.Notes)
-                std::fprintf(stderr, "orb-mkworld: note: %s\n",
-                             orb::PrintableText(note, kMessageLength).c_str());
-            // A scene's own faults name their part; the file goes in front when the scene is a file.
-            if (!error.empty())
-                return orb::Fail(
-                    "orb-mkworld",
-                    orb::PrintableText(sceneFile.empty() ? error : sceneFile + ": " + error, kMessageLength));
-            summary = std::string(!sceneFile.empty() ? "scene" : !heightmap.empty() ? "terrain" : "model") + ": " +
-                      std::to_string(figures.Compiled.Rows) + " rows, " + std::to_string(figures.Compiled.Clusters) +
-                      " clusters, " + std::to_string(figures.Profiles) + " column profiles, " +
-                      std::to_string(figures.Textures) + " textures";
-        } else {
-            orb::demo::DemoWorldFigures figures;
-            const std::string error = orb::demo::BuildDemoWorld(
-                world, textures, figures,
-                [&](int32_t o, int32_t s, int32_t done, int32_t rows) { progress.Show(o, s, done, rows); });
-            if (!error.empty()) return orb::Fail("orb-mkworld", error);
-            summary = "demo world from " + textures + ": " + std::to_string(figures.Compiled.Rows) + " rows, " +
-                      std::to_string(figures.Compiled.Clusters) + " clusters, " +
-                      std::to_string(figures.Profiles) + " column profiles";
+        if (const std::string error = BuildWorld(world, settings, progress, summary); !error.empty()) {
+            return Fail(error);
         }
         progress.Note("writing");
         culprit = output;
         // r3D::Save writes through a temporary file beside FILE and renames it into place when complete.
-        world.Save(output.c_str(), prefixes);
+        world.Save(output.c_str(), settings.Prefixes);
         progress.Done();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -293,7 +331,7 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(ec ? 0 : bytes), seconds);
     } catch (const std::exception& e) {
         progress.Done();
-        return orb::Fail("orb-mkworld", culprit + ": " + orb::ErrorMessage(e));
+        return Fail(culprit + ": " + orb::ErrorMessage(e));
     }
     return 0;
 }

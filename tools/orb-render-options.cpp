@@ -11,6 +11,7 @@
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
 #include "cp/assert.h"
+#include "cp/command_line.h"
 #include "cp/usable_cpus.h"
 #include "render/render_frame.h"
 #include "render/skip_bounds.h"
@@ -64,8 +65,13 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
     // Each option checks its own value where it is parsed, so the refusal names it and the value.
     app.add_option_function<std::string>(
            "--world", [&options](const std::string& v) { options.World = NonEmpty("--world", v); },
-           "The world file (default SWORLD1.DAT)")
+           "The world file (default SWORLD1.DAT), or a scene, a .vox model\n"
+           "or a height image to build into one (kept in ~/.cache/orb)")
         ->type_name("FILE");
+    app.add_option_function<std::string>(
+           "--colormap", [&options](const std::string& v) { options.ColourFile = NonEmpty("--colormap", v); },
+           "The colour image of a height image given as --world")
+        ->type_name("C");
     app.add_option_function<std::string>(
            "--view",
            [&options](const std::string& v) {
@@ -77,18 +83,11 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
            "--pos",
            [&options](const std::string& v) {
                int32_t c[3];
-               if (!ParseList(v, c, 3)) {
-                   throw CLI::ValidationError("--pos", "takes three whole numbers X,Y,Z, not '" + v + "'");
-               }
-               // Place multiplies by 256: keep the product inside 32 bits (the camera clamps it).
-               for (int32_t x : c) {
-                   if (x < -(1 << 22) || x >= (1 << 22)) {
-                       throw CLI::ValidationError("--pos", "takes coordinates from -4194304 to 4194303, not '" + v + "'");
-                   }
-               }
+               orb::ParseCameraPosition("--pos", v, c);
                options.X = c[0];
                options.Y = c[1];
                options.Z = c[2];
+               options.PositionGiven = true;
            },
            "Camera position in whole units, each -4194304..4194303\n(default " +
                std::to_string(orb::kStartCamera.X) + "," + std::to_string(orb::kStartCamera.Y) + "," +
@@ -96,25 +95,19 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
         ->type_name("X,Y,Z");
     // --direction was --dir, which orb uses for the demo's folder: the old name stays, out of the help.
     for (const char* name : {"--direction", "--dir"}) {
-        CLI::Option* direction = app.add_option_function<std::string>(
-               name,
-               [&options, name](const std::string& v) {
-                   int32_t d[2];
-                   if (!ParseList(v, d, 2)) {
-                       throw CLI::ValidationError(name, "takes two whole numbers XANG,YANG, not '" + v + "'");
-                   }
-                   if ((d[0] == 0 && d[1] == 0) || d[0] < -kFullDirection || d[0] > kFullDirection ||
-                       d[1] < -kFullDirection || d[1] > kFullDirection) {
-                       throw CLI::ValidationError(
-                           name, "needs a non-zero direction with components from -1048576 to 1048576, not '" +
-                                     v + "'");
-                   }
-                   options.XAng = d[0];
-                   options.YAng = d[1];
-               },
-               "Direction of sight (default " + std::to_string(orb::kStartCamera.XAng) + "," +
-                   std::to_string(orb::kStartCamera.YAng) + ")")
-            ->type_name("XANG,YANG");
+        CLI::Option* direction =
+            app.add_option_function<std::string>(
+                   name,
+                   [&options, name](const std::string& v) {
+                       int32_t d[2];
+                       orb::ParseCameraDirection(name, v, d);
+                       options.XAng = d[0];
+                       options.YAng = d[1];
+                       options.DirectionGiven = true;
+                   },
+                   "Direction of sight (default " + std::to_string(orb::kStartCamera.XAng) + "," +
+                       std::to_string(orb::kStartCamera.YAng) + ")")
+                ->type_name("XANG,YANG");
         if (std::string(name) == "--dir") direction->group("");
     }
     app.add_option_function<std::vector<std::string>>(
@@ -138,8 +131,10 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
            [&options](const std::string& v) {
                int32_t c[4];
                if (!ParseList(v, c, 4) || c[0] < 0 || c[1] < 0 || c[2] < 1 || c[3] < 1) {
-                   throw CLI::ValidationError("--crop", "takes X,Y,W,H: a corner from 0,0 and a size of at "
-                                                        "least 1 x 1, not '" + v + "'");
+                   throw CLI::ValidationError("--crop",
+                                              "takes X,Y,W,H: a corner from 0,0 and a size of at "
+                                              "least 1 x 1, not '" +
+                                                  v + "'");
                }
                options.CropX = c[0];
                options.CropY = c[1];
@@ -181,8 +176,8 @@ void AddRenderOptions(CLI::App& app, RenderOptions& options) {
     });
 }
 
-void CropFrame(const RenderOptions& options, const uint8_t* frame, int32_t width, int32_t height, uint8_t* out,
-               int32_t& cropWidth, int32_t& cropHeight) {
+void CropFrame(const RenderOptions& options, const uint8_t* frame, int32_t width, int32_t height,
+               uint8_t* out, int32_t& cropWidth, int32_t& cropHeight) {
     const bool whole = options.CropWidth == 0;
     const int32_t x = whole ? 0 : options.CropX, y = whole ? 0 : options.CropY;
     cropWidth = whole ? width : options.CropWidth;

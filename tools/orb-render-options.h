@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The command line of orb-render, and the one frame it draws.
 //
-//   orb-render [--world FILE] [--view N] [--pos X,Y,Z] [--direction XANG,YANG] [--turn A]... [--fill N]
+//   orb-render [--world FILE [--colormap C]] [--view N] [--pos X,Y,Z] [--direction XANG,YANG] [--turn A]...
+//   [--fill N]
 //              [--crop X,Y,W,H] [--threads N] [--no-skip] [-o OUT.png]
 #pragma once
 
@@ -17,13 +18,18 @@ class App;
 class Orb;
 
 struct RenderOptions {
+    // A world file, or content to build into one (a scene, a .vox model, a height image with its
+    // colour image in ColourFile), told apart by its first bytes.
     std::string World = "SWORLD1.DAT";
+    std::string ColourFile;
     int32_t View = 0;  // row of ViewModeTable
     // The camera: Place(X, Y, Z, 4) in whole units, then SetDirection(XAng, YAng, 0), then each Turn in
     // order. The defaults are the demo's start camera.
     int32_t X = orb::kStartCamera.X, Y = orb::kStartCamera.Y, Z = orb::kStartCamera.Z;
     int32_t XAng = orb::kStartCamera.XAng, YAng = orb::kStartCamera.YAng;
     std::vector<int32_t> Turns;
+    bool PositionGiven = false,
+         DirectionGiven = false;  // --pos, --direction: they win over a built world's camera
     // Palette index every frame pixel holds before the frame is drawn (0..255, default 0), so that the
     // pixels the renderer leaves unpainted can be told apart.
     int32_t Fill = 0;
@@ -55,5 +61,5 @@ void RenderOptionsFrame(Orb& orb, const RenderOptions& options, uint8_t* frame, 
 // Copies the options' crop of the width x height `frame` into `out` (row-major, CropWidth bytes a
 // row) and returns its size in `cropWidth`, `cropHeight`; without a crop, the whole frame. `out` holds
 // width x height bytes.
-void CropFrame(const RenderOptions& options, const uint8_t* frame, int32_t width, int32_t height, uint8_t* out,
-               int32_t& cropWidth, int32_t& cropHeight);
+void CropFrame(const RenderOptions& options, const uint8_t* frame, int32_t width, int32_t height,
+               uint8_t* out, int32_t& cropWidth, int32_t& cropHeight);

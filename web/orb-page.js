@@ -54,15 +54,17 @@ window.orbPage = (() => {
         if (line.startsWith("timedemo:")) $("result").textContent = line;
     }
 
-    // The largest whole multiple of the frame, shown at 4:3, that fits the stage; at least 1.
+    // The largest whole multiple of the frame, shown at 4:3, that fits the stage, as the window does; a
+    // stage smaller than the frame (a phone) gets the largest 4:3 rectangle that fits.
     function fit() {
         const shownW = state.width, shownH = (state.width * 3) / 4;
         const box = stage.getBoundingClientRect();
         const roomW = document.fullscreenElement ? window.innerWidth : box.width;
-        const roomH = document.fullscreenElement ? window.innerHeight : Math.max(window.innerHeight - box.top - 8, shownH);
-        const scale = Math.max(1, Math.floor(Math.min(roomW / shownW, roomH / shownH)));
-        canvas.style.width = shownW * scale + "px";
-        canvas.style.height = shownH * scale + "px";
+        const roomH = document.fullscreenElement ? window.innerHeight : Math.max(window.innerHeight - box.top - 8, 120);
+        const scale = Math.floor(Math.min(roomW / shownW, roomH / shownH));
+        const width = scale >= 1 ? shownW * scale : Math.min(roomW, (roomH * 4) / 3);
+        canvas.style.width = Math.floor(width) + "px";
+        canvas.style.height = Math.floor((width * 3) / 4) + "px";
     }
 
     // Fetches url with progress into one Uint8Array; gzipped data (a .gz file served as it stands) is
@@ -92,7 +94,7 @@ window.orbPage = (() => {
     }
 
     // Starts a fresh program (the one before is closed first) with the world `bytes`, or with `files`
-    // ({path, bytes}) in its file system and `args` that say what to build of them.
+    // ({path, bytes}) in its file system and `args` that say what to build of them; `notes` open its console.
     // A fresh program instance: orb.wasm fetched and compiled (the browser does both as it arrives).
     // A program made before still prints its way out after it is closed (the exit banner): only the
     // newest is heard.
@@ -108,7 +110,7 @@ window.orbPage = (() => {
         return { generation, module };
     }
 
-    async function start(bytes, args, files = [], program = null) {
+    async function start(bytes, args, files = [], program = null, notes = []) {
         state.last = { bytes, args, files };
         if (state.module && state.module.orbInput) state.module.orbInput.close();
         state.module = null;
@@ -116,6 +118,7 @@ window.orbPage = (() => {
         state.exited = null;
         consoleText.textContent = "";
         state.lines = [];
+        for (const note of notes) print(note);
         $("result").textContent = "";
         $("result").classList.remove("error");
         clearFailure();
@@ -162,6 +165,7 @@ window.orbPage = (() => {
                 fit();
             }
             $("rate").textContent = rate >= 0 ? `${rate} fps` : rate === -1 ? "idle" : "…";
+            state.lastFrameMs = performance.now();
         };
         state.module = module;
         state.marks.mainStarted = performance.now();
@@ -213,9 +217,46 @@ window.orbPage = (() => {
         }
     }
 
+    // The files of a tar archive ({name, bytes}); only regular files are taken.
+    function untar(bytes) {
+        const files = [];
+        const text = (at, length) => {
+            let end = at;
+            while (end < at + length && bytes[end] !== 0) ++end;
+            return new TextDecoder().decode(bytes.subarray(at, end));
+        };
+        for (let at = 0; at + 512 <= bytes.length && bytes[at] !== 0; ) {
+            const size = parseInt(text(at + 124, 12).trim() || "0", 8);
+            const type = String.fromCharCode(bytes[at + 156]);
+            if (!Number.isFinite(size) || size < 0 || at + 512 + size > bytes.length) break;
+            if (type === "0" || type === "\0") files.push({ name: text(at, 100), bytes: bytes.slice(at + 512, at + 512 + size) });
+            at += 512 + Math.ceil(size / 512) * 512;
+        }
+        return files;
+    }
+
+    // The project's textures, where a scene's texture names not found beside it are looked for (as orb
+    // looks in its installed textures): fetched once, when content is first built.
+    const libraryFolder = "/textures";
+    function fetchTextures() {
+        if (!state.textures) {
+            state.textures = fetch("textures.tar.gz")
+                .then((response) => {
+                    if (!response.ok) throw new Error(`textures.tar.gz: ${response.status} ${response.statusText}`);
+                    return response.arrayBuffer();
+                })
+                .then((buffer) => unpack(new Uint8Array(buffer)))
+                .then((bytes) => untar(bytes).map((f) => ({ path: `${libraryFolder}/${f.name}`, bytes: f.bytes })));
+            state.textures.catch(() => { state.textures = null; });  // tried again with the next content
+        }
+        return state.textures;
+    }
+
     // The user's own content: a world file is run as it is; a scene (with the files it names), a .vox
-    // model or a height image is built in the page first, by the same code as orb-mkworld. Picked
-    // folders keep their layout, so that a scene finds its textures where it names them.
+    // model or a height image is built in the page first, as orb builds the content it opens (its kind
+    // told by its first bytes), and the camera starts where it sees the built world. The files go into
+    // one folder (/content), under the relative path the browser gives with them where it gives one: a
+    // scene finds the files it names beside it, and the others among the project's textures.
     async function openFiles(list) {
         const files = [];
         for (const file of list) {
@@ -224,13 +265,24 @@ window.orbPage = (() => {
         }
         const pick = (test) => files.find((f) => test(f.name));
         const world = pick((n) => n.endsWith(".dat") || n.endsWith(".dat.gz"));
+        // Of several files, the one the others belong to; a single file of any name is read by its kind.
         const input = pick((n) => n.endsWith(".toml")) || pick((n) => n.endsWith(".vox")) ||
-                      pick((n) => n.endsWith(".png") || n.endsWith(".bmp"));
+                      pick((n) => n.endsWith(".png") || n.endsWith(".bmp")) || (files.length === 1 ? files[0] : null);
         try {
             if (world) {
                 await start(await unpack(world.bytes), argsFromAddress());
             } else if (input) {
-                await start(null, ["--build", input.path, ...argsFromAddress()], files);
+                show("Building your world…");
+                let library = [];
+                const args = ["--build", input.path];
+                const notes = [];
+                try {
+                    library = await fetchTextures();
+                    args.push("--library", libraryFolder);
+                } catch (e) {
+                    notes.push(`orb: the textures could not be loaded (${e.message}): a scene finds only the files beside it`);
+                }
+                await start(null, [...args, ...argsFromAddress()], [...files, ...library], null, notes);
             } else {
                 fail(`None of ${files.map((f) => f.name).join(", ")} is a world (.dat), a scene (.toml), ` +
                      "a model (.vox) or a height image (.png, .bmp).");
@@ -284,6 +336,10 @@ window.orbPage = (() => {
         else next.delete("explore");
         location.search = next.toString();
     });
+    // The demo draws only while a key is held: a second without a frame is idle, as in the window's title.
+    setInterval(() => {
+        if (state.lastFrameMs && performance.now() - state.lastFrameMs > 1000) $("rate").textContent = "idle";
+    }, 500);
     window.addEventListener("resize", fit);
     document.addEventListener("fullscreenchange", fit);
 

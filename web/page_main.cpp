@@ -3,8 +3,10 @@
 //
 // The page puts the world into the module's file system as SWORLD1.DAT in the current folder before
 // main runs, or the files of the user's own world anywhere, and passes its settings as arguments:
-//   --build FILE       first builds SWORLD1.DAT from FILE, as orb-mkworld does: a scene (.toml, with the
-//                      files it names), a .vox model or a height image (.png, .bmp)
+//   --build FILE       first makes SWORLD1.DAT of FILE, as orb opens it (its kind told by its first bytes):
+//                      a world file as it is; a scene (with the files it names), a .vox model or a height
+//                      image (PNG, BMP) built, and the camera starts where the built world is seen
+//   --library FOLDER   where a scene's file names not found beside it are looked for (the page's textures)
 //   --explore          explorer mode (walking by time, as orb --explore; keys only, no mouse turning)
 //   --fps N            display refreshes per second (default 30; 0: unpaced)
 //   --gated            every key read waits for the page's grant (the test in a browser), unpaced
@@ -12,15 +14,15 @@
 // The demo's console lines, the timedemo's line and errors go to the page through standard output.
 #include <emscripten.h>
 
-#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
-#include "authoring/scene/one_input_scenes.h"
+#include "authoring/scene/content_table.h"
 #include "authoring/scene/scene_compiler.h"
-#include "authoring/scene/scene_file.h"
 #include "cp/coded_error.h"
 #include "platform/machine.h"
 #include "platform/page_presenter.h"
@@ -40,48 +42,49 @@ EM_JS(void, orb_page_ended, (int status), {
 
 namespace {
 
-bool EndsWith(const std::string& text, const char* end) {
-    const std::string tail = end;
-    if (text.size() < tail.size()) return false;
-    for (size_t i = 0; i < tail.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) != tail[i])
-            return false;
-    }
-    return true;
-}
+// The world the page's content gives: built into SWORLD1.DAT in the current folder, with the camera that
+// sees it.
+struct PageWorld {
+    bool HasCamera = false;  // a built world's camera (a world file given as it is has none)
+    orb::StartCamera Camera = orb::kStartCamera;
+};
 
-// Builds SWORLD1.DAT in the current folder from a scene, a model or a height image, telling the page
-// each step; "" or the reason it failed, which names the file (and the line, for a scene).
-std::string BuildWorld(const std::string& input) {
-    orb::authoring::Scene scene;
-    std::string error;
-    if (EndsWith(input, ".toml")) {
-        error = orb::authoring::ReadSceneFile(input, scene);
-    } else if (EndsWith(input, ".vox")) {
-        error = orb::authoring::ModelScene(input, 1, scene);
-    } else if (EndsWith(input, ".png") || EndsWith(input, ".bmp")) {
-        error = orb::authoring::HeightmapScene(input, "", 1.0, scene);
-    } else {
-        return input + ": neither a scene (.toml), a model (.vox) nor a height image (.png, .bmp)";
-    }
+// Makes SWORLD1.DAT in the current folder of `input`, read as orb reads the content it opens (the kind
+// told by its first bytes): a world file is taken as it is; a scene, a .vox model or a height image is
+// built, each step told to the page. Returns "" or the reason it failed, which names the file (and
+// the line, for a scene).
+std::string MakeWorld(const std::string& input, const std::string& library, PageWorld& made) {
+    namespace authoring = orb::authoring;
+    authoring::ContentOptions options;
+    options.LibraryFolder = library;
+    authoring::OpenedContent content;
+    std::string error = authoring::ReadContent(input, options, content);
     if (!error.empty()) return error;
+    if (content.Reader->Read == nullptr) {
+        // The world loader says what is wrong with a file that is no world.
+        if (std::rename(input.c_str(), orb::kWorldFileName) != 0)
+            return input + ": cannot take the world file: " + std::strerror(errno);
+        return "";
+    }
     try {
         r3D world;
-        orb::authoring::SceneFigures figures;
-        error = orb::authoring::CompileScene(world, scene, figures, [](const std::string& step) {
+        authoring::SceneFigures figures;
+        error = authoring::BuildContent(world, content, figures, [](const std::string& step) {
             std::printf("orb: building: %s\n", step.c_str());
             std::fflush(stdout);
         });
         for (const std::string& note : figures.Notes) std::printf("orb: note: %s\n", note.c_str());
         if (!error.empty()) return error;
-        world.Save("SWORLD1.DAT");
-        std::printf("orb: built %s: %lld rows, %lld clusters, %zu column profiles, %d textures\n",
-                    input.c_str(), static_cast<long long>(figures.Compiled.Rows),
+        world.Save(orb::kWorldFileName);
+        std::printf("orb: built %s (a %s): %lld rows, %lld clusters, %zu column profiles, %d textures\n",
+                    input.c_str(), content.Reader->Name, static_cast<long long>(figures.Compiled.Rows),
                     static_cast<long long>(figures.Compiled.Clusters), figures.Profiles,
                     static_cast<int>(figures.Textures));
     } catch (const std::exception& e) {
         return input + ": " + orb::ErrorMessage(e);
     }
+    made.HasCamera = true;
+    made.Camera = authoring::SceneCamera(content.Described);
     return "";
 }
 
@@ -94,15 +97,14 @@ int RunInPage(int argc, char** argv) {
     orb::platform::PageOptions page;
     bool timedemo = false;
     bool explore = false;
+    std::string build, library;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--build" && hasValue) {
-            const std::string error = BuildWorld(argv[++i]);
-            if (!error.empty()) {
-                std::printf("orb: %s\n", error.c_str());
-                return 1;
-            }
+            build = argv[++i];
+        } else if (arg == "--library" && hasValue) {
+            library = argv[++i];
         } else if (arg == "--explore") {
             explore = true;
         } else if (arg == "--fps" && hasValue) {
@@ -124,6 +126,13 @@ int RunInPage(int argc, char** argv) {
             return 2;
         }
     }
+    PageWorld world;
+    if (!build.empty()) {
+        if (const std::string error = MakeWorld(build, library, world); !error.empty()) {
+            std::printf("orb: %s\n", error.c_str());
+            return 1;
+        }
+    }
     orb::platform::MachineOptions machine;
     machine.Fps = 0;  // the page presenter keeps the display's pace on the browser's animation frames
     const int fps = page.Fps;
@@ -136,6 +145,7 @@ int RunInPage(int argc, char** argv) {
     orb::ReadWatch watch;
     auto program = std::make_unique<orb::DemoProgram>();
     program->ObserveReads(&orb::WatchRead, &watch);
+    if (world.HasCamera) program->StartAt(world.Camera);
     std::unique_ptr<orb::ExplorerDriver> explorer;
     if (explore) {
         explorer = std::make_unique<orb::ExplorerDriver>(program->World, orb::ExplorerSettings{}, fps);

@@ -4,17 +4,20 @@
 // Chromium (Debian's, driven by playwright-core) and checks that
 // - a key script played on the page's keyboard draws, frame for frame, what the native demo records
 //   for the same script (orb --headless --keys SCRIPT --record DIR): every pixel equal at each
-//   checkpoint, in both display modes;
-// - a world that cannot be loaded, and a key script that cannot be read, are said in the page;
-// - ?timedemo= prints the timedemo's line into the page;
-// - content dropped on the page is built and drawn, and a broken scene's error is shown with its file
-//   and line.
+//   checkpoint, in both display modes; so do the touch buttons and explorer mode (?explore);
+// - fullscreen shows the frame at the largest whole multiple that fits;
+// - a browser without WebAssembly, a world that cannot be loaded and a key script that cannot be read
+//   are said in the page;
+// - ?timedemo= prints the timedemo's line into the page, with the native demo's frame count;
+// - a .vox model, a PNG height image and a scene alone (its textures from the page's library) picked
+//   in the page are built there and drawn as orb draws them when it opens them, and a dropped broken
+//   scene's error is shown with its file and line.
 // It prints the time from opening the page to its first frame.
 //   node web/page_test.mjs --site SITE --orb NATIVE_ORB --world SWORLD1.DAT --scratch FOLDER --npm FOLDER
 // (--npm: the folder whose package.json and node_modules hold playwright-core, from package-lock.json)
 import { spawn, execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync, existsSync } from "node:fs";
-import { dirname, join, resolve } from "node:path";
+import { mkdirSync, rmSync, existsSync } from "node:fs";
+import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { createRequire } from "node:module";
 
@@ -153,26 +156,33 @@ try {
     await compare("explorer mode", explorerFrames);
     await page.close();
 
-    // Content picked in the page is built there and drawn as the native build draws the world
-    // orb-mkworld makes of it: a .vox model, and an 8-bit colour PNG as a height image (decoded by the
-    // browser in the page, by libpng natively).
+    // Content picked in the page is built there as orb builds the content it opens, and drawn from the
+    // same camera: a .vox model, an 8-bit colour PNG as a height image (decoded by the browser in the
+    // page, by libpng natively) and a scene alone, whose textures come from the page's library as
+    // natively from the project's textures. orb keeps its builds in a cache under the scratch folder.
     const own = await browser.newPage({ viewport: { width: 1200, height: 900 } });
     await own.goto(base + "?gated");
     await own.waitForFunction(() => orbPage.frames() >= 1 && orbPage.waiting() === "read", null, { polling: 10 });
+    const examples = join(here, "..", "examples");
     const content = [
-        ["a .vox model", join(here, "..", "examples", "model", "tower.vox"), "--vox"],
-        ["a PNG height image", join(here, "..", "examples", "terrain", "colour.png"), "--heightmap"],
+        ["a .vox model", join(examples, "model", "tower.vox")],
+        ["a PNG height image", join(examples, "terrain", "colour.png")],
+        ["a scene without its textures", join(examples, "boxes", "boxes.toml")],
     ];
-    for (const [what, file, option] of content) {
-        const world = join(scratch, "own.dat");
-        execFileSync(join(dirname(args.orb), "orb-mkworld"), [option, file, "-o", world], { stdio: "ignore" });
+    const nativeEnv = { ...process.env, XDG_CACHE_HOME: join(scratch, "cache") };
+    for (const [what, file] of content) {
         const frames = join(scratch, "own-frames");
         rmSync(frames, { recursive: true, force: true });
-        execFileSync(args.orb, ["--headless", "--keys", "Esc,Y", "--world", world, "--dir", scratch, "--record", frames],
-                     { stdio: "ignore" });
+        execFileSync(args.orb, ["--headless", "--keys", "Esc,Y", "--dir", scratch, "--record", frames, file],
+                     { stdio: "ignore", env: nativeEnv });
         await own.setInputFiles("#files", file);
-        await own.waitForFunction(() => orbPage.state.lines.some((l) => l.startsWith("orb: built")) &&
-                                        orbPage.frames() >= 1 && orbPage.waiting() === "read", null, { polling: 10 });
+        const built = `orb: built /content/${basename(file)} `;
+        // Drawn, or refused (the page's message goes into the check).
+        await own.waitForFunction((built) => (orbPage.state.lines.some((l) => l.startsWith(built)) &&
+                                              orbPage.frames() >= 1 && orbPage.waiting() === "read") ||
+                                             orbPage.state.exited !== null,
+                                  built, { polling: 10 });
+        const refused = await own.evaluate(() => orbPage.state.failed);
         const shown = await own.evaluate(() => {
             const canvas = document.getElementById("screen");
             const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
@@ -181,20 +191,55 @@ try {
             return btoa(rgb);
         });
         const native = execFileSync("convert", [join(frames, "frame-00000.png"), "-depth", "8", "rgb:-"]);
-        check(Buffer.from(shown, "base64").equals(native), `${what} picked in the page is built there and drawn as natively`);
+        check(!refused && Buffer.from(shown, "base64").equals(native),
+              `${what} picked in the page is built there and drawn as orb draws it from the same camera` +
+              (refused ? ` (refused: "${refused}")` : ""));
     }
 
-    // A scene with a mistake, dropped on the page: its error is shown with the file and the line.
-    await own.evaluate(() => {
-        const transfer = new DataTransfer();
-        transfer.items.add(new File(['[world]\nground = "grass"\nstart = [1, 2\n'], "broken.toml"));
-        window.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    });
-    await own.waitForFunction(() => orbPage.state.exited !== null && orbPage.state.failed);
-    const brokenText = await own.textContent("#overlay-text");
-    check(/could not be built: orb: \/content\/broken\.toml:3:\d+: /.test(brokenText),
-          `a broken scene's error is shown with its file and line: "${brokenText}"`);
+    // Scenes with a mistake, dropped on the page: the error is shown as orb says it, with the file and
+    // the line, or the file named that is neither beside the scene nor among the textures.
+    const broken = [
+        ["broken.toml", '[world]\nground = "grass"\nstart = [1, 2\n',
+         /could not be built: orb: \/content\/broken\.toml:3:\d+: /],
+        ["lost.toml", '[world]\nground = "x"\n[materials.x]\ntexture = "nowhere.bmp"\n',
+         /could not be built: orb: \/content\/lost\.toml: \/content\/nowhere\.bmp: cannot open the file: /],
+    ];
+    for (const [name, text, said] of broken) {
+        await own.evaluate(([name, text]) => {
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([text], name));
+            window.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }, [name, text]);
+        await own.waitForFunction((name) => orbPage.state.exited !== null && orbPage.state.failed &&
+                                            orbPage.state.failed.includes(name), name);
+        const brokenText = await own.textContent("#overlay-text");
+        check(said.test(brokenText), `a broken scene's error is shown in the page: "${brokenText}"`);
+    }
     await own.close();
+
+    // The fullscreen button: the picture at the largest whole multiple that fits the screen.
+    const wide = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+    await wide.goto(base);
+    await wide.waitForFunction(() => orbPage.frames() >= 1);
+    await wide.click("#fullscreen");
+    await wide.waitForFunction(() => document.fullscreenElement !== null &&
+                                     document.getElementById("screen").style.width !== "640px", null, { timeout: 5000 })
+        .catch(() => {});
+    const fitted = await wide.evaluate(() => {
+        const c = document.getElementById("screen");
+        return `${document.fullscreenElement.id} ${c.style.width} x ${c.style.height}`;
+    });
+    check(fitted === "stage 1280px x 960px", `fullscreen on a 1400 x 1000 screen shows the frame twice its size: ${fitted}`);
+    await wide.close();
+
+    // A browser without WebAssembly (taken away before the page's scripts run): said in the page.
+    const noWasm = await browser.newPage();
+    await noWasm.addInitScript(() => { delete globalThis.WebAssembly; });
+    await noWasm.goto(base);
+    await noWasm.waitForFunction(() => orbPage.state.failed);
+    const noWasmText = await noWasm.textContent("#overlay-text");
+    check(/cannot run WebAssembly/.test(noWasmText), `a browser without WebAssembly is told so in the page: "${noWasmText}"`);
+    await noWasm.close();
 
     // A world that is not there, and a bad timedemo script: said in the page.
     const missing = await browser.newPage();

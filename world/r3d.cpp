@@ -41,6 +41,15 @@ r3D::~r3D() {
     ClearTopArrays();
 }
 
+void r3D::Unload() {
+    ClearTopArrays();
+    HRefs.Empty();
+    HStarts.Empty();
+    ZStarts.Empty();
+    Patterns.Empty();
+    SizeX = SizeY = MaxScale = 0;
+}
+
 void r3D::ClearTopArrays() {
     std::memset(PatternsTop, 0, sizeof PatternsTop);
     std::memset(ZStartsTop, 0, sizeof ZStartsTop);

@@ -108,15 +108,18 @@ class r3D : private WorldClaim {
     // break the world's invariants: see CheckTables; the error's Detail() says what is wrong where),
     // 5 (SizeX not 2048 or SizeY not SizeX; the sizes are stored before the check); DVectError 16,
     // 13, 6, 1 from the tables, whose Detail() names the table, the level, the record's position in
-    // the file and what is wrong ("HRefs, level 1 (tag 4476925), record at byte 11559650: ..."). A failure while reading the tables, or tables that fail CheckTables,
-    // leave the levels read so far in place but clear the top arrays, so that nothing walks unchecked
-    // data. After a successful load the slots of scales above MaxScale (which no checked row leads
-    // to) are empty whatever the file put there. Call it on a freshly constructed r3D.
-    // (The renderer object's Load calls this, then places its camera.)
+    // the file and what is wrong ("HRefs, level 1 (tag 4476925), record at byte 11559650: ..."). A failure
+    // while reading the tables, or tables that fail CheckTables, leave the levels read so far in place but
+    // clear the top arrays, so that nothing walks unchecked data. After a successful load the slots of scales
+    // above MaxScale (which no checked row leads to) are empty whatever the file put there. Call it on a
+    // freshly constructed r3D. (The renderer object's Load calls this, then places its camera.)
     void Load(const char* name);
     // The same from an open binary stream (the world file's bytes from its header on), without the
     // message: codes 11, 13, 5 and the DVectErrors as above.
     void Load(std::istream& in);
+    // Empties the world as it was constructed (top arrays zero, every table's blocks freed), so that
+    // another world can be loaded into it: the renderer object keeps its camera and view meanwhile.
+    void Unload();
 
     // Checks the loaded (packed) tables against every invariant the renderer relies on to stay inside
     // its data: MaxScale 0..10; rows in all four tables at every slot of scales 0..MaxScale in both

@@ -14,6 +14,7 @@ struct StartCamera {
     int32_t X, Y, Z;     // the camera's cell and eye height, in whole world units (Orb::Place)
     int32_t Heading;     // Orb::Place's heading code (4: +y), overridden by the direction that follows
     int32_t XAng, YAng;  // the direction of sight (Orb::SetDirection; 1048576 is a full-length component)
+    bool operator==(const StartCamera&) const = default;
 };
 
 // Looking east along +x, turned about 10 degrees towards +y.

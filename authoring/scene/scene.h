@@ -108,6 +108,12 @@ struct Scene {
     // lands on the fixed start (1259, 1229, 340). Without it the scene stays where it stands.
     bool HasStart = false;
     int32_t Start[3] = {};
+    // Where the camera starts, in the scene's own coordinates (moved with the scene by its start):
+    // a position in whole units and a direction of sight (x, y components, full length 0x100000).
+    // Without it the camera starts at the demo's fixed start.
+    bool HasCamera = false;
+    int32_t CameraAt[3] = {};
+    int32_t CameraDirection[2] = {};
 };
 
 }  // namespace orb::authoring

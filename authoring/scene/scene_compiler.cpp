@@ -29,19 +29,6 @@ namespace {
 constexpr uint8_t kDefaultGround = CubeIndex(120, 120, 110);
 constexpr uint8_t kDefaultBorder = CubeIndex(110, 160, 220);
 
-// A file named by the scene: beside the scene file, or, when it is not there and the scene has a
-// library folder, there.
-std::string PathOf(const Scene& scene, const std::string& file) {
-    const std::filesystem::path p(file);
-    if (p.is_absolute()) return file;
-    const std::string beside =
-        scene.Folder.empty() ? file : (std::filesystem::path(scene.Folder) / p).string();
-    std::error_code ec;
-    if (scene.LibraryFolder.empty() || std::filesystem::exists(beside, ec)) return beside;
-    const std::string library = (std::filesystem::path(scene.LibraryFolder) / p).string();
-    return std::filesystem::exists(library, ec) ? library : beside;
-}
-
 // "FILE:LINE: " of a part's key, or "" for a scene made in memory.
 std::string At(const Scene& scene, int32_t line) {
     if (scene.Source.empty() || line <= 0) return "";
@@ -60,7 +47,7 @@ std::string LookedIn(const Scene& scene, const std::string& file, const std::str
 
 // The key a model's placed voxels are kept under: one file shaded and unshaded gives two sets.
 std::string ModelKey(const Scene& scene, const Model& model) {
-    return PathOf(scene, model.File) + (model.Shade == Shading::Faces ? "\n(shaded by face)" : "");
+    return ScenePath(scene, model.File) + (model.Shade == Shading::Faces ? "\n(shaded by face)" : "");
 }
 
 void Shift(Placement& at, int32_t dx, int32_t dy, int32_t dz) {
@@ -69,26 +56,68 @@ void Shift(Placement& at, int32_t dx, int32_t dy, int32_t dz) {
     at.Z += dz;
 }
 
+// Every part of the scene in the order the compiler applies it (shapes, terrains, models, slice
+// stacks), each handed to `visit`, until `visit` returns false. The one path by which the parts are
+// moved and painted: a new kind of part is added here and in the overloads it is handed to.
+template <class SceneType, class Visit>
+bool ForEachPart(SceneType& s, Visit&& visit) {
+    for (auto& part : s.Shapes) {
+        if (!visit(part)) return false;
+    }
+    for (auto& part : s.Terrains) {
+        if (!visit(part)) return false;
+    }
+    for (auto& part : s.Models) {
+        if (!visit(part)) return false;
+    }
+    for (auto& part : s.Slices) {
+        if (!visit(part)) return false;
+    }
+    return true;
+}
+
+// Each kind of part moved by (dx, dy, dz), and the name of its painting step.
+void Move(Shape& shape, int32_t dx, int32_t dy, int32_t dz) {
+    const int32_t d[3] = {dx, dy, dz};
+    for (int k = 0; k < 3; ++k) {
+        shape.Min[k] += d[k];
+        shape.Max[k] += d[k];
+    }
+    shape.CentreX += dx;
+    shape.CentreY += dy;
+}
+void Move(Terrain& t, int32_t dx, int32_t dy, int32_t dz) {
+    t.X += dx;
+    t.Y += dy;
+    t.Z += dz;
+}
+void Move(Model& m, int32_t dx, int32_t dy, int32_t dz) {
+    Shift(m.At, dx, dy, dz);
+}
+void Move(SliceStack& st, int32_t dx, int32_t dy, int32_t dz) {
+    Shift(st.At, dx, dy, dz);
+}
+const char* StepOf(const Shape&) {
+    return "painting shapes";
+}
+const char* StepOf(const Terrain&) {
+    return "painting terrain";
+}
+const char* StepOf(const Model&) {
+    return "painting models";
+}
+const char* StepOf(const SliceStack&) {
+    return "painting slices";
+}
+
 // Moves every part of the scene so that its start lands on the demo's start point.
 void MoveToStart(Scene& s) {
     if (!s.HasStart) return;
     const int32_t dx = kStartX - s.Start[0], dy = kStartY - s.Start[1], dz = kStartZ - s.Start[2];
-    for (Shape& shape : s.Shapes) {
-        for (int k = 0; k < 3; ++k) {
-            const int32_t d = k == 0 ? dx : k == 1 ? dy : dz;
-            shape.Min[k] += d;
-            shape.Max[k] += d;
-        }
-        shape.CentreX += dx;
-        shape.CentreY += dy;
-    }
-    for (Terrain& t : s.Terrains) {
-        t.X += dx;
-        t.Y += dy;
-        t.Z += dz;
-    }
-    for (Model& m : s.Models) Shift(m.At, dx, dy, dz);
-    for (SliceStack& st : s.Slices) Shift(st.At, dx, dy, dz);
+    ForEachPart(s, [&](auto& part) {
+        Move(part, dx, dy, dz);
+        return true;
+    });
 }
 
 class Compiler {
@@ -102,11 +131,11 @@ class Compiler {
           LiftY(scene.HasStart ? kStartY - scene.Start[1] : 0),
           LiftZ(scene.HasStart ? kStartZ - scene.Start[2] : 0) {
         for (const Material& m : S.Materials) {
-            if (!m.Texture.File.empty()) Pictures.Expect(PathOf(S, m.Texture.File));
+            if (!m.Texture.File.empty()) Pictures.Expect(ScenePath(S, m.Texture.File));
         }
         for (const Terrain& t : S.Terrains) {
-            Pictures.Expect(PathOf(S, t.HeightFile));
-            if (!t.ColourFile.empty()) Pictures.Expect(PathOf(S, t.ColourFile));
+            Pictures.Expect(ScenePath(S, t.HeightFile));
+            if (!t.ColourFile.empty()) Pictures.Expect(ScenePath(S, t.ColourFile));
         }
         for (const Model& m : S.Models) Models.Expect(ModelKey(S, m));
     }
@@ -118,23 +147,13 @@ class Compiler {
         step("reading textures");
         std::string error = Materials();
         if (!error.empty()) return error;
-        step("painting shapes");
         Ground();
-        for (const Shape& shape : S.Shapes) {
-            if (!(error = PaintShape(shape)).empty()) return error;
-        }
-        step("painting terrain");
-        for (const Terrain& t : S.Terrains) {
-            if (!(error = PaintTerrainPart(t)).empty()) return error;
-        }
-        step("painting models");
-        for (const Model& m : S.Models) {
-            if (!(error = PaintModel(m)).empty()) return error;
-        }
-        step("painting slices");
-        for (const SliceStack& st : S.Slices) {
-            if (!(error = PaintSlices(st)).empty()) return error;
-        }
+        const char* painting = nullptr;
+        const bool painted = ForEachPart(S, [&](const auto& part) {
+            if (StepOf(part) != painting) step(painting = StepOf(part));
+            return (error = Paint(part)).empty();
+        });
+        if (!painted) return error;
         step("preparing textures");
         compile::TextureSet textures;
         if (!(error = Blocks.Finish(textures)).empty()) return error;
@@ -163,7 +182,7 @@ class Compiler {
             if (source.File.empty()) {
                 texture[i] = Blocks.AddColourTexture(CubeIndex(source.Red, source.Green, source.Blue), error);
             } else {
-                const std::string path = PathOf(S, source.File);
+                const std::string path = ScenePath(S, source.File);
                 const auto picture = Pictures.Use(path, ReadPicture);
                 if (!picture->Error.empty()) {
                     return At(S, source.Line) + "material '" + S.Materials[i].Name + "': texture = \"" +
@@ -280,7 +299,7 @@ class Compiler {
         return text;
     }
 
-    std::string PaintShape(const Shape& shape) {
+    std::string Paint(const Shape& shape) {
         if (!shape.Carve &&
             (shape.Material < 0 || shape.Material >= static_cast<int32_t>(S.Materials.size()))) {
             return shape.Label + ": needs a material";
@@ -355,18 +374,18 @@ class Compiler {
         return "";
     }
 
-    std::string PaintTerrainPart(const Terrain& t) {
+    std::string Paint(const Terrain& t) {
         if (t.ColourFile.empty() &&
             (t.Material < 0 || t.Material >= static_cast<int32_t>(S.Materials.size()))) {
             return t.Label + ": needs a colour image or a material";
         }
-        const std::string heightPath = PathOf(S, t.HeightFile);
+        const std::string heightPath = ScenePath(S, t.HeightFile);
         const auto heights = Pictures.Use(heightPath, ReadPicture);
         if (!heights->Error.empty())
             return t.Label + ": " + heights->Error + LookedIn(S, t.HeightFile, heightPath);
         std::shared_ptr<const ReadOnce<Picture>::Result> colours;
         if (!t.ColourFile.empty()) {
-            const std::string colourPath = PathOf(S, t.ColourFile);
+            const std::string colourPath = ScenePath(S, t.ColourFile);
             colours = Pictures.Use(colourPath, ReadPicture);
             if (!colours->Error.empty())
                 return t.Label + ": " + colours->Error + LookedIn(S, t.ColourFile, colourPath);
@@ -403,8 +422,8 @@ class Compiler {
         return label + ": the scene places more than 2^26 voxels, the most one build places";
     }
 
-    std::string PaintModel(const Model& m) {
-        const std::string path = PathOf(S, m.File);
+    std::string Paint(const Model& m) {
+        const std::string path = ScenePath(S, m.File);
         const bool faces = m.Shade == Shading::Faces;
         const auto model =
             Models.Use(ModelKey(S, m), [this, &path, faces](const std::string&, PlacedModel& placed) {
@@ -426,12 +445,12 @@ class Compiler {
                            Figures.Notes);
     }
 
-    std::string PaintSlices(const SliceStack& st) {
+    std::string Paint(const SliceStack& st) {
         std::vector<std::unique_ptr<BMP>> pictures;
         ClusterVolume volume;
         uint32_t last = 0;
         for (size_t i = 0; i < st.Files.size(); ++i) {
-            const std::string path = PathOf(S, st.Files[i]);
+            const std::string path = ScenePath(S, st.Files[i]);
             // The reader's own error would not say why the file cannot be opened.
             if (const std::string why = WhyUnreadable(path); !why.empty())
                 return st.Label + ": " + path + ": cannot open the file: " + why;
@@ -518,6 +537,43 @@ class Compiler {
 };
 
 }  // namespace
+
+std::string ScenePath(const Scene& scene, const std::string& file) {
+    const std::filesystem::path p(file);
+    if (p.is_absolute()) return file;
+    const std::string beside =
+        scene.Folder.empty() ? file : (std::filesystem::path(scene.Folder) / p).string();
+    std::error_code ec;
+    if (scene.LibraryFolder.empty() || std::filesystem::exists(beside, ec)) return beside;
+    const std::string library = (std::filesystem::path(scene.LibraryFolder) / p).string();
+    return std::filesystem::exists(library, ec) ? library : beside;
+}
+
+std::vector<std::string> SceneFiles(const Scene& scene) {
+    std::vector<std::string> files;
+    for (const Material& m : scene.Materials) {
+        if (!m.Texture.File.empty()) files.push_back(ScenePath(scene, m.Texture.File));
+    }
+    for (const Terrain& t : scene.Terrains) {
+        files.push_back(ScenePath(scene, t.HeightFile));
+        if (!t.ColourFile.empty()) files.push_back(ScenePath(scene, t.ColourFile));
+    }
+    for (const Model& m : scene.Models) files.push_back(ScenePath(scene, m.File));
+    for (const SliceStack& st : scene.Slices) {
+        for (const std::string& f : st.Files) files.push_back(ScenePath(scene, f));
+    }
+    return files;
+}
+
+StartCamera SceneCamera(const Scene& scene) {
+    if (!scene.HasCamera) return kStartCamera;
+    // The camera moves with the scene: by what lands the scene's start on the demo's start.
+    const int32_t dx = scene.HasStart ? kStartX - scene.Start[0] : 0;
+    const int32_t dy = scene.HasStart ? kStartY - scene.Start[1] : 0;
+    const int32_t dz = scene.HasStart ? kStartZ - scene.Start[2] : 0;
+    return StartCamera{scene.CameraAt[0] + dx, scene.CameraAt[1] + dy,   scene.CameraAt[2] + dz,
+                       kStartCamera.Heading,   scene.CameraDirection[0], scene.CameraDirection[1]};
+}
 
 std::string CompileScene(r3D& world, const Scene& scene, SceneFigures& figures, const ScenePhase& phase,
                          const compile::CompileProgress& progress) {

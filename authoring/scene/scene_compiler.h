@@ -21,6 +21,18 @@ inline constexpr int32_t kStartX = kStartCamera.X;
 inline constexpr int32_t kStartY = kStartCamera.Y;
 inline constexpr int32_t kStartZ = kStartCamera.Z;
 
+// A file name of the scene as the compiler opens it: relative names start in the scene's folder, or,
+// when the file is not there and the scene has a library folder (the installed textures), there.
+std::string ScenePath(const Scene& scene, const std::string& file);
+
+// Every file the scene names (textures, height and colour images, models, slices), as ScenePath
+// gives them, in the order the compiler reads them.
+std::vector<std::string> SceneFiles(const Scene& scene);
+
+// The camera of the built world: the scene's [camera] moved with the scene by its start, or the
+// demo's start camera.
+StartCamera SceneCamera(const Scene& scene);
+
 // The most voxels one build places, models and slice stacks together: four full 256^3 models. Each
 // costs its share of painting, so a scene naming one large model in many places is refused at this
 // count instead of painting for minutes.

@@ -21,6 +21,8 @@ namespace {
 // Highest coordinate a scene may name: far beyond the world (shapes are clipped to it) yet small
 // enough that sums of coordinates stay inside 32 bits.
 constexpr int64_t kCoordinateLimit = 1 << 20;
+// Full length of a component of the camera's direction.
+constexpr int64_t kFullLength = 0x100000;
 
 // A refusal of the scene, carrying its place in the file.
 struct SceneError {
@@ -187,12 +189,14 @@ void ParseColour(const toml::node& node, TextureSource& source) {
         if (text->size() != 7 || std::sscanf(text->c_str(), "#%2x%2x%2x%c", &r, &g, &b, &tail) != 3) {
             Fail(node, "'colour' must be \"#rrggbb\" or [r, g, b]");
         }
-        source.Red = static_cast<uint8_t>(r), source.Green = static_cast<uint8_t>(g), source.Blue = static_cast<uint8_t>(b);
+        source.Red = static_cast<uint8_t>(r), source.Green = static_cast<uint8_t>(g),
+        source.Blue = static_cast<uint8_t>(b);
         return;
     }
     int32_t c[3];
     Integers(node, "colour", 3, 0, 255, c);
-    source.Red = static_cast<uint8_t>(c[0]), source.Green = static_cast<uint8_t>(c[1]), source.Blue = static_cast<uint8_t>(c[2]);
+    source.Red = static_cast<uint8_t>(c[0]), source.Green = static_cast<uint8_t>(c[1]),
+    source.Blue = static_cast<uint8_t>(c[2]);
 }
 
 const toml::table& TableOf(const toml::node& node, const std::string& what) {
@@ -206,12 +210,14 @@ const toml::array* TablesOf(const toml::table& root, const char* name) {
     const toml::node* n = root.get(name);
     if (n == nullptr) return nullptr;
     const toml::array* a = n->as_array();
-    if (a == nullptr || !a->is_array_of_tables()) Fail(*n, std::string("'") + name + "' must be written as [[" + name + "]] tables");
+    if (a == nullptr || !a->is_array_of_tables())
+        Fail(*n, std::string("'") + name + "' must be written as [[" + name + "]] tables");
     return a;
 }
 
 std::string LineLabel(const char* kind, size_t index, const toml::node& node) {
-    return std::string(kind) + " " + std::to_string(index + 1) + " (line " + std::to_string(node.source().begin.line) + ")";
+    return std::string(kind) + " " + std::to_string(index + 1) + " (line " +
+           std::to_string(node.source().begin.line) + ")";
 }
 
 // 'shade': one of the shadings a part takes.
@@ -262,7 +268,8 @@ void ParseMaterials(const toml::node& node, Scene& scene) {
             m.Texture.Line = keys.LineOfKey("colour");
         }
         if (const toml::node* top = keys.Find("top")) m.Top = MaterialIndex(*top, "top", scene);
-        if (const toml::node* bottom = keys.Find("bottom")) m.Bottom = MaterialIndex(*bottom, "bottom", scene);
+        if (const toml::node* bottom = keys.Find("bottom"))
+            m.Bottom = MaterialIndex(*bottom, "bottom", scene);
         keys.Done();
     }
 }
@@ -275,6 +282,18 @@ void ParseWorld(const toml::node& node, Scene& scene) {
         Integers(*n, "start", 3, -kCoordinateLimit, kCoordinateLimit, scene.Start);
         scene.HasStart = true;
     }
+    keys.Done();
+}
+
+void ParseCamera(const toml::node& node, Scene& scene) {
+    Keys keys(TableOf(node, "'camera'"), "[camera]", {"position", "direction"});
+    Integers(keys.Need("position"), "position", 3, -kCoordinateLimit, kCoordinateLimit, scene.CameraAt);
+    const toml::node& direction = keys.Need("direction");
+    Integers(direction, "direction", 2, -kFullLength, kFullLength, scene.CameraDirection);
+    if (scene.CameraDirection[0] == 0 && scene.CameraDirection[1] == 0) {
+        Fail(direction, "'direction' must not be [0, 0]: it is where the camera looks");
+    }
+    scene.HasCamera = true;
     keys.Done();
 }
 
@@ -332,7 +351,8 @@ void ParseShape(const toml::table& table, size_t index, Scene& scene) {
     }
     for (int k = 0; k < 3; ++k) {
         if (shape.Type != Shape::Cylinder || k == 2) {
-            if (shape.Max[k] <= shape.Min[k]) Fail(table, shape.Label + " is empty: its far corner must lie beyond its first");
+            if (shape.Max[k] <= shape.Min[k])
+                Fail(table, shape.Label + " is empty: its far corner must lie beyond its first");
         }
     }
     if (shape.Type == Shape::Stairs || shape.Type == Shape::Ramp) {
@@ -347,7 +367,8 @@ void ParseShape(const toml::table& table, size_t index, Scene& scene) {
         }
     }
     if (shape.Type == Shape::Stairs) {
-        const int32_t along = shape.Direction % 2 == 0 ? shape.Max[0] - shape.Min[0] : shape.Max[1] - shape.Min[1];
+        const int32_t along =
+            shape.Direction % 2 == 0 ? shape.Max[0] - shape.Min[0] : shape.Max[1] - shape.Min[1];
         // One step per cell by default; more steps than cells of the world could never show.
         const int32_t most = std::min(along, 2048);
         shape.Steps = most;
@@ -423,12 +444,14 @@ void ParseSlices(const toml::table& table, size_t index, Scene& scene) {
               {"files", "repeat", "position", "scale", "turns", "shade"});
     const toml::node& files = keys.Need("files");
     const toml::array* a = files.as_array();
-    if (a == nullptr || a->empty() || a->size() > 4096) Fail(files, "'files' must be an array of 1 to 4096 file names");
+    if (a == nullptr || a->empty() || a->size() > 4096)
+        Fail(files, "'files' must be an array of 1 to 4096 file names");
     for (const toml::node& f : *a) stack.Files.push_back(FileName(f, "files"));
     stack.Repeat.assign(stack.Files.size(), 1);
     if (const toml::node* r = keys.Find("repeat")) {
         const toml::array* ra = r->as_array();
-        if (ra == nullptr || ra->size() != stack.Files.size()) Fail(*r, "'repeat' must hold one count per file");
+        if (ra == nullptr || ra->size() != stack.Files.size())
+            Fail(*r, "'repeat' must hold one count per file");
         for (size_t i = 0; i < ra->size(); ++i) stack.Repeat[i] = Integer((*ra)[i], "repeat", 1, 32766);
     }
     ParsePlacement(keys, stack.At);
@@ -438,9 +461,10 @@ void ParseSlices(const toml::table& table, size_t index, Scene& scene) {
 }
 
 void ParseRoot(const toml::table& root, Scene& scene) {
-    Keys keys(root, "the scene", {"materials", "world", "shape", "terrain", "model", "slices"});
+    Keys keys(root, "the scene", {"materials", "world", "camera", "shape", "terrain", "model", "slices"});
     if (const toml::node* m = keys.Find("materials")) ParseMaterials(*m, scene);
     if (const toml::node* w = keys.Find("world")) ParseWorld(*w, scene);
+    if (const toml::node* c = keys.Find("camera")) ParseCamera(*c, scene);
     keys.Find("shape");
     keys.Find("terrain");
     keys.Find("model");

@@ -6,6 +6,10 @@
 //   border = "sky"                  # material of the border walls around the world
 //   start  = [x, y, z]              # scene point where the demo's camera starts
 //
+//   [camera]                        # optional: where the camera starts, in scene coordinates
+//   position  = [x, y, z]           #   (moved with the scene by its start)
+//   direction = [xang, yang]        # direction of sight, components -1048576..1048576, not both 0
+//
 //   [materials.NAME]                # one table per material
 //   texture = "brick.bmp"           # an 8-bit BMP or a PNG, square, a power of two up to 256 a side
 //   colour  = [r, g, b]             # or a plain colour (0..255 each, or "#rrggbb") instead

@@ -16,7 +16,8 @@ int32_t LenToMask(int32_t length) {
     return length - 1;
 }
 
-DVect::DVect(uint32_t id, int32_t levels, uint32_t flags, void* fixedArray, int32_t size) : ID(id) {
+DVect::DVect(uint32_t id, int32_t levels, uint32_t flags, void* fixedArray, int32_t size)
+    : ID(id), CreatedFlags_(flags) {
     ORB_ASSERT_TEXT("adynv", levels >= 1, "Levels>=1");
     for (int32_t k = 0; k < levels; ++k) {
         DVectLevel* level = new (std::nothrow) DVectLevel(flags);
@@ -111,6 +112,27 @@ void DVect::Read(std::istream& is, const ParallelReads& file) {
             throw e.Within(where, ": ");
         }
     }
+}
+
+void DVect::Empty() {
+    for (DVectLevel* p = First; p != nullptr;) {
+        DVectLevel* const prev = p->Prev;
+        DVectLevel* const next = p->Next;
+        // Clear frees what the level owns (never a fixed array) and resets every field.
+        uint8_t* const fixed = (p->Flags & Static_Table) != 0 ? p->New_Table : nullptr;
+        const int32_t fixedSize = p->New_Alloc;
+        p->Clear();
+        p->Flags = CreatedFlags_;
+        p->Prev = prev;
+        p->Next = next;
+        if (fixed != nullptr) {
+            p->New_Table = fixed;
+            p->New_Alloc = fixedSize;
+            p->Flags |= Static_Table;
+        }
+        p = next;
+    }
+    Current = nullptr;
 }
 
 // --- Cursor ---

@@ -91,6 +91,9 @@ class DVect {
     // With `file`, a large record's payload is read from the stream's file on several threads (the
     // stream then skips it); the result and the errors are the same.
     void Read(std::istream& is, const ParallelReads& file = {});
+    // Frees every element and buffer, leaving the store as it was constructed (its levels, their
+    // flags and level 0's fixed array), ready for another Read.
+    void Empty();
 
     // --- Cursor operations (on Current) ---
     void Reset();     // Current := First
@@ -125,7 +128,8 @@ class DVect {
     void PrintRefs(std::ostream& os, const DVectLevel* below, const uint8_t* entries, int32_t length) const;
 
   private:
-    void FreeLevels();  // clears and frees every level, from First down
+    uint32_t CreatedFlags_ = 0;  // the levels' flags at construction
+    void FreeLevels();           // clears and frees every level, from First down
     void PrintContent(std::ostream& os, const DVectLevel* p, const uint8_t* data, int32_t len) const;
     void PrintNode(std::ostream& os, uint32_t ref, const DVectLevel* level, int32_t depth,
                    int32_t levels) const;

@@ -696,19 +696,37 @@ TEST_F(SceneCompilerTest, FileNamesAreLookedForBesideTheSceneFirstThenInTheLibra
     }
 }
 
-TEST_F(SceneCompilerTest, OneInputScenesPutTheCameraAtEyeHeightAndKeepTheModelInTheWorld) {
-    // A height image of 64 x 64, height 100 everywhere: centred on the world, the start's cell lies
-    // outside it, so the camera stands 34 units above the raised ground.
+TEST_F(SceneCompilerTest, OneInputScenesStandCentredWithACameraOutsideThatLooksAtThem) {
+    // A height image of 64 x 64, height 100 everywhere, centred on the world: cells 992..1055.
     ASSERT_TRUE(test::WritePng(dir.File("flat.png"), 64, 64, 1, 8, std::vector<uint16_t>(64 * 64, 100)));
     Scene scene;
     ASSERT_EQ(HeightmapScene(dir.File("flat.png"), "", 1.0, scene), "");
     Build(scene, dir.File("flat.dat"));
     Load(dir.File("flat.dat"));
-    EXPECT_EQ(ColumnAt(kStartX, kStartY).Flats, (std::vector<int>{0, kStartZ - 34}));
-    EXPECT_EQ(ColumnAt(1024, 1024).Flats, (std::vector<int>{0, kStartZ - 34 + 100}));
+    EXPECT_EQ(ColumnAt(992, 992).Flats, (std::vector<int>{0, 100}));
+    EXPECT_EQ(ColumnAt(1055, 1055).Flats, (std::vector<int>{0, 100}));
+    EXPECT_EQ(ColumnAt(991, 1000).Flats, (std::vector<int>{0}));
+    // Just off the south-west corner, above the top, looking along the diagonal at the centre: for a
+    // small terrain and for one half the world wide, whose camera once stood in the world's corner.
+    ASSERT_TRUE(
+        test::WritePng(dir.File("large.png"), 1024, 1024, 1, 8, std::vector<uint16_t>(1024 * 1024, 7)));
+    struct TerrainCase {
+        const char* File;
+        int32_t Corner, Z;
+    };
+    for (const TerrainCase& c : {TerrainCase{"flat.png", 992, 134}, TerrainCase{"large.png", 512, 41}}) {
+        Scene seen;
+        ASSERT_EQ(HeightmapScene(dir.File(c.File), "", 1.0, seen), "");
+        const StartCamera terrain = SceneCamera(seen);
+        EXPECT_EQ(terrain.X, c.Corner - kTerrainStandOff) << c.File;
+        EXPECT_EQ(terrain.Y, c.Corner - kTerrainStandOff) << c.File;
+        EXPECT_EQ(terrain.Z, c.Z) << c.File;
+        EXPECT_EQ(terrain.XAng, 1048576) << c.File;
+        EXPECT_EQ(terrain.YAng, 1048576) << c.File;
+    }
 
-    // A model 256 cells a side (two voxels at opposite corners) at scale 2 stands east of the start,
-    // whole: 512 cells fit between the start and the east border.
+    // A model 256 voxels a side (two voxels at opposite corners) at scale 2: 512 cells, centred
+    // (cells 768..1279), standing on the ground.
     world.reset();
     dir.Write("wide.vox", VoxBytes::File({VoxBytes::Size(256, 256, 256),
                                           VoxBytes::Xyzi({{0, 0, 0, 1}, {255, 255, 255, 1}})}));
@@ -716,16 +734,14 @@ TEST_F(SceneCompilerTest, OneInputScenesPutTheCameraAtEyeHeightAndKeepTheModelIn
     const SceneFigures figures = Build(scene, dir.File("wide.dat"));
     EXPECT_EQ(figures.Notes, std::vector<std::string>{});
     Load(dir.File("wide.dat"));
-    // The far corner voxel floats (a ceiling and a roof): it fills cells x0 + 510 and x0 + 511 of a
-    // model whose first cells x0 lie east of the start, and stays inside the east border.
-    int32_t far = -1;
-    for (int32_t x = kStartX; x < kWorldSize - 1 && far < 0; ++x) {
-        for (int32_t y = 0; y < kWorldSize - 1 && far < 0; ++y) {
-            if (ColumnAt(x, y).Flats.size() == 4) far = x;
-        }
-    }
-    EXPECT_GT(far - 510, kStartX);
-    EXPECT_LT(far + 1, kWorldSize - 1);
+    EXPECT_EQ(ColumnAt(768, 768).Flats, (std::vector<int>{0, 2}));
+    // The far corner voxel floats: a ceiling at 510 and a roof at 512.
+    EXPECT_EQ(ColumnAt(1279, 1279).Flats, (std::vector<int>{0, 510, 512}));
+    const StartCamera model = SceneCamera(scene);
+    EXPECT_LT(model.X, 768);
+    EXPECT_LT(model.Y, 768);
+    EXPECT_EQ(model.Z, 256);
+    EXPECT_EQ(model.XAng, model.YAng);
 }
 
 #ifdef ORB_MKWORLD_PROGRAM

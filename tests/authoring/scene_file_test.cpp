@@ -64,6 +64,10 @@ turns = -1
 [[slices]]
 files = ["a.bmp", "b.bmp"]
 repeat = [2, 5]
+
+[camera]
+position = [-5, 6, 70]
+direction = [1048576, -2000]
 )";
     Scene scene;
     ASSERT_EQ(ParseScene(text, "s.toml", scene), "");
@@ -103,6 +107,10 @@ repeat = [2, 5]
     EXPECT_EQ(scene.Models[0].At.Z, 7);
     ASSERT_EQ(scene.Slices.size(), 1u);
     EXPECT_EQ(scene.Slices[0].Repeat, (std::vector<int32_t>{2, 5}));
+    ASSERT_TRUE(scene.HasCamera);
+    EXPECT_EQ(std::vector<int32_t>(scene.CameraAt, scene.CameraAt + 3), (std::vector<int32_t>{-5, 6, 70}));
+    EXPECT_EQ(std::vector<int32_t>(scene.CameraDirection, scene.CameraDirection + 2),
+              (std::vector<int32_t>{1048576, -2000}));
 }
 
 TEST(SceneFile, AcceptsAnyCharacterInCommentsAndEscapesInStrings) {
@@ -125,6 +133,12 @@ TEST(SceneFile, RefusesBadFilesNamingTheLineColumnAndKey) {
         {"[world]\nsky = 3", "2:1: unknown key 'sky' in [world]"},
         {"colour = 3", "1:1: unknown key 'colour' in the scene"},
         {"[world]\nstart = [1, 2]", "2:9: 'start' must be an array of 3 integers"},
+        {"[camera]\ndirection = [1, 0]", "1:1: [camera] needs the key 'position'"},
+        {"[camera]\nposition = [1, 2, 3]\ndirection = [0, 0]", "3:13: 'direction' must not be [0, 0]"},
+        {"[camera]\nposition = [1, 2, 3]\ndirection = [1048577, 0]",
+         "3:14: 'direction' = 1048577 lies outside"},
+        {"[camera]\nposition = [1, 2, 3]\ndirection = [1, 0]\npitch = 3",
+         "4:1: unknown key 'pitch' in [camera]"},
         {"[world]\nstart = [1, 2, \"3\"]", "2:16: 'start' must be an integer"},
         {"[materials.a]\ncolour = [1, 2, 300]", "2:17: 'colour' = 300 lies outside 0..255"},
         {"[materials.a]\ncolour = \"#12345\"", "2:10: 'colour' must be \"#rrggbb\" or [r, g, b]"},
@@ -194,7 +208,8 @@ TEST(SceneFile, RefusesBadFilesNamingTheLineColumnAndKey) {
     for (const Case& c : cases) {
         Scene scene;
         const std::string error = ParseScene(c.Text, "s.toml", scene);
-        EXPECT_EQ(error.rfind(std::string("s.toml:") + c.Message, 0), 0u) << c.Text << "\n  gave \"" << error << "\"";
+        EXPECT_EQ(error.rfind(std::string("s.toml:") + c.Message, 0), 0u)
+            << c.Text << "\n  gave \"" << error << "\"";
     }
 }
 

@@ -48,8 +48,8 @@ bash_completions=$(
             COMP_LINE=$line
             COMP_POINT=${#line}
             _completion_loader "${COMP_WORDS[0]}"
-            spec=$(complete -p "${COMP_WORDS[0]}") || { echo "$line|no completion loaded"; continue; }
-            function=${spec#*-F }
+            registration=$(complete -p "${COMP_WORDS[0]}") || { echo "$line|no completion loaded"; continue; }
+            function=${registration#*-F }
             function=${function%% *}
             COMPREPLY=()
             "$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"

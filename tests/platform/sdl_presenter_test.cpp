@@ -202,6 +202,18 @@ TEST_F(Sdl, TheTitleSaysIdleASecondAfterTheLastFrame) {
     EXPECT_EQ(Screen->Title(), "Orb - 320x200 - idle");
 }
 
+// The host's line (a failed rebuild's "file:line: reason") comes right after the name, where a narrow
+// title bar still shows it, and goes again when cleared.
+TEST_F(Sdl, TheHostLineComesFirstInTheTitle) {
+    std::vector<uint8_t> frame(320 * 200, 3);
+    DacColour palette[256] = {};
+    Screen->Show(frame.data(), 320, 200, palette);
+    Screen->ShowHostLine("s.toml:5:17: a string is not closed");
+    EXPECT_EQ(Screen->Title(), "Orb - s.toml:5:17: a string is not closed - 320x200");
+    Screen->ShowHostLine("");
+    EXPECT_EQ(Screen->Title(), "Orb - 320x200");
+}
+
 TEST(SdlDisplay, OnlyDriversThatShowAWindowOrWereChosenCount) {
     EXPECT_TRUE(ShowsAWindow("x11", nullptr));
     EXPECT_TRUE(ShowsAWindow("wayland", nullptr));

@@ -48,6 +48,17 @@ TEST(HostOptions, DefaultsAndValues) {
     EXPECT_EQ(files->Dir, "here");
     EXPECT_EQ(files->RecordKeys, "k.txt");
     EXPECT_FALSE(files->Headless);
+    const auto content =
+        Parse({"h.png", "--colormap", "c.png", "--pos", "10,-20,30", "--direction", "-1048576,5", "--watch"},
+              error);
+    ASSERT_TRUE(content) << error;
+    EXPECT_EQ(content->World, "h.png");
+    EXPECT_EQ(content->ColourFile, "c.png");
+    EXPECT_EQ(content->Position, (std::array<int32_t, 3>{10, -20, 30}));
+    EXPECT_EQ(content->Direction, (std::array<int32_t, 2>{-1048576, 5}));
+    EXPECT_TRUE(content->Watch);
+    EXPECT_FALSE(none->Position.has_value());
+    EXPECT_FALSE(none->Watch);
     const auto timedemo = Parse({"--timedemo", "Up:3"}, error);
     ASSERT_TRUE(timedemo) << error;
     EXPECT_TRUE(timedemo->Timedemo);
@@ -101,7 +112,13 @@ TEST(HostOptions, BadOptionsNameTheArgument) {
         {{"--record", ""}, "--record"},
         {{"--threads", "0"}, "--threads"},
         {{"--frobnicate"}, "--frobnicate"},
-        {{"SWORLD1.DAT"}, "SWORLD1.DAT"},
+        {{"a.dat", "b.dat"}, "b.dat"},
+        {{"a.dat", "--world", "b.dat"}, "--world"},
+        {{"--pos", "1,2"}, "--pos: takes three whole numbers X,Y,Z, not '1,2'"},
+        {{"--pos", "1,2,5000000"}, "--pos: takes coordinates from -4194304 to 4194303"},
+        {{"--direction", "0,0"}, "--direction: needs a non-zero direction"},
+        {{"--direction", "1048577,0"}, "--direction: needs a non-zero direction"},
+        {{"--colormap", ""}, "--colormap"},
         {{"--world", ""}, "--world"},
         {{"--dir", ""}, "--dir"},
         {{"--record-keys"}, "--record-keys"},

@@ -6,10 +6,12 @@
 
 #include <regex>
 
+#include "authoring/scene/world_cache.h"
 #include "cp/fnv1a.h"
 #include "cp/program_files.h"
 #include "shell/display_check.h"
 #include "shell/orb_main.h"
+#include "tests/authoring/authoring_test_util.h"
 #include "tests/shell/demo_fixture.h"
 
 using namespace orb;
@@ -81,6 +83,13 @@ TEST_F(OrbHost, EveryFailureOfTheDemoExitsOne) {
     EXPECT_EQ(missing.Status, 1);
     EXPECT_NE(missing.Stdout.find("### Initializing r3D from: SWORLD1.DAT\n"), std::string::npos);
     EXPECT_NE(missing.Stdout.find("* Orb ERROR: Cannot Open File\n"), std::string::npos);
+    // ... with a line of its own that names the file it looked for and how to give another; and the run
+    // leaves nothing behind, not even the demo's empty D0.TXT.
+    EXPECT_NE(missing.Stdout.find("\n* no SWORLD1.DAT in " + fs::current_path().string() +
+                                  ": orb --world FILE opens a world, scene, model or image\n"),
+              std::string::npos)
+        << missing.Stdout;
+    EXPECT_TRUE(fs::is_empty(Dir)) << "the run left files behind";
 }
 
 TEST_F(OrbHost, AKeyScriptFileThatCannotBeReadIsAFailureNamingIt) {
@@ -178,6 +187,103 @@ TEST_F(OrbHost, ALogThatCannotBeWrittenInFullIsAFailure) {
     EXPECT_TRUE(
         o.Stdout.ends_with(std::string(kExitBanner[13]) + "\n\n\n###### Cannot Write LOG FILE:SWORLD1.LOG\n"))
         << o.Stdout;
+}
+
+// The bytes of a file.
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(OrbHost, EveryKindOfContentOpensDirectlyAtItsCamera) {
+    setenv("XDG_CACHE_HOME", (Dir / "cache").c_str(), 1);
+    std::ofstream("grid.bin", std::ios::binary) << GridWorld;
+    std::ofstream("scene.bin") << "[materials.a]\ncolour = [200, 40, 40]\n[[shape]]\ntype = \"box\"\n"
+                                  "min = [1300, 1200, 0]\nmax = [1310, 1260, 300]\nmaterial = \"a\"\n"
+                                  "[camera]\nposition = [1200, 1230, 100]\ndirection = [1048576, 0]\n";
+    {
+        using authoring::test::VoxBytes;
+        const std::vector<uint8_t> vox = VoxBytes::File(
+            {VoxBytes::Size(4, 4, 4), VoxBytes::Xyzi({{0, 0, 0, 1}, {3, 3, 3, 2}, {1, 2, 3, 3}})});
+        std::ofstream("model.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(vox.data()), vox.size());
+        std::vector<uint16_t> grey(32 * 32);
+        for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint16_t>(i % 32 * 3);
+        ASSERT_TRUE(authoring::test::WritePng("height.bin", 32, 32, 1, 8, grey));
+    }
+    const char* kinds[] = {"grid.bin", "scene.bin", "model.bin", "height.bin"};
+    for (const char* file : kinds) {
+        SCOPED_TRACE(file);
+        // Opened directly ...
+        const std::string a = std::string(file) + ".a";
+        const Result direct = Orb({file, "--keys", "N,Esc,Y", "--record", a.c_str()});
+        ASSERT_EQ(direct.Status, 0) << direct.Stderr;
+        // A build is said before it starts (a world file needs none); opened again, the cache has it.
+        const bool world = file == std::string("grid.bin");
+        EXPECT_EQ(direct.Stderr.rfind(std::string("orb: building ") + file + " into ", 0),
+                  world ? std::string::npos : 0u)
+            << direct.Stderr;
+        EXPECT_EQ(Orb({file, "--keys", "N,Esc,Y"}).Stderr, "");
+        // ... it shows what the world built by the library shows from the camera built with it.
+        authoring::OpenedWorld opened;
+        ASSERT_EQ(
+            authoring::OpenWorld(file, {}, authoring::WorldCache(authoring::DefaultCacheFolder()), opened),
+            "");
+        EXPECT_FALSE(opened.Built) << "opened directly, it was built into the cache";
+        std::vector<std::string> args = {"--world", opened.WorldFile, "--keys",
+                                         "N,Esc,Y", "--record",       std::string(file) + ".b"};
+        if (opened.HasCamera) {
+            const StartCamera& c = opened.Camera;
+            args.insert(args.end(),
+                        {"--pos", std::to_string(c.X) + "," + std::to_string(c.Y) + "," + std::to_string(c.Z),
+                         "--direction", std::to_string(c.XAng) + "," + std::to_string(c.YAng)});
+        }
+        std::vector<const char*> argv;
+        for (const std::string& arg : args) argv.push_back(arg.c_str());
+        ASSERT_EQ(Orb(argv).Status, 0);
+        EXPECT_EQ(Bytes(a + "/frame-00000.png"), Bytes(std::string(file) + ".b/frame-00000.png"));
+        EXPECT_FALSE(Bytes(a + "/frame-00000.png").empty());
+        // A built world has a camera of its own, and it is not the demo's start.
+        if (file != std::string("grid.bin")) {
+            ASSERT_TRUE(opened.HasCamera);
+            ASSERT_EQ(
+                Orb({"--world", opened.WorldFile.c_str(), "--keys", "N,Esc,Y", "--record", "start"}).Status,
+                0);
+            EXPECT_NE(Bytes(a + "/frame-00000.png"), Bytes("start/frame-00000.png"));
+        }
+    }
+    // The scene's camera is the one its [camera] names.
+    authoring::OpenedWorld scene;
+    ASSERT_EQ(
+        authoring::OpenWorld("scene.bin", {}, authoring::WorldCache(authoring::DefaultCacheFolder()), scene),
+        "");
+    EXPECT_EQ(scene.Camera, (StartCamera{1200, 1230, 100, 4, 1048576, 0}));
+}
+
+TEST_F(OrbHost, PosAndDirectionPlaceTheStartCamera) {
+    WriteWorld(GridWorld);
+    // The demo starts where the host places it ...
+    {
+        std::string error;
+        auto* screen = new CapturingPresenter(*platform::KeyScript::Parse("N,Esc,Y", error));
+        platform::Machine pc{std::unique_ptr<platform::Presenter>(screen)};
+        DemoProgram program;
+        program.StartAt({300, 400, 50, 4, 0, -1048576});
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(program.Run(), 0);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::tie(program.World.xOrg, program.World.yOrg, program.World.zOrg),
+                  std::make_tuple(300 << 8, 400 << 8, 50 << 8));
+        EXPECT_EQ(std::tie(program.World.xAng, program.World.yAng), std::make_tuple(0, -1048576));
+    }
+    // ... which --pos and --direction do; without them the demo's own start stands.
+    const Result placed =
+        Orb({"--pos", "300,400,50", "--direction", "0,-1048576", "--keys", "N,Esc,Y", "--record", "placed"});
+    ASSERT_EQ(placed.Status, 0) << placed.Stderr;
+    ASSERT_EQ(Orb({"--keys", "N,Esc,Y", "--record", "start"}).Status, 0);
+    EXPECT_NE(Bytes("placed/frame-00000.png"), Bytes("start/frame-00000.png"));
+    ASSERT_EQ(Orb({"--pos", "300,400,50", "--keys", "N,Esc,Y", "--record", "position"}).Status, 0);
+    EXPECT_NE(Bytes("position/frame-00000.png"), Bytes("placed/frame-00000.png")) << "the direction was lost";
 }
 
 TEST_F(OrbHost, DirAndWorldPlaceTheProgramsFiles) {
