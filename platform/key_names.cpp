@@ -66,8 +66,11 @@ std::string NameOfKey(Key key) {
     }
     if (!key.Extended && key.Code >= 0x02 && key.Code <= 0x0B)
         return std::string(1, key.Code == 0x0B ? '0' : static_cast<char>('1' + key.Code - 0x02));
-    if (!key.Extended && key.Code >= 0x3B && key.Code <= 0x44)
-        return "F" + std::to_string(key.Code - 0x3B + 1);
+    if (!key.Extended && key.Code >= 0x3B && key.Code <= 0x44) {
+        std::string name = "F";  // appended, not "F" + ...: g++ 12 -O3 warns falsely on that operator+
+        name += std::to_string(key.Code - 0x3B + 1);
+        return name;
+    }
     for (const auto& k : kNamedKeys) {
         if (k.Code == key.Code && k.Extended == key.Extended) return k.Name;
     }

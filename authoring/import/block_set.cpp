@@ -148,7 +148,7 @@ int32_t BlockSet::ShadedTexture(int32_t texture, int face, double brightness, st
 }
 
 int32_t BlockSet::DitheredColourTexture(const uint8_t* rgb, double brightness, std::string& error) {
-    std::vector<uint8_t> texels(static_cast<size_t>(kDitherSide) * kDitherSide);
+    std::array<uint8_t, kDitherSide * kDitherSide> texels{};
     for (int32_t v = 0; v < kDitherSide; ++v) {
         for (int32_t u = 0; u < kDitherSide; ++u)
             texels[static_cast<size_t>(v) * kDitherSide + u] = DitheredCube(rgb, brightness, u, v);
@@ -165,9 +165,9 @@ int32_t BlockSet::DitheredColourTexture(const uint8_t* rgb, double brightness, s
         colours[3 * i + 1] = static_cast<uint8_t>(51 * (c / 6 % 6));
         colours[3 * i + 2] = static_cast<uint8_t>(51 * (c % 6));
     }
-    Textures.push_back(
-        Texture{"dithered colour " + std::to_string(Textures.size()), kDitherSide, texels, colours});
-    Dithered.emplace(std::move(texels), TextureCount() - 1);
+    Textures.push_back(Texture{"dithered colour " + std::to_string(Textures.size()), kDitherSide,
+                               std::vector<uint8_t>(texels.begin(), texels.end()), colours});
+    Dithered.emplace(texels, TextureCount() - 1);
     return TextureCount() - 1;
 }
 

@@ -8,6 +8,7 @@
 // coordinate 0, so a tiled picture looks the same) and handed to a TextureSet.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "authoring/compile/texture_set.h"
 #include "authoring/compile/world_compiler.h"
+#include "authoring/import/shading.h"
 
 namespace orb::authoring {
 
@@ -75,7 +77,8 @@ class BlockSet {
     std::map<uint32_t, int32_t> FacedColourBlocks;      // by 0xRRGGBB
     std::map<int32_t, int32_t> FacedBlocks;             // shaded twin of each block
     std::map<std::pair<int32_t, int>, int32_t> Shaded;  // (texture, face) -> texture
-    std::map<std::vector<uint8_t>, int32_t> Dithered;   // texels of a dithered colour -> texture
+    // Texels of a dithered colour -> texture.
+    std::map<std::array<uint8_t, kDitherSide * kDitherSide>, int32_t> Dithered;
 };
 
 }  // namespace orb::authoring
