@@ -14,20 +14,13 @@ namespace orb::platform {
 
 namespace {
 
-const struct {
-    const char* Name;
-    uint8_t Code;
-    bool Extended;
-} kNames[] = {{"Up", 0x48, true},   {"Down", 0x50, true}, {"Left", 0x4B, true}, {"Right", 0x4D, true},
-              {"PgUp", 0x49, true}, {"PgDn", 0x51, true}, {"S", 0x1F, false},   {"B", 0x30, false},
-              {"F1", 0x3B, false},  {"Esc", 0x01, false}, {"Y", 0x15, false},   {"N", 0x31, false}};
+// The demo's own keys, by the names its scripts have always used (KeyOfName knows their codes).
+constexpr const char* kDemoKeys[] = {"Up", "Down", "Left", "Right", "PgUp", "PgDn",
+                                     "S",  "B",    "F1",   "Esc",   "Y",    "N"};
 
 }  // namespace
 
 std::optional<std::pair<uint8_t, bool>> ScriptKey(const std::string& name) {
-    for (const auto& k : kNames) {
-        if (name == k.Name) return std::make_pair(k.Code, k.Extended);
-    }
     if (name.empty() || name.size() > 3 || name.find_first_not_of("0123456789") != std::string::npos) {
         const std::optional<Key> key = KeyOfName(name);
         if (!key) return std::nullopt;
@@ -39,16 +32,13 @@ std::optional<std::pair<uint8_t, bool>> ScriptKey(const std::string& name) {
 }
 
 std::string ScriptKeyName(uint8_t makeCode) {
-    for (const auto& k : kNames) {
-        if (k.Code == makeCode) return k.Name;
+    for (const char* name : kDemoKeys) {
+        if (KeyOfName(name)->Code == makeCode) return name;
     }
     return std::to_string(makeCode);
 }
 
 std::string ScriptKeyName(uint8_t makeCode, bool extended) {
-    for (const auto& k : kNames) {
-        if (k.Code == makeCode && k.Extended == extended) return k.Name;
-    }
     const std::string name = NameOfKey(Key{makeCode, extended});
     // A digit key's name would read as a scan code.
     if (name.empty() || name.find_first_not_of("0123456789") == std::string::npos)
