@@ -17,13 +17,11 @@
 
 #include "cp/command_line.h"
 #include "cp/usable_cpus.h"
+#include "tests/tools/program_run.h"
 
 namespace {
 
-struct ProgramRun {
-    int Status = -1;  // exit status, or -1 when the program did not exit normally
-    std::string Out, Err;
-};
+using testing_program_run::ProgramRun;
 
 class CommandLineTest : public ::testing::Test {
   protected:
@@ -35,23 +33,12 @@ class CommandLineTest : public ::testing::Test {
 
     // Runs `program args` in the scratch folder, standard output and error kept apart, after the shell
     // commands `setup` (e.g. a limit).
-    static ProgramRun Execute(const std::string& program, const std::string& args, const std::string& setup = "") {
-        const std::string out = (Dir / "stdout.txt").string(), err = (Dir / "stderr.txt").string();
-        const std::string command = "cd '" + Dir.string() + "' && " + (setup.empty() ? "" : setup + " && ") + "'" +
-                                    program + "' " + args + " >'" + out + "' 2>'" + err + "'";
-        const int status = std::system(command.c_str());
-        ProgramRun run;
-        if (WIFEXITED(status)) run.Status = WEXITSTATUS(status);
-        run.Out = Read(out);
-        run.Err = Read(err);
-        return run;
+    static ProgramRun Execute(const std::string& program, const std::string& args,
+                              const std::string& setup = "") {
+        return testing_program_run::RunInFolder(
+            Dir, (setup.empty() ? "" : setup + " && ") + "'" + program + "' " + args);
     }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string Read(const std::string& path) { return testing_program_run::ReadText(path); }
     static size_t Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
     static inline std::filesystem::path Dir;
@@ -64,7 +51,8 @@ struct Program {
 
 const std::vector<Program>& Programs() {
     static const std::vector<Program> programs = {
-        {"orb-render", ORB_RENDER}, {"orb-world", ORB_WORLD}, {"orb-mkworld", ORB_MKWORLD}, {"orb-bmp", ORB_BMP},
+        {"orb-render", ORB_RENDER},   {"orb-world", ORB_WORLD},
+        {"orb-mkworld", ORB_MKWORLD}, {"orb-bmp", ORB_BMP},
 #ifdef ORB_BENCH
         {"orb-bench", ORB_BENCH},
 #endif
@@ -115,16 +103,22 @@ TEST_F(CommandLineTest, EveryProgramHasHelpVersionAndRefusesAnUnknownOption) {
 TEST_F(CommandLineTest, EveryHelpReadsCleanly) {
     std::vector<std::pair<const char*, std::string>> helps;
     for (const Program& p : Programs()) helps.emplace_back(p.Path, "--help");
-    for (const char* command : {"info", "cluster", "position", "check"}) helps.emplace_back(ORB_WORLD, command + std::string(" --help"));
-    for (const char* command : {"info", "pixels", "convert", "half", "colors"}) helps.emplace_back(ORB_BMP, command + std::string(" --help"));
-    const std::regex hint("\\b(TEXT|INT|UINT|FLOAT|REQUIRED|SUBCOMMANDS?|Positionals|Subcommands)\\b|in \\[|:[A-Z]");
+    for (const char* command : {"info", "cluster", "position", "check"})
+        helps.emplace_back(ORB_WORLD, command + std::string(" --help"));
+    for (const char* command : {"info", "pixels", "convert", "half", "colors"})
+        helps.emplace_back(ORB_BMP, command + std::string(" --help"));
+    const std::regex hint(
+        "\\b(TEXT|INT|UINT|FLOAT|REQUIRED|SUBCOMMANDS?|Positionals|Subcommands)\\b|in \\[|:[A-Z]");
     for (const auto& [path, args] : helps) {
         const ProgramRun run = Execute(path, args);
         EXPECT_EQ(run.Status, 0) << path << " " << args;
         EXPECT_EQ(run.Out.rfind("Usage: ", 0), 0u) << path << " " << args << ":\n" << run.Out;
         std::smatch m;
-        EXPECT_FALSE(std::regex_search(run.Out, m, hint)) << path << " " << args << ": '" << m.str() << "' in\n" << run.Out;
-        EXPECT_NE(run.Out.find("Exit status: 0 on success, 1 on a failure"), std::string::npos) << path << " " << args;
+        EXPECT_FALSE(std::regex_search(run.Out, m, hint))
+            << path << " " << args << ": '" << m.str() << "' in\n"
+            << run.Out;
+        EXPECT_NE(run.Out.find("Exit status: 0 on success, 1 on a failure"), std::string::npos)
+            << path << " " << args;
         // Filled to an 80-column terminal.
         std::istringstream lines(run.Out);
         for (std::string line; std::getline(lines, line);) {
@@ -198,7 +192,8 @@ TEST_F(CommandLineTest, RefusedCommandLinesNameTheArgument) {
         EXPECT_EQ(Lines(run.Err), 1u) << c.Args << ": " << run.Err;
         EXPECT_NE(run.Err.find(c.Names), std::string::npos) << c.Args << ": " << run.Err;
         // CLI11's type and range hints stay out of the refusals as out of the help.
-        for (const char* hint : {"INT", "TEXT", " in ["}) EXPECT_EQ(run.Err.find(hint), std::string::npos) << run.Err;
+        for (const char* hint : {"INT", "TEXT", " in ["})
+            EXPECT_EQ(run.Err.find(hint), std::string::npos) << run.Err;
         EXPECT_FALSE(std::filesystem::exists(Dir / "out.bmp"));
     }
 }
@@ -252,7 +247,8 @@ TEST_F(CommandLineTest, FailuresAreOneLineNamingTheFile) {
     };
     const Case cases[] = {
         {ORB_RENDER, "--world '" + missing + "' -o x.png", missing},
-        {ORB_RENDER, "--world '" + std::string(ORB_DEMO_WORLD) + "' -o '" + noDir + "/x.png'", noDir + "/x.png"},
+        {ORB_RENDER, "--world '" + std::string(ORB_DEMO_WORLD) + "' -o '" + noDir + "/x.png'",
+         noDir + "/x.png"},
         {ORB_MKWORLD, "--grid 16 -o '" + noDir + "/x.dat'", noDir + "/x.dat"},
         {ORB_WORLD, "info '" + missing + "'", missing},
         {ORB_BMP, "info '" + missing + "'", missing},
@@ -291,14 +287,16 @@ TEST_F(CommandLineTest, UnreadableInputsAreNamedWithTheReason) {
 #endif
     };
     for (const Case& c : cases) {
-        for (const auto& [input, why] : {std::pair{missing, "No such file or directory"}, {folder, "Is a directory"}}) {
+        for (const auto& [input, why] :
+             {std::pair{missing, "No such file or directory"}, {folder, "Is a directory"}}) {
             std::string args = c.Args;
             args.replace(args.find("FILE"), 4, input);
             const ProgramRun run = Execute(c.Path, args);
             const std::string name = std::filesystem::path(c.Path).filename().string();
             EXPECT_EQ(run.Status, 1) << args << ": " << run.Err;
             EXPECT_EQ(run.Out, "") << args;
-            EXPECT_EQ(run.Err, name + ": " + input.substr(1, input.size() - 2) + ": cannot open " + c.What + ": " + why + "\n");
+            EXPECT_EQ(run.Err, name + ": " + input.substr(1, input.size() - 2) + ": cannot open " + c.What +
+                                   ": " + why + "\n");
         }
         EXPECT_FALSE(std::filesystem::exists(Dir / "x.dat"));
         EXPECT_FALSE(std::filesystem::exists(Dir / "x.png"));
@@ -343,18 +341,24 @@ TEST_F(CommandLineTest, EveryWriterNamesTheFileItWrote) {
         std::string Out;
     };
     const Case cases[] = {
-        {ORB_RENDER, "--world '" + world + "' --view 2 -o named.png", "orb-render: wrote named.png (320 x 200, view 2)\n"},
-        {ORB_BMP, "convert " + texture + " plain.bmp", "orb-bmp: wrote plain.bmp (64 x 64, 8 bits per pixel, uncompressed)\n"},
-        {ORB_BMP, "convert " + texture + " rle.bmp --rle", "orb-bmp: wrote rle.bmp (64 x 64, 8 bits per pixel, RLE8)\n"},
-        {ORB_BMP, "half " + texture + " half.bmp", "orb-bmp: wrote half.bmp (32 x 32, 8 bits per pixel, uncompressed)\n"},
-        {ORB_BMP, "colors " + texture + " 4 four.bmp", "orb-bmp: wrote four.bmp (64 x 64, 8 bits per pixel, uncompressed)\n"},
+        {ORB_RENDER, "--world '" + world + "' --view 2 -o named.png",
+         "orb-render: wrote named.png (320 x 200, view 2)\n"},
+        {ORB_BMP, "convert " + texture + " plain.bmp",
+         "orb-bmp: wrote plain.bmp (64 x 64, 8 bits per pixel, uncompressed)\n"},
+        {ORB_BMP, "convert " + texture + " rle.bmp --rle",
+         "orb-bmp: wrote rle.bmp (64 x 64, 8 bits per pixel, RLE8)\n"},
+        {ORB_BMP, "half " + texture + " half.bmp",
+         "orb-bmp: wrote half.bmp (32 x 32, 8 bits per pixel, uncompressed)\n"},
+        {ORB_BMP, "colors " + texture + " 4 four.bmp",
+         "orb-bmp: wrote four.bmp (64 x 64, 8 bits per pixel, uncompressed)\n"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = Execute(c.Path, c.Args);
         EXPECT_EQ(run.Status, 0) << c.Args << ": " << run.Err;
         EXPECT_EQ(run.Out, c.Out) << c.Args;
         EXPECT_EQ(run.Err, "") << c.Args;
-        const std::string file = c.Out.substr(c.Out.find("wrote ") + 6, c.Out.find(" (") - c.Out.find("wrote ") - 6);
+        const std::string file =
+            c.Out.substr(c.Out.find("wrote ") + 6, c.Out.find(" (") - c.Out.find("wrote ") - 6);
         EXPECT_TRUE(std::filesystem::exists(Dir / file)) << file;
     }
     // orb-mkworld adds its figures and time: the start of its line is fixed.
@@ -384,7 +388,8 @@ TEST_F(CommandLineTest, RenderTakesDirectionAndTheOldDirAlike) {
     for (const char* name : {"--direction", "--dir"}) {
         const ProgramRun bad = Execute(ORB_RENDER, std::string(name) + " 0,0");
         EXPECT_EQ(bad.Status, 2) << name;
-        EXPECT_EQ(bad.Err.rfind(std::string("orb-render: ") + name + ": needs a non-zero direction", 0), 0u) << bad.Err;
+        EXPECT_EQ(bad.Err.rfind(std::string("orb-render: ") + name + ": needs a non-zero direction", 0), 0u)
+            << bad.Err;
     }
     const ProgramRun help = Execute(ORB_RENDER, "--help");
     EXPECT_NE(help.Out.find("--direction XANG,YANG"), std::string::npos) << help.Out;
@@ -402,7 +407,8 @@ TEST_F(CommandLineTest, TheLoadersLinesShowOnlyWithVerboseOnStandardError) {
         std::string Out;  // the start of standard output
     };
     const Case cases[] = {
-        {ORB_RENDER, "--world " + world + " --view 3 -o v.png", "orb-render: wrote v.png (320 x 200, view 3)\n"},
+        {ORB_RENDER, "--world " + world + " --view 3 -o v.png",
+         "orb-render: wrote v.png (320 x 200, view 3)\n"},
         {ORB_WORLD, "check " + world, std::string(ORB_DEMO_WORLD) + ": every invariant holds\n"},
         {ORB_WORLD, "info " + world, "\nHeader\n"},
     };

@@ -20,15 +20,13 @@
 #include <vector>
 
 #include "tests/scratch_dir.h"
+#include "tests/tools/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int Status = -1;  // exit status, or -1 when the program did not exit normally
-    std::string Out, Err;
-};
+using testing_program_run::ProgramRun;
 
 class HostileFiles : public ::testing::Test {
   protected:
@@ -49,21 +47,7 @@ class HostileFiles : public ::testing::Test {
     }
     // Runs the shell command `command` in the scratch folder, at most 20 seconds.
     ProgramRun Run(const std::string& command) {
-        const std::string out = (Dir / "stdout.txt").string(), err = (Dir / "stderr.txt").string();
-        const std::string line = "cd '" + Dir.string() + "' && timeout 20 " + command + " >'" + out +
-                                 "' 2>'" + err + "' </dev/null";
-        const int status = std::system(line.c_str());
-        ProgramRun run;
-        if (WIFEXITED(status)) run.Status = WEXITSTATUS(status);
-        run.Out = Read(out);
-        run.Err = Read(err);
-        return run;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return testing_program_run::RunInFolder(Dir, "timeout 20 " + command);
     }
 
     fs::path Dir;
