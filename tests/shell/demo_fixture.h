@@ -27,6 +27,7 @@
 #include "platform/video_bios.h"
 #include "shell/demo_program.h"
 #include "shell/font_8x8.h"
+#include "shell/orb_main.h"
 #include "world/r3d.h"
 
 namespace orb::demo_test {
@@ -205,6 +206,21 @@ class Demo : public ::testing::Test {
   private:
     fs::path Cwd_;
 };
+
+// What orb printed and returned for a command line (args[0] the program's name).
+struct OrbRun {
+    int Status;
+    std::string Stdout, Stderr;
+};
+inline OrbRun RunOrbMain(std::vector<const char*> args) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    OrbRun r;
+    r.Status = OrbMain(static_cast<int>(args.size()), args.data());
+    r.Stdout = ::testing::internal::GetCapturedStdout();
+    r.Stderr = ::testing::internal::GetCapturedStderr();
+    return r;
+}
 
 // The name --record gives the n-th presented frame.
 inline std::string FrameName(int n) {

@@ -18,19 +18,10 @@ namespace {
 
 class ExplorerHost : public Demo {
   protected:
-    struct Result {
-        int Status;
-        std::string Stdout, Stderr;
-    };
+    using Result = OrbRun;
     static Result Orb(std::vector<const char*> args) {
         args.insert(args.begin(), {"orb", "--world", ORB_DEMO_WORLD});
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        Result r;
-        r.Status = OrbMain(static_cast<int>(args.size()), args.data());
-        r.Stdout = ::testing::internal::GetCapturedStdout();
-        r.Stderr = ::testing::internal::GetCapturedStderr();
-        return r;
+        return RunOrbMain(std::move(args));
     }
     // The recorded frames of `folder`, in order.
     static std::vector<std::string> Frames(const char* folder) {

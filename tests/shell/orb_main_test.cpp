@@ -21,19 +21,10 @@ namespace {
 
 class OrbHost : public Demo {
   protected:
-    struct Result {
-        int Status;
-        std::string Stdout, Stderr;
-    };
+    using Result = OrbRun;
     static Result Orb(std::vector<const char*> args) {
         args.insert(args.begin(), "orb");
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        Result r;
-        r.Status = OrbMain(static_cast<int>(args.size()), args.data());
-        r.Stdout = ::testing::internal::GetCapturedStdout();
-        r.Stderr = ::testing::internal::GetCapturedStderr();
-        return r;
+        return RunOrbMain(std::move(args));
     }
     // FNV-1a of each frame's size and pixels: a fault anywhere in a picture changes its hash.
     static std::vector<uint64_t> Hashes(const std::vector<CapturingPresenter::Frame>& frames) {
