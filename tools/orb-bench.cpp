@@ -20,7 +20,7 @@
 // only, for quick comparisons), --threads N (default: the machine's threads, at most 8), --time-one-load
 // (loads the world once, then builds its skip bounds, and prints the nanoseconds of each and the threads
 // of the build: the child of the fresh-process loads), --no-terrain, --count-frames CASE (each camera of
-// the case drawn once, for callgrind), and every
+// the case drawn once, for callgrind; with --hash-frames, each frame's hash too), and every
 // Google Benchmark option (--benchmark_*=...), which is passed through to Google Benchmark.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -47,6 +47,7 @@
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
 #include "cp/coded_error.h"
+#include "cp/fnv1a.h"
 #include "cp/command_line.h"
 #include "cp/image/indexed_png.h"
 #include "cp/installed_data.h"
@@ -479,8 +480,10 @@ std::string TerrainSummary(int threads) {
 // --count-frames: each camera of the case drawn once in the view on the calling thread with RenderFrame,
 // for an instruction count (valgrind --tool=callgrind --toggle-collect='RenderFrame(*': the frames
 // alone, without the camera's set-up).
-// With `camera` at 0 or more, only that camera of the case is drawn (one frame's count per run).
-int CountFrames(const std::string& which, int view, int camera) {
+// With `camera` at 0 or more, only that camera of the case is drawn (one frame's count per run). With
+// `hashes`, each frame's FNV-1a hash is printed after it is drawn, so that two builds' pictures can be
+// compared case by case, with and without skipping.
+int CountFrames(const std::string& which, int view, int camera, bool hashes) {
     std::vector<BenchCamera> cameras = which == "terrain"   ? TerrainPoses(kTerrainOrigin, kTerrainOrigin)
                                        : which == "sky"     ? SkyPoses()
                                        : which == "heights" ? HeightSweep()
@@ -500,9 +503,13 @@ int CountFrames(const std::string& which, int view, int camera) {
         ReloadWorld();
     }
     SetUpView(view);
-    for (const BenchCamera& c : cameras) {
-        SetUpCamera(c);
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        SetUpCamera(cameras[i]);
         RenderFrame(*World, FrameBounds());
+        if (hashes) {
+            std::printf("%s camera=%zu hash=%016llx\n", which.c_str(), camera >= 0 ? size_t(camera) : i,
+                        static_cast<unsigned long long>(orb::Fnv1a(Frame, sizeof Frame)));
+        }
     }
     std::printf("%s view=%d frames=%zu\n", which.c_str(), view, cameras.size());
     return 0;
@@ -542,6 +549,7 @@ int main(int argc, char** argv) {
     bool timeOneLoad = false;
     bool noTerrain = false;
     std::string countFrames;
+    bool hashFrames = false;
     int countCamera = -1;
     CLI::App app{
         "Times how fast Orb draws the demo world: every camera of a fixed path in each view, beside\n"
@@ -580,6 +588,10 @@ int main(int argc, char** argv) {
     app.add_option("--camera", countCamera, "With --count-frames: draw camera N of the case only (from 0)")
         ->type_name("N")
         ->check(CLI::NonNegativeNumber);
+    app.add_flag("--hash-frames", hashFrames,
+                 "With --count-frames: print each frame's hash, to compare the\n"
+                 "pictures of two builds")
+        ->needs("--count-frames");
     app.add_flag("--time-one-load", timeOneLoad,
                  "Load the world once, then build its skip bounds, and print the\n"
                  "nanoseconds of each and the threads of the build (the child of\n"
@@ -608,7 +620,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (timeOneLoad) return TimeOneLoad();
-        if (!countFrames.empty()) return CountFrames(countFrames, std::max(OnlyView, 0), countCamera);
+        if (!countFrames.empty()) return CountFrames(countFrames, std::max(OnlyView, 0), countCamera, hashFrames);
         ReloadWorld();
         std::string summary = Summary(Threads);
         if (!noTerrain && OnlyView <= 0) summary += TerrainSummary(Threads);
