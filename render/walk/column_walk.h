@@ -64,7 +64,11 @@ class ColumnWalk {
             const int32_t cursor = cs.DomRow;
             if constexpr (Class < 4) FollowDomRows(IntPart(cs.DomPos));
             next = DrawPortions(cursor, IntPart(cs.DomPos), true, far);
-            if (next == Next::Switched) next = ResumeAfterSwitch();
+            if (next == Next::Switched) {
+                next = ResumeAfterSwitch();
+            } else if (Class < 4 && next == Next::Crossing) {
+                next = Next::CrossingInSameCell;  // FollowDomRows brought the ray to the crossing's cell
+            }
             if (next == Next::Finished) return;
         }
     }
@@ -352,6 +356,9 @@ class ColumnWalk {
     // NdoRow moves on with its cluster holding DomRow. Returns true when the last span closed.
     static bool RowCrossing(bool walkDomRow) {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
+        ORB_ASSERT_VALUES("render", walkDomRow || cs.DomRow == IntPart(cs.DomPos),
+                          "a row crossing without the walk to its cell needs the ray in that cell",
+                          ORB_VALUE(cs.DomRow), ORB_VALUE(IntPart(cs.DomPos)));
         if (walkDomRow) {
             if constexpr (Class >= 4) {
                 cs.DomRow = IntPart(cs.DomPos);
