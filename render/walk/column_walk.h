@@ -132,7 +132,8 @@ class ColumnWalk {
         {
             const SkipLevel& t = g.Levels[0];
             const int32_t domTile = dom >> t.TileShift, ndoTile = ndo >> t.TileShift;
-            if ((domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile)) & bandsNow) return Skipped::None;
+            if ((domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile)) & bandsNow)
+                return Skipped::None;
         }
 
         // The large tiles first, for the longer stretch; a box of tiles reaches past the edge of the
@@ -169,7 +170,8 @@ class ColumnWalk {
                 const int64_t farthest = std::max<int64_t>(domLast << t.TileShift, dom - maxCells);
                 room = pos - IntToFixed(static_cast<int32_t>(farthest));
             } else {
-                const int64_t farthest = std::min<int64_t>((domLast << t.TileShift) + side - 1, dom + maxCells);
+                const int64_t farthest =
+                    std::min<int64_t>((domLast << t.TileShift) + side - 1, dom + maxCells);
                 room = IntToFixed(static_cast<int32_t>(farthest + 1)) - 1 - pos;
             }
             if (room < 0) continue;
