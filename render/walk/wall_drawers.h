@@ -61,10 +61,12 @@ inline void FollowTop(RenderSpan* s, int64_t rows) {
     }
 }
 
-// Paints `count` rows upwards from P with the texels of pattern `tex` at each row's height z (32.32,
-// moving by perRow). Returns the height after the last row.
+// Paints the rows from P upwards through `top`, a pixel of P's column, with the texels of pattern `tex`
+// at each row's height z (32.32, moving by perRow): a span painted through to its top. Nothing when top
+// lies below P.
 template <TrackedHeight H>
-inline int64_t PaintRowsUp(uint8_t*& P, int64_t z, int64_t perRow, const uint8_t* tex, int64_t count) {
+inline void PaintRowsUpTo(uint8_t* P, const uint8_t* top, int64_t z, int64_t perRow, const uint8_t* tex) {
+    if (P < top) return;
     const int32_t pitch = ColumnContext().Pitch;
     const uint32_t mask = tex[-1];
     if constexpr (H == TrackedHeight::Short) {
@@ -73,20 +75,20 @@ inline int64_t PaintRowsUp(uint8_t*& P, int64_t z, int64_t perRow, const uint8_t
         uint32_t frac = FracPart(z);
         uint32_t h = static_cast<uint32_t>(IntPart(z));
         uint8_t texel = tex[h & mask];
-        for (int64_t r = 0; r < count; ++r) {
+        for (;;) {
             *P = texel;
+            if (P == top) return;
             P -= pitch;
             frac += inc;
             if (frac < inc) texel = tex[++h & mask];
         }
-        return MakeFixed(static_cast<int32_t>(h), frac);
     } else {
-        for (int64_t r = 0; r < count; ++r) {
+        for (;;) {
             *P = tex[static_cast<uint32_t>(IntPart(z)) & mask];
+            if (P == top) return;
             P -= pitch;
             z += perRow;
         }
-        return z;
     }
 }
 
@@ -144,7 +146,7 @@ inline bool PaintUpFromBottom(RenderSpan* s, Heights z, const uint32_t* pats, in
         if (pats[j] == 0) break;
         if (ht < z[j + 1]) {
             // This solid run covers the rest of the span.
-            PaintRowsUp<H>(P, zt, perRow, Texels(pats[j]), (P - s->Last_Pixel) / pitch + 1);
+            PaintRowsUpTo<H>(P, s->Last_Pixel, zt, perRow, Texels(pats[j]));
             return true;
         }
     }
@@ -291,7 +293,6 @@ inline void FillInsteadOfSplit(RenderSpan* s, Heights z, const uint32_t* pats, i
 // each end. Returns true when the Render List became empty.
 template <TrackedHeight H>
 bool DrawWall(Heights z, const uint32_t* pats, RenderSpan* s) {
-    const int32_t pitch = ColumnContext().Pitch;
     int32_t j = 0;  // run position: only moves up from one span to the next
     // The painting loops rely on the heights rising from row to row. A per-row change of 0 (possible
     // only just after a scale switch in a view a few rows high) leaves the whole span at its bottom's
@@ -305,9 +306,8 @@ bool DrawWall(Heights z, const uint32_t* pats, RenderSpan* s) {
             // The bottom end is inside a wall.
             if (ht < z[j + 1]) {
                 // One solid run covers the whole span.
-                uint8_t* P = s->First_Pixel;
-                PaintRowsUp<H>(P, BottomHeight<H>(s), TrackedPerRow<H>(), Texels(pats[j]),
-                               (s->First_Pixel - s->Last_Pixel) / pitch + 1);
+                PaintRowsUpTo<H>(s->First_Pixel, s->Last_Pixel, BottomHeight<H>(s), TrackedPerRow<H>(),
+                                 Texels(pats[j]));
                 RenderSpan* next = s->Next;
                 if (CloseSpan(s)) return true;
                 s = next;
@@ -355,7 +355,6 @@ bool DrawWall(Heights z, const uint32_t* pats, RenderSpan* s) {
 template <TrackedHeight H>
 bool DrawOpenTopWall(Heights z, const uint32_t* pats, RenderSpan* s) {
     if (pats[0] != 0 || pats[1] == 0) return DrawWall<H>(z, pats, s);
-    const int32_t pitch = ColumnContext().Pitch;
     const bool level = TrackedPerRow<H>() <= 0;  // as in DrawWall
     const int32_t a = z[1], b = z[2];
     const int64_t over = IntToFixed(b);
@@ -370,9 +369,7 @@ bool DrawOpenTopWall(Heights z, const uint32_t* pats, RenderSpan* s) {
             PaintUpToHeight<H>(s, tex, b);
             s = s->Next;
         } else {
-            uint8_t* P = s->First_Pixel;
-            PaintRowsUp<H>(P, BottomHeight<H>(s), TrackedPerRow<H>(), tex,
-                           (s->First_Pixel - s->Last_Pixel) / pitch + 1);
+            PaintRowsUpTo<H>(s->First_Pixel, s->Last_Pixel, BottomHeight<H>(s), TrackedPerRow<H>(), tex);
             RenderSpan* next = s->Next;
             if (CloseSpan(s)) return true;
             s = next;
