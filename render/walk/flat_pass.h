@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "cp/assert.h"
 #include "cp/fixed_point.h"
 #include "render/walk/span_ops.h"
 #include "render/walk/walk_world.h"
@@ -132,7 +133,8 @@ template <int SD, bool First, bool Tail>
     bool tableFilled = false;  // filled when an end first paints in one of the portion's cells
     int32_t i = 0;             // surface index, rising through the pass
     RenderSpan* s = ColumnContext().Head()->Next;
-    while (s != nullptr) {
+    ORB_ASSERT_TEXT("render", s != nullptr, "a flat pass with no open span (the column had finished)");
+    do {
         RenderSpan* const next = s->Next;
 
         // ---- bottom end: a descending end looks for its floor candidate F
@@ -181,7 +183,7 @@ template <int SD, bool First, bool Tail>
             }
         }
         s = next;
-    }
+    } while (s != nullptr);
     return false;
 }
 
