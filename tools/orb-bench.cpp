@@ -42,14 +42,11 @@
 #include <vector>
 
 #include "authoring/demo/demo_world.h"
-#include "authoring/scene/scene.h"
-#include "authoring/scene/scene_compiler.h"
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
 #include "cp/coded_error.h"
 #include "cp/fnv1a.h"
 #include "cp/command_line.h"
-#include "cp/image/indexed_png.h"
 #include "cp/installed_data.h"
 #include "cp/readable_file.h"
 #include "cp/usable_cpus.h"
@@ -58,6 +55,7 @@
 #include "render/threaded_renderer.h"
 #include "tools/bench_path.h"
 #include "tools/loader_messages.h"
+#include "tools/relief_world.h"
 
 namespace {
 
@@ -423,38 +421,12 @@ class ScratchFolder {
     std::string Path_;
 };
 
-// Builds the terrain case's world (ReliefHeight's image, one ground colour, in the world's middle) into
-// the world file `worldFile`, through a grey PNG in `folder`. Returns "" or the error.
+// Builds the terrain case's world (unshaded, in the world's middle) into the world file `worldFile`,
+// through a grey PNG in `folder`. Returns "" or the error.
 std::string BuildTerrainWorld(const std::string& folder, const std::string& worldFile) {
-    std::vector<uint8_t> grey(static_cast<size_t>(kReliefSide) * kReliefSide);
-    for (int32_t j = 0; j < kReliefSide; ++j) {
-        for (int32_t i = 0; i < kReliefSide; ++i)
-            grey[static_cast<size_t>(j) * kReliefSide + i] = static_cast<uint8_t>(ReliefHeight(i, j));
-    }
-    std::array<orb::Rgb8, 256> palette{};
-    for (int v = 0; v < 256; ++v) palette[v] = orb::Rgb8{uint8_t(v), uint8_t(v), uint8_t(v)};
-    const std::string image = folder + "/relief.png";
-    std::string why;
-    if (!orb::WriteIndexedPng(image, grey.data(), kReliefSide, kReliefSide, palette.data(), &why))
-        return image + ": " + why;
-    orb::authoring::Scene scene;
-    scene.Materials.push_back(
-        orb::authoring::Material{"ground", orb::authoring::TextureSource{"", 150, 140, 120}});
-    orb::authoring::Terrain terrain;
-    terrain.HeightFile = image;
-    terrain.Material = 0;
-    terrain.X = kTerrainOrigin;
-    terrain.Y = kTerrainOrigin;
-    terrain.Label = "the relief";
-    scene.Terrains.push_back(terrain);
     World.reset();
     Bounds.reset();
-    r3D built;
-    orb::authoring::SceneFigures figures;
-    const std::string error = orb::authoring::CompileScene(built, scene, figures);
-    if (!error.empty()) return error;
-    built.Save(worldFile.c_str());
-    return "";
+    return BuildReliefWorld(folder, worldFile, kTerrainOrigin, kTerrainOrigin, orb::authoring::Shading::None);
 }
 
 // The terrain case's lines in view 0 (after them the demo world is loaded again), or "" with a message
