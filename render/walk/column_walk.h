@@ -132,7 +132,8 @@ class ColumnWalk {
         {
             const SkipLevel& t = g.Levels[0];
             const int32_t domTile = dom >> t.TileShift, ndoTile = ndo >> t.TileShift;
-            if ((domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile)) & bandsNow) return Skipped::None;
+            if ((domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile)) & bandsNow)
+                return Skipped::None;
         }
 
         // The large tiles first, for the longer stretch; a box of tiles reaches past the edge of the
@@ -161,20 +162,23 @@ class ColumnWalk {
             const int32_t side = 1 << t.TileShift;
             // Steps whose crossed rows stay in the box.
             int64_t k = SN < 0 ? ndo - (ndoLast << t.TileShift) + 1 : (ndoLast << t.TileShift) + side - ndo;
-            // ... whose end cells stay in the box.
-            const int64_t room = SD < 0 ? pos - IntToFixed(domLast << t.TileShift)
-                                        : IntToFixed((domLast << t.TileShift) + side) - 1 - pos;
+            // ... and whose end cells stay in the box and within maxCells of the ray's cell: the end cell
+            // IntPart(pos + k * SD * DomStep) grows with k, so the largest k that keeps it at or before
+            // the farthest allowed cell is one division.
+            int64_t room;
+            if constexpr (SD < 0) {
+                const int64_t farthest = std::max<int64_t>(domLast << t.TileShift, dom - maxCells);
+                room = pos - IntToFixed(static_cast<int32_t>(farthest));
+            } else {
+                const int64_t farthest =
+                    std::min<int64_t>((domLast << t.TileShift) + side - 1, dom + maxCells);
+                room = IntToFixed(static_cast<int32_t>(farthest + 1)) - 1 - pos;
+            }
             if (room < 0) continue;
             k = std::min({k, room / cs.DomStep, nearSteps});
-            // ... and whose cells are not too many.
-            int32_t end = 0;
-            int64_t cells = 0;
-            for (; k >= 2; --k) {
-                end = IntPart(cs.DomPos + k * SD * cs.DomStep);
-                cells = SD * static_cast<int64_t>(end - cs.DomRow);
-                if (cells <= maxCells) break;
-            }
             if (k < 2) continue;
+            const int32_t end = IntPart(cs.DomPos + k * SD * cs.DomStep);
+            const int64_t cells = SD * static_cast<int64_t>(end - cs.DomRow);
             // The heights of every span end at the far end of the stretch.
             int64_t farLo = lo, farHi = hi;
             for (const RenderSpan* s = first; s != nullptr; s = s->Next) {

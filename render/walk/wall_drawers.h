@@ -336,12 +336,32 @@ bool DrawWall(int32_t row, int32_t k) {
     return false;
 }
 
+// True when the wall of cluster k of row slot `row` has three runs (z list 0, a, b), the highest of them
+// (from b up) open, and the bottom end of every open span lies at or above b: each span then lies
+// wholly in that open run, which DrawWall passes by untouched, so the wall paints nothing. This is the
+// common case on open ground, where most walls are the steps between cells of different heights and
+// the sight lines look over them; the test is made where the walk stands, so such a wall costs no call.
+template <TrackedHeight H>
+[[gnu::always_inline]] inline bool LooksOverStep(int32_t row, int32_t k) {
+    const Heights z = KnownWallZs(row, k);
+    if (z[1] == kHeightEnd || z[2] == kHeightEnd || z[3] != kHeightEnd) return false;
+    if (KnownWallPats(row, k)[2] != 0) return false;
+    // b <= kMaxHeight, so the bottom height's integer part reaches b exactly when its search height does.
+    const int64_t over = IntToFixed(z[2]);
+    for (RenderSpan* s = ColumnContext().Head()->Next; s != nullptr; s = s->Next) {
+        if (BottomHeight<H>(s) < over) return false;
+    }
+    return true;
+}
+
 // CellWall: the wall at a cell boundary, heights zS.
-inline bool CellWall(int32_t row, int32_t k) {
+[[gnu::always_inline]] inline bool CellWall(int32_t row, int32_t k) {
+    if (LooksOverStep<TrackedHeight::Short>(row, k)) return false;
     return DrawWall<TrackedHeight::Short>(row, k);
 }
 // RowWall: the wall at a row crossing, heights zL.
-inline bool RowWall(int32_t row, int32_t k) {
+[[gnu::always_inline]] inline bool RowWall(int32_t row, int32_t k) {
+    if (LooksOverStep<TrackedHeight::Long>(row, k)) return false;
     return DrawWall<TrackedHeight::Long>(row, k);
 }
 
