@@ -122,6 +122,10 @@ template <int SD, bool First, bool Tail>
     ORB_ASSERT_TEXT("render", s != nullptr, "a flat pass with no open span (the column had finished)");
     do {
         RenderSpan* const next = s->Next;
+        // What the bottom end's search read, when it searched: F = z[i] and the height above it,
+        // z[i + 1], a surface or the terminator.
+        bool searched = false;
+        int32_t floorAt = 0, floorAbove = 0;
 
         // ---- bottom end: a descending end looks for its floor candidate F
         {
@@ -130,12 +134,22 @@ template <int SD, bool First, bool Tail>
             int64_t zL = s->First_zLong;
             const int32_t h = SearchHeight(IntPart(First ? zL : zS));
             if (First) zL += s->First_zHLong_Step;
+            bool painting = false;
             if (sS < 0) {
-                while (h >= z[i + 1]) ++i;
+                floorAt = z[i];
+                floorAbove = z[i + 1];
+                while (h >= floorAbove) {
+                    ++i;
+                    floorAt = floorAbove;
+                    floorAbove = z[i + 1];
+                }
+                searched = true;
+                // Still above F at the step's row crossing: above it through the whole portion.
+                painting = IntPart(zL) < floorAt;
             }
-            // Still above F at the step's row crossing: above it through the whole portion.
-            if (sS < 0 && IntPart(zL) < z[i]) {
-                const EndPainted painted = PaintFlatEnd<SD, Tail, SpanEnd::Bottom>(s, i, z[i], zL, n, first);
+            if (painting) {
+                const EndPainted painted =
+                    PaintFlatEnd<SD, Tail, SpanEnd::Bottom>(s, i, floorAt, zL, n, first);
                 if (painted == EndPainted::ListEmpty) return true;
                 if (painted == EndPainted::Closed) {
                     s = next;
@@ -154,13 +168,21 @@ template <int SD, bool First, bool Tail>
             int64_t zL = s->Last_zLong;
             const int32_t h = SearchHeight(IntPart(First ? zL : zS));
             if (First) zL += s->Last_zHLong_Step;
+            bool painting = false;
             if (sS >= 0) {
-                while (h >= z[i]) ++i;
+                if (searched && h >= floorAt && floorAbove == kHeightEnd) {
+                    // At or above the highest surface: the search would stop at the terminator, the
+                    // next entry, and the terminator is no surface.
+                    ++i;
+                } else {
+                    while (h >= z[i]) ++i;
+                    // The terminator 0x7FFF is no surface.
+                    painting = z[i] != kHeightEnd && IntPart(zL) >= z[i];
+                }
             }
-            // The terminator 0x7FFF is no surface.
-            if (sS >= 0 && z[i] != kHeightEnd && IntPart(zL) >= z[i]) {
-                const EndPainted painted = PaintFlatEnd<SD, Tail, SpanEnd::Top>(s, i, z[i], zL, n, first);
-                if (painted == EndPainted::ListEmpty) return true;
+            if (painting) {
+                if (PaintFlatEnd<SD, Tail, SpanEnd::Top>(s, i, z[i], zL, n, first) == EndPainted::ListEmpty)
+                    return true;
             } else {
                 s->Last_zLong = zL;
                 s->Last_zShort = zS + n * sS;
