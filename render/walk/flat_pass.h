@@ -144,8 +144,10 @@ template <int SD, bool First, bool Tail>
                     floorAbove = z[i + 1];
                 }
                 searched = true;
-                // Still above F at the step's row crossing: above it through the whole portion.
-                painting = IntPart(zL) < floorAt;
+                // Still above F at the step's row crossing: above it through the whole portion. Without
+                // the tail, only the portion's cells can paint, and the last of their boundaries is the
+                // lowest.
+                painting = IntPart(zL) < floorAt && (Tail || IntPart(zS + n * sS) < floorAt);
             }
             if (painting) {
                 const EndPainted painted =
@@ -176,8 +178,10 @@ template <int SD, bool First, bool Tail>
                     ++i;
                 } else {
                     while (h >= z[i]) ++i;
-                    // The terminator 0x7FFF is no surface.
-                    painting = z[i] != kHeightEnd && IntPart(zL) >= z[i];
+                    // The terminator 0x7FFF is no surface. Without the tail, as for the bottom end, with
+                    // the highest boundary.
+                    painting =
+                        z[i] != kHeightEnd && IntPart(zL) >= z[i] && (Tail || IntPart(zS + n * sS) >= z[i]);
                 }
             }
             if (painting) {
