@@ -356,15 +356,16 @@ template <TrackedHeight H>
 bool DrawOpenTopWall(Heights z, const uint32_t* pats, RenderSpan* s) {
     if (pats[0] != 0 || pats[1] == 0) return DrawWall<H>(z, pats, s);
     const bool level = TrackedPerRow<H>() <= 0;  // as in DrawWall
-    const int32_t a = z[1], b = z[2];
-    const int64_t over = IntToFixed(b);
+    const int32_t b = z[2];
+    // a < b <= kMaxHeight: a height's integer part reaches a or b exactly when its search height does,
+    // so the ends are compared as they stand.
+    const int64_t on = IntToFixed(z[1]), over = IntToFixed(b);
     const uint8_t* tex = Texels(pats[1]);
     for (;;) {
-        // Here s's bottom end lies below b <= kMaxHeight: its height needs no clamp for the search.
-        const int32_t hb = IntPart(BottomHeight<H>(s));
-        if (hb < a) return DrawWall<H>(z, pats, s);
-        const int32_t ht = level ? hb : SearchHeight(IntPart(TopHeight<H>(s)));
-        if (ht >= b) {
+        // Here s's bottom end lies below b.
+        if (BottomHeight<H>(s) < on) return DrawWall<H>(z, pats, s);
+        // The top end's height, where the span is level its bottom's.
+        if (!level && TopHeight<H>(s) >= over) {
             // The step rises into the span from its bottom end: the end moves to the step's top.
             PaintUpToHeight<H>(s, tex, b);
             s = s->Next;
