@@ -246,8 +246,6 @@ class ColumnWalk {
                 n = last ? e - cursor : end - cursor;
             }
             ORB_ASSERT_TEXT("render", n >= 0, "a portion runs against the direction of travel");
-            cs.CellCursor = cursor;
-            cs.PortionCells = n;
             const int32_t fit = PortionFit(n);
             if (fit < n) {
                 // AccShort would reach one unit inside this portion: draw what fits, then switch.
@@ -310,7 +308,6 @@ class ColumnWalk {
         }
         cs.DomRow = row;
         cs.NdoCluster = k;
-        __builtin_prefetch((Starts(e) + k).Data());
     }
 
     static Next Switch() { return ScaleSwitch<SD, SN>() ? Next::Finished : Next::Switched; }
