@@ -232,8 +232,9 @@ class ColumnWalk {
     // ends. first: the first portion of the step lies ahead (zL not yet at the step's crossing).
     [[gnu::always_inline]] static Next DrawPortions(int32_t cursor, int32_t e, bool first, bool far) {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
+        // NdoRow changes only at the crossing and the scale switch, which come after the portions.
+        const StartValues starts = Starts(cs.NdoRow);
         for (;;) {
-            const StartValues starts = Starts(cs.NdoRow);
             bool last;
             int32_t n;
             if constexpr (SD < 0) {
