@@ -309,7 +309,6 @@ class ColumnWalk {
         }
         cs.DomRow = row;
         cs.NdoCluster = k;
-        __builtin_prefetch((Starts(e) + k).Data());
     }
 
     static Next Switch() { return ScaleSwitch<SD, SN>() ? Next::Finished : Next::Switched; }
