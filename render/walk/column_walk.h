@@ -234,6 +234,7 @@ class ColumnWalk {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
         // NdoRow changes only at the crossing and the scale switch, which come after the portions.
         const StartValues starts = Starts(cs.NdoRow);
+        const uint32_t* const flatZs = FollowKnownRef<uint32_t>(FlatZStarts[cs.NdoRow]);
         for (;;) {
             bool last;
             int32_t n;
@@ -251,8 +252,8 @@ class ColumnWalk {
             if (fit < n) {
                 // AccShort would reach one unit inside this portion: draw what fits, then switch.
                 if (fit > 0) {
-                    if (first ? FlatPass<SD, true, false>(fit, cursor)
-                              : FlatPass<SD, false, false>(fit, cursor)) {
+                    if (first ? FlatPass<SD, true, false>(flatZs, fit, cursor)
+                              : FlatPass<SD, false, false>(flatZs, fit, cursor)) {
                         return Next::Finished;
                     }
                 } else if (first) {
@@ -264,9 +265,11 @@ class ColumnWalk {
             const bool tail = last && !far;
             bool done;
             if (first) {
-                done = tail ? FlatPass<SD, true, true>(n, cursor) : FlatPass<SD, true, false>(n, cursor);
+                done = tail ? FlatPass<SD, true, true>(flatZs, n, cursor)
+                            : FlatPass<SD, true, false>(flatZs, n, cursor);
             } else {
-                done = tail ? FlatPass<SD, false, true>(n, cursor) : FlatPass<SD, false, false>(n, cursor);
+                done = tail ? FlatPass<SD, false, true>(flatZs, n, cursor)
+                            : FlatPass<SD, false, false>(flatZs, n, cursor);
             }
             if (done) return Next::Finished;
             if (last) {
