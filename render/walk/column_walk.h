@@ -366,8 +366,16 @@ class ColumnWalk {
                           ORB_VALUE(cs.DomRow), ORB_VALUE(IntPart(cs.DomPos)));
         if (walkDomRow) {
             if constexpr (Class >= 4) {
+                // A step crosses a dozen rows or more: the search below starts from cluster 0 of the
+                // crossing's row, or, where the frame's skip bounds know that row's last cluster, from
+                // the cluster their bisection finds at or before its answer (as SkipEmptySteps does):
+                // the same answer in log2(clusters) reads instead of one per cluster up to NdoRow.
                 cs.DomRow = IntPart(cs.DomPos);
-                cs.NdoCluster = 0;
+                const SkipBounds* const bounds = ColumnContext().Skip;
+                cs.NdoCluster = bounds != nullptr && cs.ScaleHalf >= ScaleRowsOf(bounds->MaxScale())
+                                    ? ClusterHolding(Starts(cs.DomRow), SN < 0 ? cs.NdoRow - 1 : cs.NdoRow,
+                                                     bounds->LastCluster(cs.DomRow))
+                                    : 0;
             } else {
                 const int32_t e = IntPart(cs.DomPos);
                 if constexpr (SD < 0) {
