@@ -232,8 +232,10 @@ class ColumnWalk {
     // ends. first: the first portion of the step lies ahead (zL not yet at the step's crossing).
     [[gnu::always_inline]] static Next DrawPortions(int32_t cursor, int32_t e, bool first, bool far) {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
+        // NdoRow changes only at the crossing and the scale switch, which come after the portions.
+        const StartValues starts = Starts(cs.NdoRow);
+        const uint32_t* const flatZs = FollowKnownRef<uint32_t>(FlatZStarts[cs.NdoRow]);
         for (;;) {
-            const StartValues starts = Starts(cs.NdoRow);
             bool last;
             int32_t n;
             if constexpr (SD < 0) {
@@ -250,8 +252,8 @@ class ColumnWalk {
             if (fit < n) {
                 // AccShort would reach one unit inside this portion: draw what fits, then switch.
                 if (fit > 0) {
-                    if (first ? FlatPass<SD, true, false>(fit, cursor)
-                              : FlatPass<SD, false, false>(fit, cursor)) {
+                    if (first ? FlatPass<SD, true, false>(flatZs, fit, cursor)
+                              : FlatPass<SD, false, false>(flatZs, fit, cursor)) {
                         return Next::Finished;
                     }
                 } else if (first) {
@@ -263,9 +265,11 @@ class ColumnWalk {
             const bool tail = last && !far;
             bool done;
             if (first) {
-                done = tail ? FlatPass<SD, true, true>(n, cursor) : FlatPass<SD, true, false>(n, cursor);
+                done = tail ? FlatPass<SD, true, true>(flatZs, n, cursor)
+                            : FlatPass<SD, true, false>(flatZs, n, cursor);
             } else {
-                done = tail ? FlatPass<SD, false, true>(n, cursor) : FlatPass<SD, false, false>(n, cursor);
+                done = tail ? FlatPass<SD, false, true>(flatZs, n, cursor)
+                            : FlatPass<SD, false, false>(flatZs, n, cursor);
             }
             if (done) return Next::Finished;
             if (last) {
