@@ -104,6 +104,70 @@ template <int SD, bool Tail, SpanEnd E>
     return EndPainted::Open;
 }
 
+// One span of the flat pass: its bottom end, then (unless the bottom end closed it) its top end, with
+// the surface index i of the pass. Returns what painting did to the span.
+template <int SD, bool First, bool Tail>
+[[gnu::always_inline]] inline EndPainted FlatSpan(RenderSpan* s, Heights z, int32_t& i, int32_t n,
+                                                  int32_t first) {
+    // What the bottom end's search read, when it searched: F = z[i] and the height above it, z[i + 1], a
+    // surface or the terminator.
+    bool searched = false;
+    int32_t floorAt = 0, floorAbove = 0;
+
+    // ---- bottom end: a descending end looks for its floor candidate F
+    {
+        const int64_t sS = s->First_zHShort_Step;
+        const int64_t zS = s->First_zShort;
+        int64_t zL = s->First_zLong;
+        const int32_t h = SearchHeight(IntPart(First ? zL : zS));
+        if (First) zL += s->First_zHLong_Step;
+        bool painting = false;
+        if (sS < 0) {
+            floorAt = z[i];
+            floorAbove = z[i + 1];
+            while (h >= floorAbove) {
+                ++i;
+                floorAt = floorAbove;
+                floorAbove = z[i + 1];
+            }
+            searched = true;
+            // Still above F at the step's row crossing: above it through the whole portion. Without the
+            // tail, only the portion's cells can paint, and the last of their boundaries is the lowest.
+            painting = IntPart(zL) < floorAt && (Tail || IntPart(zS + n * sS) < floorAt);
+        }
+        if (painting) {
+            const EndPainted painted = PaintFlatEnd<SD, Tail, SpanEnd::Bottom>(s, i, floorAt, zL, n, first);
+            if (painted != EndPainted::Open) return painted;
+        } else {
+            s->First_zLong = zL;
+            s->First_zShort = zS + n * sS;
+        }
+    }
+
+    // ---- top end: an ascending end looks for its ceiling candidate C
+    const int64_t sS = s->Last_zHShort_Step;
+    const int64_t zS = s->Last_zShort;
+    int64_t zL = s->Last_zLong;
+    const int32_t h = SearchHeight(IntPart(First ? zL : zS));
+    if (First) zL += s->Last_zHLong_Step;
+    if (sS >= 0) {
+        if (searched && h >= floorAt && floorAbove == kHeightEnd) {
+            // At or above the highest surface: the search would stop at the terminator, the next entry,
+            // and the terminator is no surface.
+            ++i;
+        } else {
+            while (h >= z[i]) ++i;
+            // The terminator 0x7FFF is no surface. Without the tail, as for the bottom end, with the
+            // highest boundary.
+            if (z[i] != kHeightEnd && IntPart(zL) >= z[i] && (Tail || IntPart(zS + n * sS) >= z[i]))
+                return PaintFlatEnd<SD, Tail, SpanEnd::Top>(s, i, z[i], zL, n, first);
+        }
+    }
+    s->Last_zLong = zL;
+    s->Last_zShort = zS + n * sS;
+    return EndPainted::Open;
+}
+
 // The flat pass over a portion of n cells whose first cell has row-slot position `first` (the texel
 // index moves by SD per cell). First: the portion is the first of its step, so each end's zL first
 // advances by sL to the row crossing that ends the step, and the floor/ceiling candidates come from zL
@@ -120,78 +184,11 @@ template <int SD, bool First, bool Tail>
     int32_t i = 0;  // surface index, rising through the pass
     RenderSpan* s = ColumnContext().Head()->Next;
     ORB_ASSERT_TEXT("render", s != nullptr, "a flat pass with no open span (the column had finished)");
+    // One span, the common case: its closing empties the list.
+    if (s->Next == nullptr) return FlatSpan<SD, First, Tail>(s, z, i, n, first) != EndPainted::Open;
     do {
         RenderSpan* const next = s->Next;
-        // What the bottom end's search read, when it searched: F = z[i] and the height above it,
-        // z[i + 1], a surface or the terminator.
-        bool searched = false;
-        int32_t floorAt = 0, floorAbove = 0;
-
-        // ---- bottom end: a descending end looks for its floor candidate F
-        {
-            const int64_t sS = s->First_zHShort_Step;
-            const int64_t zS = s->First_zShort;
-            int64_t zL = s->First_zLong;
-            const int32_t h = SearchHeight(IntPart(First ? zL : zS));
-            if (First) zL += s->First_zHLong_Step;
-            bool painting = false;
-            if (sS < 0) {
-                floorAt = z[i];
-                floorAbove = z[i + 1];
-                while (h >= floorAbove) {
-                    ++i;
-                    floorAt = floorAbove;
-                    floorAbove = z[i + 1];
-                }
-                searched = true;
-                // Still above F at the step's row crossing: above it through the whole portion. Without
-                // the tail, only the portion's cells can paint, and the last of their boundaries is the
-                // lowest.
-                painting = IntPart(zL) < floorAt && (Tail || IntPart(zS + n * sS) < floorAt);
-            }
-            if (painting) {
-                const EndPainted painted =
-                    PaintFlatEnd<SD, Tail, SpanEnd::Bottom>(s, i, floorAt, zL, n, first);
-                if (painted == EndPainted::ListEmpty) return true;
-                if (painted == EndPainted::Closed) {
-                    s = next;
-                    continue;
-                }
-            } else {
-                s->First_zLong = zL;
-                s->First_zShort = zS + n * sS;
-            }
-        }
-
-        // ---- top end: an ascending end looks for its ceiling candidate C
-        {
-            const int64_t sS = s->Last_zHShort_Step;
-            const int64_t zS = s->Last_zShort;
-            int64_t zL = s->Last_zLong;
-            const int32_t h = SearchHeight(IntPart(First ? zL : zS));
-            if (First) zL += s->Last_zHLong_Step;
-            bool painting = false;
-            if (sS >= 0) {
-                if (searched && h >= floorAt && floorAbove == kHeightEnd) {
-                    // At or above the highest surface: the search would stop at the terminator, the
-                    // next entry, and the terminator is no surface.
-                    ++i;
-                } else {
-                    while (h >= z[i]) ++i;
-                    // The terminator 0x7FFF is no surface. Without the tail, as for the bottom end, with
-                    // the highest boundary.
-                    painting =
-                        z[i] != kHeightEnd && IntPart(zL) >= z[i] && (Tail || IntPart(zS + n * sS) >= z[i]);
-                }
-            }
-            if (painting) {
-                if (PaintFlatEnd<SD, Tail, SpanEnd::Top>(s, i, z[i], zL, n, first) == EndPainted::ListEmpty)
-                    return true;
-            } else {
-                s->Last_zLong = zL;
-                s->Last_zShort = zS + n * sS;
-            }
-        }
+        if (FlatSpan<SD, First, Tail>(s, z, i, n, first) == EndPainted::ListEmpty) return true;
         s = next;
     } while (s != nullptr);
     return false;
