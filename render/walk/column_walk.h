@@ -46,7 +46,7 @@ class ColumnWalk {
         const SkipBounds* const skip = ColumnContext().Skip;
         int32_t skipWait = 0;  // steps to walk before the next try to skip
         for (;;) {
-            if (next != Next::StepOnly && RowCrossing(next == Next::Crossing, cs)) return;
+            if (next != Next::StepOnly && RowCrossing(next == Next::Crossing)) return;
             if (skip != nullptr && --skipWait < 0) {
                 Skipped skipped;
                 while ((skipped = SkipEmptySteps(*skip)) == Skipped::Stretch) {
@@ -62,7 +62,7 @@ class ColumnWalk {
             const bool far = IntPart(cs.AccLong) != 0;
             cs.DomPos += SD * cs.DomStep;
             const int32_t cursor = cs.DomRow;
-            if constexpr (Class < 4) FollowDomRows(cs, IntPart(cs.DomPos));
+            if constexpr (Class < 4) FollowDomRows(IntPart(cs.DomPos));
             next = DrawPortions(cursor, IntPart(cs.DomPos), true, far);
             if (next == Next::Switched) {
                 next = ResumeAfterSwitch();
@@ -300,7 +300,8 @@ class ColumnWalk {
     // scale they belong to. A step can end beyond the rows of the current scale; the crossing never walks
     // there (the border's wall ends the column first), and neither does this: e stops at the scale's
     // first or last row.
-    [[gnu::always_inline]] static void FollowDomRows(ColumnStateRecord& cs, int32_t e) {
+    [[gnu::always_inline]] static void FollowDomRows(int32_t e) {
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
         int32_t row = cs.DomRow, k = cs.NdoCluster;
         if constexpr (SD < 0) {
             e = std::max(e, cs.DomBase);
@@ -358,7 +359,8 @@ class ColumnWalk {
     // The row crossing that ends a step: DomRow follows the ray to the crossing's cell (unless the ray
     // already stands there), the wall of a cluster of DomRow that starts at the crossing is painted, and
     // NdoRow moves on with its cluster holding DomRow. Returns true when the last span closed.
-    static bool RowCrossing(bool walkDomRow, ColumnStateRecord& cs = ColumnContext().ColumnState) {
+    static bool RowCrossing(bool walkDomRow) {
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
         ORB_ASSERT_VALUES("render", walkDomRow || cs.DomRow == IntPart(cs.DomPos),
                           "a row crossing without the walk to its cell needs the ray in that cell",
                           ORB_VALUE(cs.DomRow), ORB_VALUE(IntPart(cs.DomPos)));
