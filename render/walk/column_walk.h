@@ -62,9 +62,14 @@ class ColumnWalk {
             cs.AccLong += cs.LongInc;
             const bool far = IntPart(cs.AccLong) != 0;
             cs.DomPos += SD * cs.DomStep;
-            if constexpr (Class < 4) PrefetchDomRows(IntPart(cs.DomPos));
-            next = DrawPortions(cs.DomRow, IntPart(cs.DomPos), true, far);
-            if (next == Next::Switched) next = ResumeAfterSwitch();
+            const int32_t cursor = cs.DomRow;
+            if constexpr (Class < 4) FollowDomRows(IntPart(cs.DomPos));
+            next = DrawPortions(cursor, IntPart(cs.DomPos), true, far);
+            if (next == Next::Switched) {
+                next = ResumeAfterSwitch();
+            } else if (Class < 4 && next == Next::Crossing) {
+                next = Next::CrossingInSameCell;  // FollowDomRows brought the ray to the crossing's cell
+            }
             if (next == Next::Finished) return;
         }
     }
@@ -335,8 +340,6 @@ class ColumnWalk {
                 n = last ? e - cursor : end - cursor;
             }
             ORB_ASSERT_TEXT("render", n >= 0, "a portion runs against the direction of travel");
-            cs.CellCursor = cursor;
-            cs.PortionCells = n;
             const int32_t fit = PortionFit(n);
             if (fit < n) {
                 // AccShort would reach one unit inside this portion: draw what fits, then switch.
@@ -378,25 +381,27 @@ class ColumnWalk {
         }
     }
 
-    // Starts loading what the row crossing at the end of this step reads along the dominant axis while
-    // the step's portions are drawn: the neighbour reference of each row the walk crosses up to e and
-    // the start values of row e. The walk reads them one after another (each index comes from the
-    // previous load), so each would otherwise wait for its load in turn. The current NdoCluster stands
-    // in for the index the walk will use: neighbouring rows hold their clusters at about the same
-    // index, in the same cache line.
-    // A step can end beyond the rows of the current scale; the crossing never walks there (the border's
-    // wall ends the column first), and neither does this: e stops at the scale's first or last row.
-    [[gnu::always_inline]] static void PrefetchDomRows(int32_t e) {
-        const ColumnStateRecord& cs = ColumnContext().ColumnState;
-        const int32_t k = cs.NdoCluster;
+    // Follows the neighbour references of the rows the step crosses along the dominant axis, up to the
+    // row of cell e, before the step's portions are drawn: DomRow and NdoCluster move as the row
+    // crossing at the end of the step would move them, which then finds the ray in that row already.
+    // The loads form one chain (each index comes from the previous one); made here, they proceed while
+    // the portions are drawn, which read neither value. A step that switches the scale sets DomRow
+    // before the switch and searches NdoCluster afresh there, so the early values never outlive the
+    // scale they belong to. A step can end beyond the rows of the current scale; the crossing never walks
+    // there (the border's wall ends the column first), and neither does this: e stops at the scale's
+    // first or last row.
+    [[gnu::always_inline]] static void FollowDomRows(int32_t e) {
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
+        int32_t row = cs.DomRow, k = cs.NdoCluster;
         if constexpr (SD < 0) {
             e = std::max(e, cs.DomBase);
-            for (int32_t r = cs.DomRow; r > e; --r) __builtin_prefetch((RefsDown(r) + k).Data());
+            for (; row > e; --row) k = RefsDown(row)[k];
         } else {
             e = std::min(e, cs.DomBase + cs.ScaleHalf - 1);
-            for (int32_t r = cs.DomRow; r < e; ++r) __builtin_prefetch((RefsUp(r) + k).Data());
+            for (; row < e; ++row) k = RefsUp(row)[k];
         }
-        __builtin_prefetch((Starts(e) + k).Data());
+        cs.DomRow = row;
+        cs.NdoCluster = k;
     }
 
     static Next Switch() { return ScaleSwitch<SD, SN>() ? Next::Finished : Next::Switched; }
@@ -446,10 +451,21 @@ class ColumnWalk {
     // NdoRow moves on with its cluster holding DomRow. Returns true when the last span closed.
     static bool RowCrossing(bool walkDomRow) {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
+        ORB_ASSERT_VALUES("render", walkDomRow || cs.DomRow == IntPart(cs.DomPos),
+                          "a row crossing without the walk to its cell needs the ray in that cell",
+                          ORB_VALUE(cs.DomRow), ORB_VALUE(IntPart(cs.DomPos)));
         if (walkDomRow) {
             if constexpr (Class >= 4) {
+                // A step crosses a dozen rows or more: the search below starts from cluster 0 of the
+                // crossing's row, or, where the frame's skip bounds know that row's last cluster, from
+                // the cluster their bisection finds at or before its answer (as SkipEmptySteps does):
+                // the same answer in log2(clusters) reads instead of one per cluster up to NdoRow.
                 cs.DomRow = IntPart(cs.DomPos);
-                cs.NdoCluster = 0;
+                const SkipBounds* const bounds = ColumnContext().Skip;
+                cs.NdoCluster = bounds != nullptr && cs.ScaleHalf >= ScaleRowsOf(bounds->MaxScale())
+                                    ? ClusterHolding(Starts(cs.DomRow), SN < 0 ? cs.NdoRow - 1 : cs.NdoRow,
+                                                     bounds->LastCluster(cs.DomRow))
+                                    : 0;
             } else {
                 const int32_t e = IntPart(cs.DomPos);
                 if constexpr (SD < 0) {

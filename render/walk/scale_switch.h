@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "cp/fixed_point.h"
+#include "render/skip_bounds.h"
 #include "render/walk/span_ops.h"
 #include "render/walk/walk_world.h"
 #include "render/walk/wall_drawers.h"
@@ -166,9 +167,18 @@ bool ScaleSwitch() {
         }
     }
 
-    // 8. Fresh cluster searches, never past a row's last cluster.
-    cs.NdoCluster = ClusterForward(Starts(cs.DomRow), cs.NdoRow, 0, LastStart(cs.NdoBase));
-    cs.DomCluster = ClusterForward(Starts(cs.NdoRow), cs.DomRow, 0, LastStart(cs.DomBase));
+    // 8. Fresh cluster searches, never past a row's last cluster. Where the frame's skip bounds know
+    // every row's last cluster (every row of their scales), by bisection: the same answer in
+    // log2(clusters) reads, which matters on rows of hundreds of clusters (a relief of one cluster per
+    // cell).
+    const SkipBounds* const bounds = ColumnContext().Skip;
+    if (bounds != nullptr && cs.ScaleHalf >= ScaleRowsOf(bounds->MaxScale())) {
+        cs.NdoCluster = ClusterHolding(Starts(cs.DomRow), cs.NdoRow, bounds->LastCluster(cs.DomRow));
+        cs.DomCluster = ClusterHolding(Starts(cs.NdoRow), cs.DomRow, bounds->LastCluster(cs.NdoRow));
+    } else {
+        cs.NdoCluster = ClusterForward(Starts(cs.DomRow), cs.NdoRow, 0, LastStart(cs.NdoBase));
+        cs.DomCluster = ClusterForward(Starts(cs.NdoRow), cs.DomRow, 0, LastStart(cs.DomBase));
+    }
     cs.CellCursor = cs.DomRow;
 
     return ScaleFixup<SN>(rowStepped);

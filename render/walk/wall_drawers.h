@@ -61,10 +61,12 @@ inline void FollowTop(RenderSpan* s, int64_t rows) {
     }
 }
 
-// Paints `count` rows upwards from P with the texels of pattern `tex` at each row's height z (32.32,
-// moving by perRow). Returns the height after the last row.
+// Paints the rows from P upwards through `top`, a pixel of P's column, with the texels of pattern `tex`
+// at each row's height z (32.32, moving by perRow): a span painted through to its top. Nothing when top
+// lies below P.
 template <TrackedHeight H>
-inline int64_t PaintRowsUp(uint8_t*& P, int64_t z, int64_t perRow, const uint8_t* tex, int64_t count) {
+inline void PaintRowsUpTo(uint8_t* P, const uint8_t* top, int64_t z, int64_t perRow, const uint8_t* tex) {
+    if (P < top) return;
     const int32_t pitch = ColumnContext().Pitch;
     const uint32_t mask = tex[-1];
     if constexpr (H == TrackedHeight::Short) {
@@ -73,20 +75,20 @@ inline int64_t PaintRowsUp(uint8_t*& P, int64_t z, int64_t perRow, const uint8_t
         uint32_t frac = FracPart(z);
         uint32_t h = static_cast<uint32_t>(IntPart(z));
         uint8_t texel = tex[h & mask];
-        for (int64_t r = 0; r < count; ++r) {
+        for (;;) {
             *P = texel;
+            if (P == top) return;
             P -= pitch;
             frac += inc;
             if (frac < inc) texel = tex[++h & mask];
         }
-        return MakeFixed(static_cast<int32_t>(h), frac);
     } else {
-        for (int64_t r = 0; r < count; ++r) {
+        for (;;) {
             *P = tex[static_cast<uint32_t>(IntPart(z)) & mask];
+            if (P == top) return;
             P -= pitch;
             z += perRow;
         }
-        return z;
     }
 }
 
@@ -102,8 +104,7 @@ inline int32_t RunUp(Heights z, int32_t j, int32_t h) {
 // solid run reaches the top end: the span is then painted through its top pixel and must be closed.
 // Otherwise the bottom end has moved to the first row of the open run, whose index is left in j.
 template <TrackedHeight H>
-inline bool PaintUpFromBottom(RenderSpan* s, Heights z, const uint32_t* pats, int32_t& j,
-                              int32_t ht) {
+inline bool PaintUpFromBottom(RenderSpan* s, Heights z, const uint32_t* pats, int32_t& j, int32_t ht) {
     const int32_t pitch = ColumnContext().Pitch;
     const int64_t perRow = TrackedPerRow<H>();
     uint8_t* P = s->First_Pixel;
@@ -145,7 +146,7 @@ inline bool PaintUpFromBottom(RenderSpan* s, Heights z, const uint32_t* pats, in
         if (pats[j] == 0) break;
         if (ht < z[j + 1]) {
             // This solid run covers the rest of the span.
-            PaintRowsUp<H>(P, zt, perRow, Texels(pats[j]), (P - s->Last_Pixel) / pitch + 1);
+            PaintRowsUpTo<H>(P, s->Last_Pixel, zt, perRow, Texels(pats[j]));
             return true;
         }
     }
@@ -153,6 +154,50 @@ inline bool PaintUpFromBottom(RenderSpan* s, Heights z, const uint32_t* pats, in
     BottomHeight<H>(s) = zt;
     FollowBottom<H>(s, rows);
     return false;
+}
+
+// Paints upwards from the bottom end of s with the texels of pattern `tex` until a row's height reaches
+// b (at most kMaxHeight), which the top end's height reaches: the bottom end moves to the first row at
+// or above b. This is what PaintUpFromBottom does for a solid run that ends at b below an open run,
+// without its search through the runs above.
+template <TrackedHeight H>
+inline void PaintUpToHeight(RenderSpan* s, const uint8_t* tex, int32_t b) {
+    const int32_t pitch = ColumnContext().Pitch;
+    const int64_t perRow = TrackedPerRow<H>();
+    const uint32_t mask = tex[-1];
+    uint8_t* P = s->First_Pixel;
+    int64_t zt = BottomHeight<H>(s);
+    int64_t rows = 0;
+    if constexpr (H == TrackedHeight::Short) {
+        const uint32_t inc = static_cast<uint32_t>(perRow);
+        uint32_t frac = FracPart(zt);
+        int32_t h = IntPart(zt);
+        uint8_t texel = tex[static_cast<uint32_t>(h) & mask];
+        for (;;) {
+            *P = texel;
+            P -= pitch;
+            ++rows;
+            frac += inc;
+            if (frac < inc) {
+                if (++h >= b) break;
+                texel = tex[static_cast<uint32_t>(h) & mask];
+            }
+        }
+        zt = MakeFixed(h, frac);
+    } else {
+        // b <= kMaxHeight: h reaches b exactly when its search height does.
+        int32_t h = IntPart(zt);
+        do {
+            *P = tex[static_cast<uint32_t>(h) & mask];
+            P -= pitch;
+            ++rows;
+            zt += perRow;
+            h = IntPart(zt);
+        } while (h < b);
+    }
+    s->First_Pixel = P;
+    BottomHeight<H>(s) = zt;
+    FollowBottom<H>(s, rows);
 }
 
 // Paints downwards from the top end of s through solid run j and the solid runs below it, until a row's
@@ -244,49 +289,23 @@ inline void FillInsteadOfSplit(RenderSpan* s, Heights z, const uint32_t* pats, i
     FollowTop<H>(s, rows);
 }
 
-// Paints the wall profile of cluster k of row slot `row` into every open span, following the height H
-// of each end. Returns true when the Render List became empty.
+// Paints wall profile (z, pats) into span s and every open span after it, following the height H of
+// each end. Returns true when the Render List became empty.
 template <TrackedHeight H>
-bool DrawWall(int32_t row, int32_t k) {
-    const Heights z = KnownWallZs(row, k);
-    const uint32_t* pats = KnownWallPats(row, k);
-    const int32_t pitch = ColumnContext().Pitch;
+bool DrawWall(Heights z, const uint32_t* pats, RenderSpan* s) {
+    {
+        // When the highest run is open and s's bottom end lies at or above its start (at most
+        // kMaxHeight), the loop below finds s wholly in that run, and since its run position only moves
+        // up, every span after s too: nothing is painted.
+        int32_t top = 0;
+        while (z[top + 1] != kHeightEnd) ++top;
+        if (pats[top] == 0 && s != nullptr && BottomHeight<H>(s) >= IntToFixed(z[top])) return false;
+    }
     int32_t j = 0;  // run position: only moves up from one span to the next
-    RenderSpan* s = ColumnContext().Head()->Next;
     // The painting loops rely on the heights rising from row to row. A per-row change of 0 (possible
     // only just after a scale switch in a view a few rows high) leaves the whole span at its bottom's
     // height, whatever rounding made of its top.
     const bool level = TrackedPerRow<H>() <= 0;
-    if (z[1] != kHeightEnd && z[2] != kHeightEnd && z[3] == kHeightEnd && pats[0] == 0 && pats[1] != 0 &&
-        pats[2] == 0) {
-        // A step: open below a, solid from a up to b, open above (the wall between two cells of open
-        // ground at different heights). Spans whose bottom end stands on the step or above it are drawn
-        // here, as the loop below would draw them; from the first span whose bottom end lies below the
-        // step (which may need a split) that loop takes over.
-        const int32_t a = z[1], b = z[2];
-        while (s != nullptr) {
-            const int32_t hb = SearchHeight(IntPart(BottomHeight<H>(s)));
-            if (hb < a) break;
-            if (hb >= b) {
-                s = s->Next;  // the span looks over the step
-                continue;
-            }
-            const int32_t ht = level ? hb : SearchHeight(IntPart(TopHeight<H>(s)));
-            if (ht >= b) {
-                // The step rises into the span from its bottom end: the end moves to the step's top.
-                int32_t solid = 1;
-                PaintUpFromBottom<H>(s, z, pats, solid, ht);
-                s = s->Next;
-                continue;
-            }
-            uint8_t* P = s->First_Pixel;
-            PaintRowsUp<H>(P, BottomHeight<H>(s), TrackedPerRow<H>(), Texels(pats[1]),
-                           (s->First_Pixel - s->Last_Pixel) / pitch + 1);
-            RenderSpan* next = s->Next;
-            if (CloseSpan(s)) return true;
-            s = next;
-        }
-    }
     while (s != nullptr) {
         j = RunUp(z, j, IntPart(BottomHeight<H>(s)));
         const int32_t ht =
@@ -295,9 +314,8 @@ bool DrawWall(int32_t row, int32_t k) {
             // The bottom end is inside a wall.
             if (ht < z[j + 1]) {
                 // One solid run covers the whole span.
-                uint8_t* P = s->First_Pixel;
-                PaintRowsUp<H>(P, BottomHeight<H>(s), TrackedPerRow<H>(), Texels(pats[j]),
-                               (s->First_Pixel - s->Last_Pixel) / pitch + 1);
+                PaintRowsUpTo<H>(s->First_Pixel, s->Last_Pixel, BottomHeight<H>(s), TrackedPerRow<H>(),
+                                 Texels(pats[j]));
                 RenderSpan* next = s->Next;
                 if (CloseSpan(s)) return true;
                 s = next;
@@ -336,13 +354,73 @@ bool DrawWall(int32_t row, int32_t k) {
     return false;
 }
 
+// A wall of three runs (z list 0, a, b) whose highest run, from b up, is open: DrawWall for span s and
+// the spans after it, s's bottom end lying below b. A span whose bottom end lies at or above b lies
+// wholly in the open run and is passed by. When the runs are open, solid, open (a step: the wall
+// between two cells of open ground at different heights), spans whose bottom end stands on the step are
+// drawn here, as DrawWall would draw them; from the first span whose bottom end lies below the step
+// (which may need a split) DrawWall takes over.
+template <TrackedHeight H>
+bool DrawOpenTopWall(Heights z, const uint32_t* pats, RenderSpan* s) {
+    if (pats[0] != 0 || pats[1] == 0) {
+        // DrawWall's loop leaves its run position at the open run for a span passed by there, and so
+        // finds every later span there too: after spans passed by, it paints nothing.
+        return s == ColumnContext().Head()->Next && DrawWall<H>(z, pats, s);
+    }
+    const bool level = TrackedPerRow<H>() <= 0;  // as in DrawWall
+    const int32_t b = z[2];
+    // a < b <= kMaxHeight: a height's integer part reaches a or b exactly when its search height does,
+    // so the ends are compared as they stand.
+    const int64_t on = IntToFixed(z[1]), over = IntToFixed(b);
+    const uint8_t* tex = Texels(pats[1]);
+    for (;;) {
+        // Here s's bottom end lies below b.
+        if (BottomHeight<H>(s) < on) return DrawWall<H>(z, pats, s);
+        // The top end's height, where the span is level its bottom's.
+        if (!level && TopHeight<H>(s) >= over) {
+            // The step rises into the span from its bottom end: the end moves to the step's top.
+            PaintUpToHeight<H>(s, tex, b);
+            s = s->Next;
+        } else {
+            PaintRowsUpTo<H>(s->First_Pixel, s->Last_Pixel, BottomHeight<H>(s), TrackedPerRow<H>(), tex);
+            RenderSpan* next = s->Next;
+            if (CloseSpan(s)) return true;
+            s = next;
+        }
+        while (s != nullptr && BottomHeight<H>(s) >= over) s = s->Next;
+        if (s == nullptr) return false;
+    }
+}
+
+// Paints the wall profile of cluster k of row slot `row` into every open span, following the height H
+// of each end. Returns true when the Render List became empty.
+//
+// Most walls on open ground are steps between cells of different heights, and the sight lines mostly
+// look over them: a wall of three runs whose highest is open, every span's bottom end at or above its
+// start. Such spans lie wholly in the open run, so this test, made where the walk stands, passes them
+// by without a call, and the drawer starts at the first span that may be painted.
+template <TrackedHeight H>
+[[gnu::always_inline]] inline bool WallAt(int32_t row, int32_t k) {
+    const Heights z = KnownWallZs(row, k);
+    const uint32_t* pats = KnownWallPats(row, k);
+    RenderSpan* s = ColumnContext().Head()->Next;
+    if (z[1] != kHeightEnd && z[2] != kHeightEnd && z[3] == kHeightEnd && pats[2] == 0) {
+        // b <= kMaxHeight, so a bottom height's integer part reaches b exactly when its search height does.
+        const int64_t over = IntToFixed(z[2]);
+        while (s != nullptr && BottomHeight<H>(s) >= over) s = s->Next;
+        if (s == nullptr) return false;
+        return DrawOpenTopWall<H>(z, pats, s);
+    }
+    return DrawWall<H>(z, pats, s);
+}
+
 // CellWall: the wall at a cell boundary, heights zS.
-inline bool CellWall(int32_t row, int32_t k) {
-    return DrawWall<TrackedHeight::Short>(row, k);
+[[gnu::always_inline]] inline bool CellWall(int32_t row, int32_t k) {
+    return WallAt<TrackedHeight::Short>(row, k);
 }
 // RowWall: the wall at a row crossing, heights zL.
-inline bool RowWall(int32_t row, int32_t k) {
-    return DrawWall<TrackedHeight::Long>(row, k);
+[[gnu::always_inline]] inline bool RowWall(int32_t row, int32_t k) {
+    return WallAt<TrackedHeight::Long>(row, k);
 }
 
 }  // namespace orb::render::walk
