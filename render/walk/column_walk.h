@@ -46,7 +46,7 @@ class ColumnWalk {
         const SkipBounds* const skip = ColumnContext().Skip;
         int32_t skipWait = 0;  // steps to walk before the next try to skip
         for (;;) {
-            if (next != Next::StepOnly && RowCrossing(next == Next::Crossing, cs)) return;
+            if (next != Next::StepOnly && RowCrossing(next == Next::Crossing)) return;
             if (skip != nullptr && --skipWait < 0) {
                 Skipped skipped;
                 while ((skipped = SkipEmptySteps(*skip)) == Skipped::Stretch) {
@@ -62,7 +62,7 @@ class ColumnWalk {
             const bool far = IntPart(cs.AccLong) != 0;
             cs.DomPos += SD * cs.DomStep;
             const int32_t cursor = cs.DomRow;
-            if constexpr (Class < 4) FollowDomRows(cs, IntPart(cs.DomPos));
+            if constexpr (Class < 4) FollowDomRows(IntPart(cs.DomPos));
             next = DrawPortions(cursor, IntPart(cs.DomPos), true, far);
             if (next == Next::Switched) {
                 next = ResumeAfterSwitch();
@@ -232,8 +232,10 @@ class ColumnWalk {
     // ends. first: the first portion of the step lies ahead (zL not yet at the step's crossing).
     [[gnu::always_inline]] static Next DrawPortions(int32_t cursor, int32_t e, bool first, bool far) {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
+        // NdoRow changes only at the crossing and the scale switch, which come after the portions.
+        const StartValues starts = Starts(cs.NdoRow);
+        const uint32_t* const flatZs = FollowKnownRef<uint32_t>(FlatZStarts[cs.NdoRow]);
         for (;;) {
-            const StartValues starts = Starts(cs.NdoRow);
             bool last;
             int32_t n;
             if constexpr (SD < 0) {
@@ -250,8 +252,8 @@ class ColumnWalk {
             if (fit < n) {
                 // AccShort would reach one unit inside this portion: draw what fits, then switch.
                 if (fit > 0) {
-                    if (first ? FlatPass<SD, true, false>(fit, cursor)
-                              : FlatPass<SD, false, false>(fit, cursor)) {
+                    if (first ? FlatPass<SD, true, false>(flatZs, fit, cursor)
+                              : FlatPass<SD, false, false>(flatZs, fit, cursor)) {
                         return Next::Finished;
                     }
                 } else if (first) {
@@ -263,9 +265,11 @@ class ColumnWalk {
             const bool tail = last && !far;
             bool done;
             if (first) {
-                done = tail ? FlatPass<SD, true, true>(n, cursor) : FlatPass<SD, true, false>(n, cursor);
+                done = tail ? FlatPass<SD, true, true>(flatZs, n, cursor)
+                            : FlatPass<SD, true, false>(flatZs, n, cursor);
             } else {
-                done = tail ? FlatPass<SD, false, true>(n, cursor) : FlatPass<SD, false, false>(n, cursor);
+                done = tail ? FlatPass<SD, false, true>(flatZs, n, cursor)
+                            : FlatPass<SD, false, false>(flatZs, n, cursor);
             }
             if (done) return Next::Finished;
             if (last) {
@@ -296,7 +300,8 @@ class ColumnWalk {
     // scale they belong to. A step can end beyond the rows of the current scale; the crossing never walks
     // there (the border's wall ends the column first), and neither does this: e stops at the scale's
     // first or last row.
-    [[gnu::always_inline]] static void FollowDomRows(ColumnStateRecord& cs, int32_t e) {
+    [[gnu::always_inline]] static void FollowDomRows(int32_t e) {
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
         int32_t row = cs.DomRow, k = cs.NdoCluster;
         if constexpr (SD < 0) {
             e = std::max(e, cs.DomBase);
@@ -354,7 +359,8 @@ class ColumnWalk {
     // The row crossing that ends a step: DomRow follows the ray to the crossing's cell (unless the ray
     // already stands there), the wall of a cluster of DomRow that starts at the crossing is painted, and
     // NdoRow moves on with its cluster holding DomRow. Returns true when the last span closed.
-    static bool RowCrossing(bool walkDomRow, ColumnStateRecord& cs = ColumnContext().ColumnState) {
+    static bool RowCrossing(bool walkDomRow) {
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
         ORB_ASSERT_VALUES("render", walkDomRow || cs.DomRow == IntPart(cs.DomPos),
                           "a row crossing without the walk to its cell needs the ray in that cell",
                           ORB_VALUE(cs.DomRow), ORB_VALUE(IntPart(cs.DomPos)));

@@ -177,10 +177,12 @@ template <int SD, bool First, bool Tail>
 //
 // An end that paints nothing only moves on: zL by sL (first portion), zS by n cells of sS. That is the
 // common case, kept here; the painting is PaintFlatEnd's.
+//
+// flatZs: the references of NdoRow's flat z lists (FlatZStarts[NdoRow]), which a step's portions share.
 template <int SD, bool First, bool Tail>
-[[gnu::always_inline]] inline bool FlatPass(int32_t n, int32_t first) {
+[[gnu::always_inline]] inline bool FlatPass(const uint32_t* flatZs, int32_t n, int32_t first) {
     const ColumnStateRecord& cs = ColumnContext().ColumnState;
-    const Heights z = KnownFlatZs(cs.NdoRow, cs.DomCluster);
+    const Heights z(FollowKnownRef<uint8_t>(flatZs[cs.DomCluster]));
     int32_t i = 0;  // surface index, rising through the pass
     RenderSpan* s = ColumnContext().Head()->Next;
     ORB_ASSERT_TEXT("render", s != nullptr, "a flat pass with no open span (the column had finished)");
@@ -192,6 +194,12 @@ template <int SD, bool First, bool Tail>
         s = next;
     } while (s != nullptr);
     return false;
+}
+
+template <int SD, bool First, bool Tail>
+[[gnu::always_inline]] inline bool FlatPass(int32_t n, int32_t first) {
+    return FlatPass<SD, First, Tail>(
+        FollowKnownRef<uint32_t>(FlatZStarts[ColumnContext().ColumnState.NdoRow]), n, first);
 }
 
 // Every span's zL advances by its sL to the row crossing that ends the step: what the first portion of

@@ -293,6 +293,14 @@ inline void FillInsteadOfSplit(RenderSpan* s, Heights z, const uint32_t* pats, i
 // each end. Returns true when the Render List became empty.
 template <TrackedHeight H>
 bool DrawWall(Heights z, const uint32_t* pats, RenderSpan* s) {
+    {
+        // When the highest run is open and s's bottom end lies at or above its start (at most
+        // kMaxHeight), the loop below finds s wholly in that run, and since its run position only moves
+        // up, every span after s too: nothing is painted.
+        int32_t top = 0;
+        while (z[top + 1] != kHeightEnd) ++top;
+        if (pats[top] == 0 && s != nullptr && BottomHeight<H>(s) >= IntToFixed(z[top])) return false;
+    }
     int32_t j = 0;  // run position: only moves up from one span to the next
     // The painting loops rely on the heights rising from row to row. A per-row change of 0 (possible
     // only just after a scale switch in a view a few rows high) leaves the whole span at its bottom's
@@ -354,7 +362,11 @@ bool DrawWall(Heights z, const uint32_t* pats, RenderSpan* s) {
 // (which may need a split) DrawWall takes over.
 template <TrackedHeight H>
 bool DrawOpenTopWall(Heights z, const uint32_t* pats, RenderSpan* s) {
-    if (pats[0] != 0 || pats[1] == 0) return DrawWall<H>(z, pats, s);
+    if (pats[0] != 0 || pats[1] == 0) {
+        // DrawWall's loop leaves its run position at the open run for a span passed by there, and so
+        // finds every later span there too: after spans passed by, it paints nothing.
+        return s == ColumnContext().Head()->Next && DrawWall<H>(z, pats, s);
+    }
     const bool level = TrackedPerRow<H>() <= 0;  // as in DrawWall
     const int32_t b = z[2];
     // a < b <= kMaxHeight: a height's integer part reaches a or b exactly when its search height does,
