@@ -506,7 +506,6 @@ class ColumnWalk {
         const ClusterRefs refs = SN < 0 ? RefsDown(cs.NdoRow) : RefsUp(cs.NdoRow);
         int32_t k = refs[SD < 0 ? cs.DomCluster + 1 : cs.DomCluster];
         cs.NdoRow += SN;
-        PrefetchClusterRefs(cs.NdoRow, k);
         const StartValues next = Starts(cs.NdoRow);
         if constexpr (SD < 0) {
             while (cs.DomRow < static_cast<int32_t>(next[k])) --k;
