@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Where the column walk may skip steps: for every scale, per tile of 16 x 16 cells and per tile of 64 x 64
-// cells, the heights at which anything of the tile could be painted.
+// Where the column walk may skip steps: for every scale, per tile of 16 x 16, 64 x 64 and 256 x 256 cells,
+// the heights at which anything of the tile could be painted.
 //
 // A walk step that paints nothing still searches its clusters, visits every span in the flat pass and
 // crosses its walls. Most steps of a frame are such steps: the ray passes high over the ground or
@@ -30,9 +30,10 @@
 class r3D;
 
 // Tile sides, log2 in cells: small tiles (16 cells) for stretches near the ground, large ones (64 cells)
-// for long stretches through open air.
-inline constexpr int32_t kSkipLevels = 2;
-inline constexpr int32_t kSkipTileShifts[kSkipLevels] = {4, 6};
+// for long stretches through open air, and the largest (256 cells) for a stretch that crosses a box of
+// large tiles whole.
+inline constexpr int32_t kSkipLevels = 3;
+inline constexpr int32_t kSkipTileShifts[kSkipLevels] = {4, 6, 8};
 // Cells around a feature whose tiles also get its heights: a step's row crossing looks one row beyond
 // the rows it crosses, and a wall stands between two cells.
 inline constexpr int32_t kSkipTileMargin = 2;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "camera/column_routine_id.h"
@@ -89,7 +90,9 @@ class ColumnWalk {
     struct SkipTry {
         int32_t Level, Extent;
     };
-    static constexpr SkipTry kSkipTries[] = {{1, 2}, {1, 1}, {0, 2}, {0, 1}};
+    // The second, of the largest tiles, only when the first allows the whole of its stretch and that
+    // ends at the edge of the box: elsewhere it seldom finds the room, and each box tried costs.
+    static constexpr SkipTry kSkipTries[] = {{1, 2}, {2, 2}, {1, 1}, {0, 2}, {0, 1}};
 
     enum class Skipped {
         None,          // the next step may paint: it is drawn as usual
@@ -101,12 +104,14 @@ class ColumnWalk {
     // Skips the stretch of steps ahead when the skip bounds prove that none of them paints or switches
     // the scale: at least two near steps, within a box of tiles from the ray's own (kSkipTries), whose
     // cells keep AccShort below one unit, and over which every height of every span end stays in bands
-    // the box leaves clear. All state then moves as the single steps would move it, by the same sums (k
-    // steps: k times the per-row crossing amounts; C cells: C times the per-cell ones): the heights of
-    // every span, AccLong, AccShort, DomPos. The walk then stands where the last step's row crossing
-    // begins, with DomRow at the ray's cell, DomCluster the cluster of NdoRow holding it and NdoCluster
-    // found by bisection (what the search of classes 4 and 5 from cluster 0 finds, and following the
-    // neighbour references), and that crossing is made as usual.
+    // the box leaves clear. A box over whose whole stretch some end reaches one of its bands still
+    // offers the shorter stretch before any end can (ShorterSteps); the longest stretch found is taken. All
+    // state then moves as the single steps would move it, by the same sums (k steps: k times the per-row
+    // crossing amounts; C cells: C times the per-cell ones): the heights of every span, AccLong, AccShort,
+    // DomPos. The walk then stands where the last step's row crossing begins, with DomRow at the ray's cell,
+    // DomCluster the cluster of NdoRow holding it and NdoCluster found by bisection (what the search of
+    // classes 4 and 5 from cluster 0 finds, and following the neighbour references), and that crossing is
+    // made as usual.
     static Skipped SkipEmptySteps(const SkipBounds& bounds) {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
         if (cs.AccLong < 0 || cs.LongInc <= 0 || cs.AccShort < 0 || cs.AccShort > int64_t{0xFFFFFFFF})
@@ -146,7 +151,20 @@ class ColumnWalk {
         const int64_t pos = cs.DomPos - IntToFixed(cs.DomBase);  // DomPos in scale coordinates, 32.32
         const int64_t maxCells =
             std::min<int64_t>(kCellTableSize, (int64_t{0xFFFFFFFF} - cs.AccShort) / cs.ShortInc);
+        // The longest stretch found so far: its steps and the cell it ends in.
+        struct Stretch {
+            int64_t Steps;
+            int32_t End;
+        } best{0, 0};
+        bool extend = false;  // the first box's stretch is whole and ends at its edge: try the larger box
+        // Unrolled, so that each box's level and extent are constants in its copy of the body.
+#pragma GCC unroll 8
         for (const SkipTry& attempt : kSkipTries) {
+            if (attempt.Level == kSkipLevels - 1) {
+                if (!extend) continue;
+            } else if (extend) {
+                break;
+            }
             const SkipLevel& t = g.Levels[attempt.Level];
             const int32_t domTile = dom >> t.TileShift, ndoTile = ndo >> t.TileShift;
             // The box: the ray's tile, or 2 x 2 tiles reaching one tile on in the ray's direction along
@@ -165,22 +183,12 @@ class ColumnWalk {
             }
             if (mask & bandsNow) continue;
             const int32_t side = 1 << t.TileShift;
-            // Steps whose crossed rows stay in the box.
-            int64_t k = SN < 0 ? ndo - (ndoLast << t.TileShift) + 1 : (ndoLast << t.TileShift) + side - ndo;
-            // ... and whose end cells stay in the box and within maxCells of the ray's cell: the end cell
-            // IntPart(pos + k * SD * DomStep) grows with k, so the largest k that keeps it at or before
-            // the farthest allowed cell is one division.
-            int64_t room;
-            if constexpr (SD < 0) {
-                const int64_t farthest = std::max<int64_t>(domLast << t.TileShift, dom - maxCells);
-                room = pos - IntToFixed(static_cast<int32_t>(farthest));
-            } else {
-                const int64_t farthest =
-                    std::min<int64_t>((domLast << t.TileShift) + side - 1, dom + maxCells);
-                room = IntToFixed(static_cast<int32_t>(farthest + 1)) - 1 - pos;
-            }
-            if (room < 0) continue;
-            k = std::min({k, room / cs.DomStep, nearSteps});
+            // Steps whose crossed rows stay in the box, and whose end cells too (the box's last cell
+            // along the dominant axis: boxEnd), and within maxCells of the ray's cell.
+            const int64_t rows =
+                SN < 0 ? ndo - (ndoLast << t.TileShift) + 1 : (ndoLast << t.TileShift) + side - ndo;
+            const int32_t boxEnd = SD < 0 ? domLast << t.TileShift : (domLast << t.TileShift) + side - 1;
+            int64_t k = StepsWithin(std::min(rows, nearSteps), dom, pos, boxEnd, maxCells);
             if (k < 2) continue;
             const int32_t end = IntPart(cs.DomPos + k * SD * cs.DomStep);
             const int64_t cells = SD * static_cast<int64_t>(end - cs.DomRow);
@@ -196,8 +204,27 @@ class ColumnWalk {
                                   s->Last_zLong + k * s->Last_zHLong_Step,
                                   s->Last_zShort + cells * s->Last_zHShort_Step});
             }
-            if (mask & HeightBands(g, farLo, farHi)) continue;
-
+            if (mask & HeightBands(g, farLo, farHi)) {
+                // Some end reaches a band of the box before the stretch ends: a shorter stretch is a
+                // candidate; a smaller box may yet allow a longer one.
+                const int64_t shorter =
+                    ShorterSteps(g, mask, bandsNow, lo, hi, k, dom, pos, boxEnd, maxCells);
+                if (shorter > best.Steps)
+                    best = Stretch{shorter, IntPart(cs.DomPos + shorter * SD * cs.DomStep)};
+                continue;
+            }
+            if (k > best.Steps) best = Stretch{k, end};
+            if (&attempt == &kSkipTries[0] && k < nearSteps) {
+                extend = true;
+                continue;
+            }
+            break;
+        }
+        if (best.Steps < 2) return Skipped::None;
+        {
+            const int64_t k = best.Steps;
+            const int32_t end = best.End;
+            const int64_t cells = SD * static_cast<int64_t>(end - cs.DomRow);
             cs.AccLong += k * cs.LongInc;
             cs.DomPos += k * SD * cs.DomStep;
             cs.AccShort += cells * cs.ShortInc;
@@ -216,7 +243,49 @@ class ColumnWalk {
                                            bounds.LastCluster(cs.DomRow));
             return RowCrossing(false) ? Skipped::Finished : Skipped::Stretch;
         }
-        return Skipped::None;
+    }
+
+    // The most steps, at most `steps` (those of a stretch in the box that ends at boxEnd, over which some
+    // span end reaches a band of the box's mask), over which no end can reach one: at most maxCells cells
+    // from the ray's cell (dom, pos: StepsWithin). An end moves by at most the steepest fall or rise of
+    // any end times the steps (zLong) or cells (zShort), so these bound every end's heights at the far
+    // end of the shorter stretch, and those in between lie between its two ends. Out of line: most tries
+    // never need it.
+    [[gnu::noinline]] static int64_t ShorterSteps(const SkipScale& g, uint64_t mask, uint64_t bands,
+                                                  int64_t lo, int64_t hi, int64_t steps, int32_t dom,
+                                                  int64_t pos, int32_t boxEnd, int64_t maxCells) {
+        int64_t fallLong = 0, riseLong = 0, fallShort = 0, riseShort = 0;  // 0: none falls or rises
+        for (const RenderSpan* s = ColumnContext().Head()->Next; s != nullptr; s = s->Next) {
+            fallLong = std::min({fallLong, s->First_zHLong_Step, s->Last_zHLong_Step});
+            riseLong = std::max({riseLong, s->First_zHLong_Step, s->Last_zHLong_Step});
+            fallShort = std::min({fallShort, s->First_zHShort_Step, s->Last_zHShort_Step});
+            riseShort = std::max({riseShort, s->First_zHShort_Step, s->Last_zHShort_Step});
+        }
+        const BandRoom room = RoomInBands(g, mask, bands, lo, hi);
+        int64_t cellLimit = maxCells;
+        if (riseLong > 0) steps = std::min(steps, room.Up / riseLong);
+        if (fallLong < 0) steps = std::min(steps, room.Down / -fallLong);
+        if (riseShort > 0) cellLimit = std::min(cellLimit, room.Up / riseShort);
+        if (fallShort < 0) cellLimit = std::min(cellLimit, room.Down / -fallShort);
+        return StepsWithin(steps, dom, pos, boxEnd, cellLimit);
+    }
+
+    // The most steps, at most `steps`, whose end cell IntPart(DomPos + k * SD * DomStep) lies at or before
+    // boxEnd (scale coordinates: dom and pos are the ray's cell and DomPos) and at most cellLimit cells
+    // from the ray's cell. The end cell moves on with k, so that is one division; below 2 when not even
+    // two steps fit.
+    static int64_t StepsWithin(int64_t steps, int32_t dom, int64_t pos, int32_t boxEnd, int64_t cellLimit) {
+        const int64_t domStep = ColumnContext().ColumnState.DomStep;
+        int64_t room;  // how far DomPos may move, 32.32
+        if constexpr (SD < 0) {
+            const int64_t farthest = std::max<int64_t>(boxEnd, dom - cellLimit);
+            room = pos - IntToFixed(static_cast<int32_t>(farthest));
+        } else {
+            const int64_t farthest = std::min<int64_t>(boxEnd, dom + cellLimit);
+            room = IntToFixed(static_cast<int32_t>(farthest + 1)) - 1 - pos;
+        }
+        if (room < 0) return 0;
+        return std::min(steps, room / domStep);
     }
 
     // The bands of the heights from lo to hi (32.32), widened by two units each way; every band when hi
@@ -226,6 +295,31 @@ class ColumnWalk {
         if (hiUnit >= kMaxHeight) return ~uint64_t{0};
         return g.Bands(static_cast<int32_t>(std::max<int64_t>(loUnit, INT32_MIN)),
                        static_cast<int32_t>(std::max<int64_t>(hiUnit, 0)));
+    }
+
+    // How far (32.32) heights from lo to hi may fall (Down) and rise (Up) and keep their bands (as
+    // HeightBands gives them) clear of a nonzero mask that the bands of lo..hi, `bands`, leave clear: up
+    // to the band below them that the mask has, and up to the band above them or the highest storable
+    // height. INT64_MAX where nothing limits.
+    struct BandRoom {
+        int64_t Down, Up;
+    };
+    static BandRoom RoomInBands(const SkipScale& g, uint64_t mask, uint64_t bands, int64_t lo, int64_t hi) {
+        // bands is one run of bits; the mask's bands below it and above it.
+        const uint64_t below = mask & ((bands & (~bands + 1)) - 1);
+        const uint64_t above = mask ^ below;
+        BandRoom room{INT64_MAX, INT64_MAX};
+        if (below != 0) {
+            // The lowest height whose band, widened by two units down, stays above the mask's band.
+            const int32_t lowest = ((63 - std::countl_zero(below)) + 1) << g.HeightShift;
+            room.Down = lo - IntToFixed(lowest + 2);
+        }
+        // The highest height whose band, widened by two units up, stays below the mask's band above, and
+        // below the highest storable height.
+        const int32_t ceiling =
+            above != 0 ? std::min<int32_t>(kMaxHeight, std::countr_zero(above) << g.HeightShift) : kMaxHeight;
+        room.Up = IntToFixed(ceiling - 2) - 1 - hi;
+        return room;
     }
 
     // Draws the portions of the current step from cell `cursor` up to the cell e in which the step
@@ -412,7 +506,6 @@ class ColumnWalk {
         const ClusterRefs refs = SN < 0 ? RefsDown(cs.NdoRow) : RefsUp(cs.NdoRow);
         int32_t k = refs[SD < 0 ? cs.DomCluster + 1 : cs.DomCluster];
         cs.NdoRow += SN;
-        PrefetchClusterRefs(cs.NdoRow, k);
         const StartValues next = Starts(cs.NdoRow);
         if constexpr (SD < 0) {
             while (cs.DomRow < static_cast<int32_t>(next[k])) --k;

@@ -110,8 +110,7 @@ template <int SD, bool First, bool Tail>
 [[gnu::always_inline]] inline EndPainted FlatSpan(RenderSpan* s, Heights z, int32_t& i, int32_t n,
                                                   int32_t first) {
     // What the bottom end's search read, when it searched: F = z[i] and the height above it, z[i + 1], a
-    // surface or the terminator.
-    bool searched = false;
+    // surface or the terminator (0, no terminator, when it did not search).
     int32_t floorAt = 0, floorAbove = 0;
 
     // ---- bottom end: a descending end looks for its floor candidate F
@@ -130,7 +129,6 @@ template <int SD, bool First, bool Tail>
                 floorAt = floorAbove;
                 floorAbove = z[i + 1];
             }
-            searched = true;
             // Still above F at the step's row crossing: above it through the whole portion. Without the
             // tail, only the portion's cells can paint, and the last of their boundaries is the lowest.
             painting = IntPart(zL) < floorAt && (Tail || IntPart(zS + n * sS) < floorAt);
@@ -151,7 +149,7 @@ template <int SD, bool First, bool Tail>
     const int32_t h = SearchHeight(IntPart(First ? zL : zS));
     if (First) zL += s->Last_zHLong_Step;
     if (sS >= 0) {
-        if (searched && h >= floorAt && floorAbove == kHeightEnd) {
+        if (floorAbove == kHeightEnd && h >= floorAt) {
             // At or above the highest surface: the search would stop at the terminator, the next entry,
             // and the terminator is no surface.
             ++i;

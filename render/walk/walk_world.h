@@ -41,16 +41,6 @@ inline Heights KnownFlatZs(int32_t s, int32_t k) {
 inline const uint32_t* KnownFlatPats(int32_t s, int32_t k) {
     return FollowKnownRef<uint32_t>(FollowKnownRef<uint32_t>(FlatPatterns[s])[k]);
 }
-// Starts loading the per-cluster entries of cluster k of row slot s (the references to its flat and
-// wall lists) while the walk still searches the row's cluster: they are the next loads the walk depends
-// on, and each lies in a different block of the world. A prefetch never faults, so k may lie past the
-// row's last flat entry.
-inline void PrefetchClusterRefs(int32_t s, int32_t k) {
-    __builtin_prefetch(FollowKnownRef<uint32_t>(FlatZStarts[s]) + k);
-    __builtin_prefetch(FollowKnownRef<uint32_t>(VerZStarts[s]) + k);
-    __builtin_prefetch(FollowKnownRef<uint32_t>(FlatPatterns[s]) + k);
-    __builtin_prefetch(FollowKnownRef<uint32_t>(VerPatterns[s]) + k);
-}
 // A pattern's texels; texels[-1] is its mask (length - 1).
 inline const uint8_t* Texels(uint32_t pattern) {
     return FollowKnownRef<uint8_t>(pattern);
