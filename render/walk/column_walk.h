@@ -96,7 +96,8 @@ class ColumnWalk {
 
     enum class Skipped {
         None,          // the next step may paint: it is drawn as usual
-        BeforeSwitch,  // fewer than two near steps are left at this scale: they are drawn as usual
+        BeforeSwitch,  // fewer than two near steps are left at this scale (perhaps after a stretch as
+                       // below): they are drawn as usual
         Stretch,       // steps were skipped, up to and with the row crossing of the last one
         Finished,      // that row crossing closed the last span
     };
@@ -249,7 +250,11 @@ class ColumnWalk {
                 if (CrossingWall(false)) return Skipped::Finished;
                 cs.NdoRow += SN;
                 cs.DomCluster = ClusterHolding(Starts(cs.NdoRow), end, bounds.LastCluster(cs.NdoRow));
-                return Skipped::Stretch;
+                // The next try would pass every check before the near steps (the ray's cells and rows
+                // are in the scale, AccLong and AccShort grew and stay below one unit) and find
+                // nearSteps - k of them: with fewer than two it would answer BeforeSwitch, so that
+                // is answered now.
+                return nearSteps - k < 2 ? Skipped::BeforeSwitch : Skipped::Stretch;
             }
             cs.DomCluster = ClusterHolding(Starts(cs.NdoRow), end, bounds.LastCluster(cs.NdoRow));
             return RowCrossing(false) ? Skipped::Finished : Skipped::Stretch;
