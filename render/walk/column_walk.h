@@ -236,11 +236,22 @@ class ColumnWalk {
             }
             cs.NdoRow += static_cast<int32_t>(k - 1) * SN;
             cs.DomRow = end;
-            cs.DomCluster = ClusterHolding(Starts(cs.NdoRow), end, bounds.LastCluster(cs.NdoRow));
             // A start for the crossing's search at or before its answer (the first cluster of DomRow that
             // starts at or after NdoRow, or after NdoRow + 1), as following the neighbour references gives.
             cs.NdoCluster = ClusterHolding(Starts(cs.DomRow), SN < 0 ? cs.NdoRow - 1 : cs.NdoRow,
                                            bounds.LastCluster(cs.DomRow));
+            // The crossing needs DomCluster only to find the cluster of the next row holding DomRow. Where
+            // that row is a row of this scale, bisection over it finds that cluster at once (the one
+            // cluster whose start is at or before DomRow and whose successor's is after it), with no
+            // bisection over this row and no neighbour reference; otherwise the crossing follows them.
+            const int32_t entered = ndo + static_cast<int32_t>(k) * SN;
+            if (entered >= 0 && entered < g.Rows) {
+                if (CrossingWall(false)) return Skipped::Finished;
+                cs.NdoRow += SN;
+                cs.DomCluster = ClusterHolding(Starts(cs.NdoRow), end, bounds.LastCluster(cs.NdoRow));
+                return Skipped::Stretch;
+            }
+            cs.DomCluster = ClusterHolding(Starts(cs.NdoRow), end, bounds.LastCluster(cs.NdoRow));
             return RowCrossing(false) ? Skipped::Finished : Skipped::Stretch;
         }
     }
@@ -408,7 +419,9 @@ class ColumnWalk {
         cs.NdoCluster = k;
     }
 
-    static Next Switch() { return ScaleSwitch<SD, SN>() ? Next::Finished : Next::Switched; }
+    static Next Switch() {
+        return ScaleSwitch<SD, SN>() ? Next::Finished : Next::Switched;
+    }
 
     // The walk after a scale switch: the wall at the current cell's near boundary, then the rest of the
     // step at the new scale. A far step again (class 5) switches again.
@@ -454,6 +467,27 @@ class ColumnWalk {
     // already stands there), the wall of a cluster of DomRow that starts at the crossing is painted, and
     // NdoRow moves on with its cluster holding DomRow. Returns true when the last span closed.
     static bool RowCrossing(bool walkDomRow) {
+        if (CrossingWall(walkDomRow)) return true;
+        // The cluster of the next NDO row that holds DomRow, from the neighbour reference.
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
+        const ClusterRefs refs = SN < 0 ? RefsDown(cs.NdoRow) : RefsUp(cs.NdoRow);
+        int32_t k = refs[SD < 0 ? cs.DomCluster + 1 : cs.DomCluster];
+        cs.NdoRow += SN;
+        const StartValues next = Starts(cs.NdoRow);
+        if constexpr (SD < 0) {
+            while (cs.DomRow < static_cast<int32_t>(next[k])) --k;
+        } else {
+            while (cs.DomRow >= static_cast<int32_t>(next[k + 1])) ++k;
+        }
+        cs.DomCluster = k;
+        return false;
+    }
+
+    // The row crossing up to its wall: DomRow follows the ray to the crossing's cell (unless the ray
+    // already stands there) and the wall of a cluster of DomRow that starts at the crossing is painted,
+    // leaving NdoCluster on the cluster of DomRow holding the row beyond. Returns true when the last span
+    // closed.
+    [[gnu::always_inline]] static bool CrossingWall(bool walkDomRow) {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
         ORB_ASSERT_VALUES("render", walkDomRow || cs.DomRow == IntPart(cs.DomPos),
                           "a row crossing without the walk to its cell needs the ray in that cell",
@@ -502,17 +536,6 @@ class ColumnWalk {
                 cs.NdoCluster = c + 1;
             }
         }
-        // The cluster of the next NDO row that holds DomRow, from the neighbour reference.
-        const ClusterRefs refs = SN < 0 ? RefsDown(cs.NdoRow) : RefsUp(cs.NdoRow);
-        int32_t k = refs[SD < 0 ? cs.DomCluster + 1 : cs.DomCluster];
-        cs.NdoRow += SN;
-        const StartValues next = Starts(cs.NdoRow);
-        if constexpr (SD < 0) {
-            while (cs.DomRow < static_cast<int32_t>(next[k])) --k;
-        } else {
-            while (cs.DomRow >= static_cast<int32_t>(next[k + 1])) ++k;
-        }
-        cs.DomCluster = k;
         return false;
     }
 };

@@ -65,7 +65,7 @@ inline void FollowTop(RenderSpan* s, int64_t rows) {
 // at each row's height z (32.32, moving by perRow): a span painted through to its top. Nothing when top
 // lies below P.
 template <TrackedHeight H>
-inline void PaintRowsUpTo(uint8_t* P, const uint8_t* top, int64_t z, int64_t perRow, const uint8_t* tex) {
+inline void PaintRowsUpTo(uint8_t* P, uint8_t* top, int64_t z, int64_t perRow, const uint8_t* tex) {
     if (P < top) return;
     const int32_t pitch = ColumnContext().Pitch;
     const uint32_t mask = tex[-1];
@@ -75,13 +75,18 @@ inline void PaintRowsUpTo(uint8_t* P, const uint8_t* top, int64_t z, int64_t per
         uint32_t frac = FracPart(z);
         uint32_t h = static_cast<uint32_t>(IntPart(z));
         uint8_t texel = tex[h & mask];
-        for (;;) {
-            *P = texel;
-            if (P == top) return;
-            P -= pitch;
+        // Two rows a turn, at offsets o and o - pitch from the top pixel, then the odd one at the top: the
+        // same rows, texels and carries as one row at a time, with half the end tests.
+        ptrdiff_t o = P - top;
+        for (; o > 0; o -= 2 * static_cast<ptrdiff_t>(pitch)) {
+            top[o] = texel;
+            frac += inc;
+            if (frac < inc) texel = tex[++h & mask];
+            top[o - pitch] = texel;
             frac += inc;
             if (frac < inc) texel = tex[++h & mask];
         }
+        if (o == 0) *top = texel;
     } else {
         for (;;) {
             *P = tex[static_cast<uint32_t>(IntPart(z)) & mask];
