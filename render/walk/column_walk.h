@@ -84,7 +84,7 @@ class ColumnWalk {
     };
 
     // Steps walked after a failed try to skip before the next try.
-    static constexpr int32_t kSkipRetrySteps = 6;
+    static constexpr int32_t kSkipRetrySteps = 10;
 
     // The boxes of tiles a try to skip tests, in turn: level (kSkipTileShifts) and tiles per axis (1 or 2).
     struct SkipTry {
