@@ -84,7 +84,7 @@ class ColumnWalk {
     };
 
     // Steps walked after a failed try to skip before the next try.
-    static constexpr int32_t kSkipRetrySteps = 6;
+    static constexpr int32_t kSkipRetrySteps = 10;
 
     // The boxes of tiles a try to skip tests, in turn: level (kSkipTileShifts) and tiles per axis (1 or 2).
     struct SkipTry {
@@ -96,7 +96,8 @@ class ColumnWalk {
 
     enum class Skipped {
         None,          // the next step may paint: it is drawn as usual
-        BeforeSwitch,  // fewer than two near steps are left at this scale: they are drawn as usual
+        BeforeSwitch,  // fewer than two near steps are left at this scale (perhaps after a stretch as
+                       // below): they are drawn as usual
         Stretch,       // steps were skipped, up to and with the row crossing of the last one
         Finished,      // that row crossing closed the last span
     };
@@ -108,10 +109,11 @@ class ColumnWalk {
     // offers the shorter stretch before any end can (ShorterSteps); the longest stretch found is taken. All
     // state then moves as the single steps would move it, by the same sums (k steps: k times the per-row
     // crossing amounts; C cells: C times the per-cell ones): the heights of every span, AccLong, AccShort,
-    // DomPos. The walk then stands where the last step's row crossing begins, with DomRow at the ray's cell,
-    // DomCluster the cluster of NdoRow holding it and NdoCluster found by bisection (what the search of
-    // classes 4 and 5 from cluster 0 finds, and following the neighbour references), and that crossing is
-    // made as usual.
+    // DomPos. The walk then stands where the last step's row crossing begins, with DomRow at the ray's cell
+    // and NdoCluster found by bisection (what the search of classes 4 and 5 from cluster 0 finds, and
+    // following the neighbour references), and that crossing is made; where it enters a row of the scale,
+    // the cluster of that row holding the ray is found by bisection too and the next stretch is tried at
+    // once, otherwise the crossing follows DomCluster's neighbour reference as usual.
     static Skipped SkipEmptySteps(const SkipBounds& bounds) {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
         if (cs.AccLong < 0 || cs.LongInc <= 0 || cs.AccShort < 0 || cs.AccShort > int64_t{0xFFFFFFFF})
@@ -119,129 +121,151 @@ class ColumnWalk {
         const int32_t scale = ScaleOfRows(cs.ScaleHalf);
         if (scale > bounds.MaxScale()) return Skipped::None;
         const SkipScale& g = bounds.Scale(scale);
-        const int32_t dom = cs.DomRow - cs.DomBase;
-        const int32_t ndo = cs.NdoRow - cs.NdoBase;
+        int32_t dom = cs.DomRow - cs.DomBase;
+        int32_t ndo = cs.NdoRow - cs.NdoBase;
         if (dom < 0 || dom >= g.Rows || ndo < 0 || ndo >= g.Rows) return Skipped::None;
         const bool domIsX = cs.DomBase < kOrientationSlots;
         // What bounds a stretch in any box: its steps must be near steps (AccLong stays below one unit),
         // and its cells must keep AccShort below one unit and fit CellTable. A stretch has two steps at
         // least: with fewer near steps left (the step before a scale switch) no box can be skipped.
-        const int64_t nearSteps = (int64_t{0xFFFFFFFF} - cs.AccLong) / cs.LongInc;
+        int64_t nearSteps = (int64_t{0xFFFFFFFF} - cs.AccLong) / cs.LongInc;
         if (nearSteps < 2) return Skipped::BeforeSwitch;
+        // One stretch a turn; a stretch that ends in a row of the scale goes on to the next at once.
+        for (;;) {
+            // The bands of the span ends where they stand: a tile that has any of them cannot be skipped.
+            RenderSpan* const first = ColumnContext().Head()->Next;
+            int64_t lo = INT64_MAX, hi = INT64_MIN;
+            for (const RenderSpan* s = first; s != nullptr; s = s->Next) {
+                lo = std::min({lo, s->First_zLong, s->First_zShort, s->Last_zLong, s->Last_zShort});
+                hi = std::max({hi, s->First_zLong, s->First_zShort, s->Last_zLong, s->Last_zShort});
+            }
+            const uint64_t bandsNow = HeightBands(g, lo, hi);
+            // Every box holds the ray's own small tile, so each box's mask holds that tile's: when the tile
+            // has bands of the span ends, no box can be skipped.
+            {
+                const SkipLevel& t = g.Levels[0];
+                const int32_t domTile = dom >> t.TileShift, ndoTile = ndo >> t.TileShift;
+                if ((domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile)) & bandsNow)
+                    return Skipped::None;
+            }
 
-        // The bands of the span ends where they stand: a tile that has any of them cannot be skipped.
-        RenderSpan* const first = ColumnContext().Head()->Next;
-        int64_t lo = INT64_MAX, hi = INT64_MIN;
-        for (const RenderSpan* s = first; s != nullptr; s = s->Next) {
-            lo = std::min({lo, s->First_zLong, s->First_zShort, s->Last_zLong, s->Last_zShort});
-            hi = std::max({hi, s->First_zLong, s->First_zShort, s->Last_zLong, s->Last_zShort});
-        }
-        const uint64_t bandsNow = HeightBands(g, lo, hi);
-        // Every box holds the ray's own small tile, so each box's mask holds that tile's: when the tile
-        // has bands of the span ends, no box can be skipped.
-        {
-            const SkipLevel& t = g.Levels[0];
-            const int32_t domTile = dom >> t.TileShift, ndoTile = ndo >> t.TileShift;
-            if ((domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile)) & bandsNow)
-                return Skipped::None;
-        }
-
-        // The large tiles first, for the longer stretch; a box of tiles reaches past the edge of the
-        // ray's own tile, so that a ray standing near that edge still skips.
-        const int64_t pos = cs.DomPos - IntToFixed(cs.DomBase);  // DomPos in scale coordinates, 32.32
-        const int64_t maxCells =
-            std::min<int64_t>(kCellTableSize, (int64_t{0xFFFFFFFF} - cs.AccShort) / cs.ShortInc);
-        // The longest stretch found so far: its steps and the cell it ends in.
-        struct Stretch {
-            int64_t Steps;
-            int32_t End;
-        } best{0, 0};
-        bool extend = false;  // the first box's stretch is whole and ends at its edge: try the larger box
-        // Unrolled, so that each box's level and extent are constants in its copy of the body.
+            // The large tiles first, for the longer stretch; a box of tiles reaches past the edge of the
+            // ray's own tile, so that a ray standing near that edge still skips.
+            const int64_t pos = cs.DomPos - IntToFixed(cs.DomBase);  // DomPos in scale coordinates, 32.32
+            const int64_t maxCells =
+                std::min<int64_t>(kCellTableSize, (int64_t{0xFFFFFFFF} - cs.AccShort) / cs.ShortInc);
+            // The longest stretch found so far: its steps and the cell it ends in.
+            struct Stretch {
+                int64_t Steps;
+                int32_t End;
+            } best{0, 0};
+            bool extend = false;  // the first box's stretch is whole and ends at its edge: try the larger box
+            // Unrolled, so that each box's level and extent are constants in its copy of the body.
 #pragma GCC unroll 8
-        for (const SkipTry& attempt : kSkipTries) {
-            if (attempt.Level == kSkipLevels - 1) {
-                if (!extend) continue;
-            } else if (extend) {
+            for (const SkipTry& attempt : kSkipTries) {
+                if (attempt.Level == kSkipLevels - 1) {
+                    if (!extend) continue;
+                } else if (extend) {
+                    break;
+                }
+                const SkipLevel& t = g.Levels[attempt.Level];
+                const int32_t domTile = dom >> t.TileShift, ndoTile = ndo >> t.TileShift;
+                // The box: the ray's tile, or 2 x 2 tiles reaching one tile on in the ray's direction along
+                // each axis (within the scale; the pair's union may hold a tile behind the ray at the
+                // scale's edge, which only makes it stricter).
+                int32_t domLast = domTile, ndoLast = ndoTile;
+                uint64_t mask;
+                if (attempt.Extent == 1) {
+                    mask = domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile);
+                } else {
+                    domLast = std::clamp(domTile + SD, 0, t.Tiles - 1);
+                    ndoLast = std::clamp(ndoTile + SN, 0, t.Tiles - 1);
+                    if (domLast == domTile && ndoLast == ndoTile) continue;  // no larger than the tile
+                    const int32_t a = std::min(domTile, domLast), b = std::min(ndoTile, ndoLast);
+                    mask = domIsX ? t.Pair(a, b) : t.Pair(b, a);
+                }
+                if (mask & bandsNow) continue;
+                const int32_t side = 1 << t.TileShift;
+                // Steps whose crossed rows stay in the box, and whose end cells too (the box's last cell
+                // along the dominant axis: boxEnd), and within maxCells of the ray's cell.
+                const int64_t rows =
+                    SN < 0 ? ndo - (ndoLast << t.TileShift) + 1 : (ndoLast << t.TileShift) + side - ndo;
+                const int32_t boxEnd = SD < 0 ? domLast << t.TileShift : (domLast << t.TileShift) + side - 1;
+                int64_t k = StepsWithin(std::min(rows, nearSteps), dom, pos, boxEnd, maxCells);
+                if (k < 2) continue;
+                const int32_t end = IntPart(cs.DomPos + k * SD * cs.DomStep);
+                const int64_t cells = SD * static_cast<int64_t>(end - cs.DomRow);
+                // The heights of every span end at the far end of the stretch.
+                int64_t farLo = lo, farHi = hi;
+                for (const RenderSpan* s = first; s != nullptr; s = s->Next) {
+                    farLo = std::min({farLo, s->First_zLong + k * s->First_zHLong_Step,
+                                      s->First_zShort + cells * s->First_zHShort_Step,
+                                      s->Last_zLong + k * s->Last_zHLong_Step,
+                                      s->Last_zShort + cells * s->Last_zHShort_Step});
+                    farHi = std::max({farHi, s->First_zLong + k * s->First_zHLong_Step,
+                                      s->First_zShort + cells * s->First_zHShort_Step,
+                                      s->Last_zLong + k * s->Last_zHLong_Step,
+                                      s->Last_zShort + cells * s->Last_zHShort_Step});
+                }
+                if (mask & HeightBands(g, farLo, farHi)) {
+                    // Some end reaches a band of the box before the stretch ends: a shorter stretch is a
+                    // candidate; a smaller box may yet allow a longer one.
+                    const int64_t shorter =
+                        ShorterSteps(g, mask, bandsNow, lo, hi, k, dom, pos, boxEnd, maxCells);
+                    if (shorter > best.Steps)
+                        best = Stretch{shorter, IntPart(cs.DomPos + shorter * SD * cs.DomStep)};
+                    continue;
+                }
+                if (k > best.Steps) best = Stretch{k, end};
+                if (&attempt == &kSkipTries[0] && k < nearSteps) {
+                    extend = true;
+                    continue;
+                }
                 break;
             }
-            const SkipLevel& t = g.Levels[attempt.Level];
-            const int32_t domTile = dom >> t.TileShift, ndoTile = ndo >> t.TileShift;
-            // The box: the ray's tile, or 2 x 2 tiles reaching one tile on in the ray's direction along
-            // each axis (within the scale; the pair's union may hold a tile behind the ray at the
-            // scale's edge, which only makes it stricter).
-            int32_t domLast = domTile, ndoLast = ndoTile;
-            uint64_t mask;
-            if (attempt.Extent == 1) {
-                mask = domIsX ? t.Mask(domTile, ndoTile) : t.Mask(ndoTile, domTile);
-            } else {
-                domLast = std::clamp(domTile + SD, 0, t.Tiles - 1);
-                ndoLast = std::clamp(ndoTile + SN, 0, t.Tiles - 1);
-                if (domLast == domTile && ndoLast == ndoTile) continue;  // no larger than the tile
-                const int32_t a = std::min(domTile, domLast), b = std::min(ndoTile, ndoLast);
-                mask = domIsX ? t.Pair(a, b) : t.Pair(b, a);
+            if (best.Steps < 2) return Skipped::None;
+            {
+                const int64_t k = best.Steps;
+                const int32_t end = best.End;
+                const int64_t cells = SD * static_cast<int64_t>(end - cs.DomRow);
+                cs.AccLong += k * cs.LongInc;
+                cs.DomPos += k * SD * cs.DomStep;
+                cs.AccShort += cells * cs.ShortInc;
+                for (RenderSpan* s = first; s != nullptr; s = s->Next) {
+                    s->First_zLong += k * s->First_zHLong_Step;
+                    s->Last_zLong += k * s->Last_zHLong_Step;
+                    s->First_zShort += cells * s->First_zHShort_Step;
+                    s->Last_zShort += cells * s->Last_zHShort_Step;
+                }
+                cs.NdoRow += static_cast<int32_t>(k - 1) * SN;
+                cs.DomRow = end;
+                // A start for the crossing's search at or before its answer (the first cluster of DomRow that
+                // starts at or after NdoRow, or after NdoRow + 1), as following the neighbour references
+                // gives.
+                cs.NdoCluster = ClusterHolding(Starts(cs.DomRow), SN < 0 ? cs.NdoRow - 1 : cs.NdoRow,
+                                               bounds.LastCluster(cs.DomRow));
+                // The crossing needs DomCluster only to find the cluster of the next row holding DomRow.
+                // Where that row is a row of this scale, bisection over it finds that cluster at once (the
+                // one cluster whose start is at or before DomRow and whose successor's is after it), with no
+                // bisection over this row and no neighbour reference; otherwise the crossing follows them.
+                const int32_t entered = ndo + static_cast<int32_t>(k) * SN;
+                if (entered >= 0 && entered < g.Rows) {
+                    if (CrossingWall(false)) return Skipped::Finished;
+                    cs.NdoRow += SN;
+                    cs.DomCluster = ClusterHolding(Starts(cs.NdoRow), end, bounds.LastCluster(cs.NdoRow));
+                    // A further try would pass every check before the near steps (the ray's cells and
+                    // rows are in the scale, AccLong and AccShort grew and stay below one unit) and find
+                    // nearSteps - k of them (AccLong grew by k times LongInc): with fewer than two it
+                    // would answer BeforeSwitch, so that is answered now; otherwise it is made here.
+                    if (nearSteps - k < 2) return Skipped::BeforeSwitch;
+                    nearSteps -= k;
+                    dom = end - cs.DomBase;
+                    ndo = entered;
+                    continue;
+                }
+                cs.DomCluster = ClusterHolding(Starts(cs.NdoRow), end, bounds.LastCluster(cs.NdoRow));
+                return RowCrossing(false) ? Skipped::Finished : Skipped::Stretch;
             }
-            if (mask & bandsNow) continue;
-            const int32_t side = 1 << t.TileShift;
-            // Steps whose crossed rows stay in the box, and whose end cells too (the box's last cell
-            // along the dominant axis: boxEnd), and within maxCells of the ray's cell.
-            const int64_t rows =
-                SN < 0 ? ndo - (ndoLast << t.TileShift) + 1 : (ndoLast << t.TileShift) + side - ndo;
-            const int32_t boxEnd = SD < 0 ? domLast << t.TileShift : (domLast << t.TileShift) + side - 1;
-            int64_t k = StepsWithin(std::min(rows, nearSteps), dom, pos, boxEnd, maxCells);
-            if (k < 2) continue;
-            const int32_t end = IntPart(cs.DomPos + k * SD * cs.DomStep);
-            const int64_t cells = SD * static_cast<int64_t>(end - cs.DomRow);
-            // The heights of every span end at the far end of the stretch.
-            int64_t farLo = lo, farHi = hi;
-            for (const RenderSpan* s = first; s != nullptr; s = s->Next) {
-                farLo = std::min({farLo, s->First_zLong + k * s->First_zHLong_Step,
-                                  s->First_zShort + cells * s->First_zHShort_Step,
-                                  s->Last_zLong + k * s->Last_zHLong_Step,
-                                  s->Last_zShort + cells * s->Last_zHShort_Step});
-                farHi = std::max({farHi, s->First_zLong + k * s->First_zHLong_Step,
-                                  s->First_zShort + cells * s->First_zHShort_Step,
-                                  s->Last_zLong + k * s->Last_zHLong_Step,
-                                  s->Last_zShort + cells * s->Last_zHShort_Step});
-            }
-            if (mask & HeightBands(g, farLo, farHi)) {
-                // Some end reaches a band of the box before the stretch ends: a shorter stretch is a
-                // candidate; a smaller box may yet allow a longer one.
-                const int64_t shorter =
-                    ShorterSteps(g, mask, bandsNow, lo, hi, k, dom, pos, boxEnd, maxCells);
-                if (shorter > best.Steps)
-                    best = Stretch{shorter, IntPart(cs.DomPos + shorter * SD * cs.DomStep)};
-                continue;
-            }
-            if (k > best.Steps) best = Stretch{k, end};
-            if (&attempt == &kSkipTries[0] && k < nearSteps) {
-                extend = true;
-                continue;
-            }
-            break;
-        }
-        if (best.Steps < 2) return Skipped::None;
-        {
-            const int64_t k = best.Steps;
-            const int32_t end = best.End;
-            const int64_t cells = SD * static_cast<int64_t>(end - cs.DomRow);
-            cs.AccLong += k * cs.LongInc;
-            cs.DomPos += k * SD * cs.DomStep;
-            cs.AccShort += cells * cs.ShortInc;
-            for (RenderSpan* s = first; s != nullptr; s = s->Next) {
-                s->First_zLong += k * s->First_zHLong_Step;
-                s->Last_zLong += k * s->Last_zHLong_Step;
-                s->First_zShort += cells * s->First_zHShort_Step;
-                s->Last_zShort += cells * s->Last_zHShort_Step;
-            }
-            cs.NdoRow += static_cast<int32_t>(k - 1) * SN;
-            cs.DomRow = end;
-            cs.DomCluster = ClusterHolding(Starts(cs.NdoRow), end, bounds.LastCluster(cs.NdoRow));
-            // A start for the crossing's search at or before its answer (the first cluster of DomRow that
-            // starts at or after NdoRow, or after NdoRow + 1), as following the neighbour references gives.
-            cs.NdoCluster = ClusterHolding(Starts(cs.DomRow), SN < 0 ? cs.NdoRow - 1 : cs.NdoRow,
-                                           bounds.LastCluster(cs.DomRow));
-            return RowCrossing(false) ? Skipped::Finished : Skipped::Stretch;
         }
     }
 
@@ -408,7 +432,9 @@ class ColumnWalk {
         cs.NdoCluster = k;
     }
 
-    static Next Switch() { return ScaleSwitch<SD, SN>() ? Next::Finished : Next::Switched; }
+    static Next Switch() {
+        return ScaleSwitch<SD, SN>() ? Next::Finished : Next::Switched;
+    }
 
     // The walk after a scale switch: the wall at the current cell's near boundary, then the rest of the
     // step at the new scale. A far step again (class 5) switches again.
@@ -454,6 +480,27 @@ class ColumnWalk {
     // already stands there), the wall of a cluster of DomRow that starts at the crossing is painted, and
     // NdoRow moves on with its cluster holding DomRow. Returns true when the last span closed.
     static bool RowCrossing(bool walkDomRow) {
+        if (CrossingWall(walkDomRow)) return true;
+        // The cluster of the next NDO row that holds DomRow, from the neighbour reference.
+        ColumnStateRecord& cs = ColumnContext().ColumnState;
+        const ClusterRefs refs = SN < 0 ? RefsDown(cs.NdoRow) : RefsUp(cs.NdoRow);
+        int32_t k = refs[SD < 0 ? cs.DomCluster + 1 : cs.DomCluster];
+        cs.NdoRow += SN;
+        const StartValues next = Starts(cs.NdoRow);
+        if constexpr (SD < 0) {
+            while (cs.DomRow < static_cast<int32_t>(next[k])) --k;
+        } else {
+            while (cs.DomRow >= static_cast<int32_t>(next[k + 1])) ++k;
+        }
+        cs.DomCluster = k;
+        return false;
+    }
+
+    // The row crossing up to its wall: DomRow follows the ray to the crossing's cell (unless the ray
+    // already stands there) and the wall of a cluster of DomRow that starts at the crossing is painted,
+    // leaving NdoCluster on the cluster of DomRow holding the row beyond. Returns true when the last span
+    // closed.
+    [[gnu::always_inline]] static bool CrossingWall(bool walkDomRow) {
         ColumnStateRecord& cs = ColumnContext().ColumnState;
         ORB_ASSERT_VALUES("render", walkDomRow || cs.DomRow == IntPart(cs.DomPos),
                           "a row crossing without the walk to its cell needs the ray in that cell",
@@ -502,17 +549,6 @@ class ColumnWalk {
                 cs.NdoCluster = c + 1;
             }
         }
-        // The cluster of the next NDO row that holds DomRow, from the neighbour reference.
-        const ClusterRefs refs = SN < 0 ? RefsDown(cs.NdoRow) : RefsUp(cs.NdoRow);
-        int32_t k = refs[SD < 0 ? cs.DomCluster + 1 : cs.DomCluster];
-        cs.NdoRow += SN;
-        const StartValues next = Starts(cs.NdoRow);
-        if constexpr (SD < 0) {
-            while (cs.DomRow < static_cast<int32_t>(next[k])) --k;
-        } else {
-            while (cs.DomRow >= static_cast<int32_t>(next[k + 1])) ++k;
-        }
-        cs.DomCluster = k;
         return false;
     }
 };
