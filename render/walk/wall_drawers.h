@@ -41,6 +41,17 @@ inline int64_t TrackedPerRow() {
 template <TrackedHeight H>
 inline void FollowBottom(RenderSpan* s, int64_t rows) {
     const ColumnStateRecord& cs = ColumnContext().ColumnState;
+    if (rows == 1) {
+        // One row, the common case on open ground: the same sums without the products.
+        s->First_zHLong_Step += cs.LongInc;
+        s->First_zHShort_Step += static_cast<int64_t>(cs.ShortInc);
+        if constexpr (H == TrackedHeight::Short) {
+            s->First_zLong += cs.AccLong;
+        } else {
+            s->First_zShort += cs.AccShort;
+        }
+        return;
+    }
     s->First_zHLong_Step += rows * cs.LongInc;
     s->First_zHShort_Step += rows * static_cast<int64_t>(cs.ShortInc);
     if constexpr (H == TrackedHeight::Short) {
