@@ -68,9 +68,9 @@ RenderSpan* StartColumn(const ColumnRay& ray, uint8_t* bottomPixel) {
     cs.LongInc = static_cast<int64_t>(ray.zLong_Inc);
     cs.ShortInc = FracPart(static_cast<int64_t>(ray.zShort_Inc));
     cs.DomStep = static_cast<int64_t>(ray.xpyRatio);
-    // A portion holds at most 1 / ShortInc cells, and CellTable must hold every one of them.
-    ORB_ASSERT_TEXT("render", cs.ShortInc > 0xFFFFFFFFu / kCellTableSize,
-                    "the view's per-row height change is too small for CellTable");
+    // A portion holds at most 1 / ShortInc cells, and kMaxPortionCells must allow every one of them.
+    ORB_ASSERT_TEXT("render", cs.ShortInc > 0xFFFFFFFFu / kMaxPortionCells,
+                    "the view's per-row height change is too small for a portion's cells");
 
     RenderSpan* s = ctx.FreeList;
     ctx.FreeList = s->Next;

@@ -71,8 +71,9 @@ extern CameraCellRecord CameraCell;
 // that the integer part rounds the true height to the nearest unit.
 inline constexpr uint32_t kSightLineBias = 0x7FFFFFFFu;
 
-// Number of CellTable entries. A portion never has more cells than 1 / ShortInc, far below this.
-inline constexpr int kCellTableSize = 2000;
+// The most cells a portion may have. A portion never has more cells than 1 / ShortInc (AccShort stays
+// below one unit across it), far below this.
+inline constexpr int kMaxPortionCells = 2000;
 
 // The working variables of the column being drawn, reset by StartColumn and used by the column walk,
 // the wall drawers and the scale switch. Positions are in row-slot form (they include a base).
@@ -92,7 +93,6 @@ struct ColumnStateRecord {
     int64_t LongInc;       // 32.32 change of AccLong per non-dominant row (the ray's zLong_Inc)
     int64_t AccShort;      // 32.32 per-screen-row height change at the last cell boundary
     uint32_t ShortInc;     // change of AccShort per dominant cell: fraction only (integer part is 0)
-    uint32_t CellTable[kCellTableSize];  // fraction of AccShort after cell i of the current portion
 };
 
 // The tallest view window: the FrameBuffer's 480 rows (the view set-up asserts it).
@@ -110,7 +110,7 @@ inline constexpr int kRenderSpanPoolSize = kMaxViewRows + 1;
 class SkipBounds;
 
 // What drawing a column changes: the RenderSpan pool with its list head, the free list, and the column
-// state with its CellTable; and the row length of the pixels it paints. One context belongs to one
+// state; and the row length of the pixels it paints. One context belongs to one
 // thread at a time; a frame drawn on several threads gives each its own, while what a frame reads (the
 // camera, the rays, CameraCell, the world) is shared and left unchanged while the frame is drawn.
 // Aligned to a cache line, so that two threads' contexts never share one.

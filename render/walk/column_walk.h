@@ -126,7 +126,7 @@ class ColumnWalk {
         if (dom < 0 || dom >= g.Rows || ndo < 0 || ndo >= g.Rows) return Skipped::None;
         const bool domIsX = cs.DomBase < kOrientationSlots;
         // What bounds a stretch in any box: its steps must be near steps (AccLong stays below one unit),
-        // and its cells must keep AccShort below one unit and fit CellTable. A stretch has two steps at
+        // and its cells must keep AccShort below one unit and be at most kMaxPortionCells. A stretch has two steps at
         // least: with fewer near steps left (the step before a scale switch) no box can be skipped.
         int64_t nearSteps = (int64_t{0xFFFFFFFF} - cs.AccLong) / cs.LongInc;
         if (nearSteps < 2) return Skipped::BeforeSwitch;
@@ -153,7 +153,7 @@ class ColumnWalk {
             // ray's own tile, so that a ray standing near that edge still skips.
             const int64_t pos = cs.DomPos - IntToFixed(cs.DomBase);  // DomPos in scale coordinates, 32.32
             const int64_t maxCells =
-                std::min<int64_t>(kCellTableSize, (int64_t{0xFFFFFFFF} - cs.AccShort) / cs.ShortInc);
+                std::min<int64_t>(kMaxPortionCells, (int64_t{0xFFFFFFFF} - cs.AccShort) / cs.ShortInc);
             // The longest stretch found so far: its steps and the cell it ends in.
             struct Stretch {
                 int64_t Steps;

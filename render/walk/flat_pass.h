@@ -24,12 +24,12 @@
 namespace orb::render::walk {
 
 // The number of cells of a portion of n cells that fit at this scale: as long as AccShort stays below
-// one unit, and at most kCellTableSize. AccShort moves on to its value after the last cell that fits.
+// one unit, and at most kMaxPortionCells. AccShort moves on to its value after the last cell that fits.
 inline int32_t PortionFit(int32_t n) {
     ColumnStateRecord& cs = ColumnContext().ColumnState;
     const uint64_t inc = cs.ShortInc;
     const uint64_t acc = FracPart(cs.AccShort);  // AccShort < 1 while a step is drawn
-    int32_t fit = n < kCellTableSize ? n : kCellTableSize;
+    int32_t fit = n < kMaxPortionCells ? n : kMaxPortionCells;
     if (acc + static_cast<uint64_t>(fit) * inc > 0xFFFFFFFFu)
         fit = static_cast<int32_t>((0xFFFFFFFFu - acc) / inc);
     cs.AccShort = static_cast<int64_t>(acc + static_cast<uint64_t>(fit) * inc);
