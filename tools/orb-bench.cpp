@@ -45,8 +45,8 @@
 #include "camera/orb.h"
 #include "camera/view_mode_table.h"
 #include "cp/coded_error.h"
-#include "cp/fnv1a.h"
 #include "cp/command_line.h"
+#include "cp/fnv1a.h"
 #include "cp/installed_data.h"
 #include "cp/readable_file.h"
 #include "cp/usable_cpus.h"
@@ -592,7 +592,8 @@ int main(int argc, char** argv) {
     }
     try {
         if (timeOneLoad) return TimeOneLoad();
-        if (!countFrames.empty()) return CountFrames(countFrames, std::max(OnlyView, 0), countCamera, hashFrames);
+        if (!countFrames.empty())
+            return CountFrames(countFrames, std::max(OnlyView, 0), countCamera, hashFrames);
         ReloadWorld();
         std::string summary = Summary(Threads);
         if (!noTerrain && OnlyView <= 0) summary += TerrainSummary(Threads);

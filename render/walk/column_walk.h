@@ -126,8 +126,9 @@ class ColumnWalk {
         if (dom < 0 || dom >= g.Rows || ndo < 0 || ndo >= g.Rows) return Skipped::None;
         const bool domIsX = cs.DomBase < kOrientationSlots;
         // What bounds a stretch in any box: its steps must be near steps (AccLong stays below one unit),
-        // and its cells must keep AccShort below one unit and be at most kMaxPortionCells. A stretch has two steps at
-        // least: with fewer near steps left (the step before a scale switch) no box can be skipped.
+        // and its cells must keep AccShort below one unit and be at most kMaxPortionCells. A stretch has
+        // two steps at least: with fewer near steps left (the step before a scale switch) no box can be
+        // skipped.
         int64_t nearSteps = (int64_t{0xFFFFFFFF} - cs.AccLong) / cs.LongInc;
         if (nearSteps < 2) return Skipped::BeforeSwitch;
         // One stretch a turn; a stretch that ends in a row of the scale goes on to the next at once.

@@ -31,7 +31,7 @@ constexpr int32_t kOrigin = (kWorldSize - kReliefSide) / 2;
 
 // Hashes of the 16 poses' frames, one after the other, per view 0..3.
 constexpr std::array<uint64_t, 4> kTerrainHashes{17746113179632106041u, 16589858217209227173u,
-                                                  10760760720587426251u, 5448834579202004761u};
+                                                 10760760720587426251u, 5448834579202004761u};
 
 class TerrainFrameTest : public testing::Test {
   protected:
