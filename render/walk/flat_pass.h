@@ -52,7 +52,9 @@ template <int SD, bool Tail, SpanEnd E>
     const uint8_t* tex = Texels(KnownFlatPats(cs.NdoRow, cs.DomCluster)[i]);
     const uint32_t mask = tex[-1];
     const uint32_t inc = cs.ShortInc;
-    uint32_t cellAcc = FracPart(cs.AccShort) - static_cast<uint32_t>(n) * inc;
+    // Kept 64 bits wide so it moves with shortInc's register; only its low 32 bits are the fraction.
+    uint64_t cellAcc = static_cast<uint32_t>(FracPart(cs.AccShort) - static_cast<uint32_t>(n) * inc);
+    const uint64_t cellInc = inc;
     // Per painted row, signed for this end.
     const int64_t accLong = F::kRowSign * cs.AccLong;
     const int64_t longInc = F::kRowSign * cs.LongInc;
@@ -67,11 +69,11 @@ template <int SD, bool Tail, SpanEnd E>
     uint32_t t = static_cast<uint32_t>(first);
     for (int32_t k = 0; k < n; ++k, t += SD) {
         zS += sS;  // the height at the far boundary of cell k
-        cellAcc += inc;
+        cellAcc += cellInc;
         if (F::Meets(zS, surface)) {
             // The sight line meets the surface inside cell k: paint rows until one no longer does.
             const uint8_t texel = tex[t & mask];
-            const int64_t perRow = F::kRowSign * static_cast<int64_t>(cellAcc);
+            const int64_t perRow = F::kRowSign * static_cast<int64_t>(static_cast<uint32_t>(cellAcc));
             do {
                 *P = texel;
                 if (P == last) return CloseSpan(s) ? EndPainted::ListEmpty : EndPainted::Closed;
