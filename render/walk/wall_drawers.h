@@ -108,6 +108,29 @@ inline void PaintRowsUpTo(uint8_t* P, uint8_t* top, int64_t z, int64_t perRow, c
     }
 }
 
+// Paints rows upwards from P with the texels of `tex` (index mask `mask`), from height zt (32.32) moving
+// by inc (below one unit) a row, until the height's integer part reaches `end`, and counts them in rows.
+// The integer part goes up by one exactly when the fraction carries, so the texel is looked up again
+// only then. Returns the height of the first row not painted.
+[[gnu::always_inline]] inline int64_t PaintUpByCarries(uint8_t*& P, int32_t pitch, int64_t zt, uint32_t inc,
+                                                       const uint8_t* tex, uint32_t mask, int32_t end,
+                                                       int64_t& rows) {
+    uint32_t frac = FracPart(zt);
+    int32_t h = IntPart(zt);
+    uint8_t texel = tex[static_cast<uint32_t>(h) & mask];
+    for (;;) {
+        *P = texel;
+        P -= pitch;
+        ++rows;
+        frac += inc;
+        if (frac < inc) {
+            if (++h >= end) break;
+            texel = tex[static_cast<uint32_t>(h) & mask];
+        }
+    }
+    return MakeFixed(h, frac);
+}
+
 // The run the height h lies in, searching upwards from run j.
 inline int32_t RunUp(Heights z, int32_t j, int32_t h) {
     const int32_t hs = SearchHeight(h);
@@ -131,22 +154,7 @@ inline bool PaintUpFromBottom(RenderSpan* s, Heights z, const uint32_t* pats, in
         const uint32_t mask = tex[-1];
         const int32_t end = z[j + 1];
         if constexpr (H == TrackedHeight::Short) {
-            // One row at a time until the fraction's carry brings the height to the run's end.
-            const uint32_t inc = static_cast<uint32_t>(perRow);
-            uint32_t frac = FracPart(zt);
-            int32_t h = IntPart(zt);
-            uint8_t texel = tex[static_cast<uint32_t>(h) & mask];
-            for (;;) {
-                *P = texel;
-                P -= pitch;
-                ++rows;
-                frac += inc;
-                if (frac < inc) {
-                    if (++h >= end) break;
-                    texel = tex[static_cast<uint32_t>(h) & mask];
-                }
-            }
-            zt = MakeFixed(h, frac);
+            zt = PaintUpByCarries(P, pitch, zt, static_cast<uint32_t>(perRow), tex, mask, end, rows);
             ++j;
         } else {
             int32_t h = IntPart(zt);
@@ -185,21 +193,7 @@ inline void PaintUpToHeight(RenderSpan* s, const uint8_t* tex, int32_t b) {
     int64_t zt = BottomHeight<H>(s);
     int64_t rows = 0;
     if constexpr (H == TrackedHeight::Short) {
-        const uint32_t inc = static_cast<uint32_t>(perRow);
-        uint32_t frac = FracPart(zt);
-        int32_t h = IntPart(zt);
-        uint8_t texel = tex[static_cast<uint32_t>(h) & mask];
-        for (;;) {
-            *P = texel;
-            P -= pitch;
-            ++rows;
-            frac += inc;
-            if (frac < inc) {
-                if (++h >= b) break;
-                texel = tex[static_cast<uint32_t>(h) & mask];
-            }
-        }
-        zt = MakeFixed(h, frac);
+        zt = PaintUpByCarries(P, pitch, zt, static_cast<uint32_t>(perRow), tex, mask, b, rows);
     } else {
         // b <= kMaxHeight: h reaches b exactly when its search height does.
         int32_t h = IntPart(zt);
