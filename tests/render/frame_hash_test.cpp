@@ -11,52 +11,28 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
-#include "cp/fnv1a.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
 #include "render/skip_bounds.h"
 #include "render/threaded_renderer.h"
+#include "tests/render/camera_frames.h"
 #include "tests/render/render_test_support.h"
 #include "tools/bench_path.h"
 
 namespace {
 
-// As orb-bench places its cameras.
-void SetUpCamera(Orb& orb, const BenchCamera& c) {
-    orb.Place(c.X, c.Y, c.Z, 4);
-    orb.SetDirection(c.XAng, c.YAng, 0);
-    if (c.Turn != 0) orb.Turn(c.Turn);
-}
+using rtest::SetUpCamera;
 
 using DrawFrame = std::function<void(const Orb&)>;
 
-// The hash of view `view`'s frames along the path, each drawn by `draw`; also prints each frame's own
-// hash on request (ORB_PRINT_FRAME_HASHES set), to find the camera whose picture changed.
+// The hash of view `view`'s frames along the path, each drawn by `draw`.
 uint64_t PathHash(Orb& orb, int view, const DrawFrame& draw) {
-    std::vector<uint8_t> frame(640 * 480);
-    const bool print = std::getenv("ORB_PRINT_FRAME_HASHES") != nullptr;
-    uint64_t h = orb::kFnv1aBasis;
-    int index = 0;
-    for (const BenchCamera& c : BenchPath()) {
-        rtest::SetUpView(orb, view, frame.data());
-        SetUpCamera(orb, c);
-        std::fill(frame.begin(), frame.end(), uint8_t{0});
-        draw(orb);
-        h = orb::Fnv1a(frame.data(), frame.size(), h);
-        if (print) {
-            std::printf("view %d camera %d: %016llx\n", view, index,
-                        static_cast<unsigned long long>(orb::Fnv1a(frame.data(), frame.size())));
-        }
-        ++index;
-    }
-    return h;
+    return rtest::CamerasHash(orb, view, BenchPath(), draw);
 }
 
 // Hashes per view 0..3. The grid world's were recorded from the renderer before its speed-ups and
@@ -125,9 +101,7 @@ TEST_P(ThreadedFrameHashTest, DemoAndGridWorldsSkippingEmptySteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ThreadedFrameHashTest, testing::Values(1, 2, 4),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::to_string(info.param);
-                         });
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 // Windows of many alignments and widths, drawn by ThreadedRenderers of 2, 3 and 16 threads, against the
 // frame RenderFrame draws on one thread, byte for byte over the whole frame (inside the window and out):

@@ -9,15 +9,13 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "cp/fnv1a.h"
 #include "render/render_frame.h"
 #include "render/skip_bounds.h"
 #include "render/threaded_renderer.h"
+#include "tests/render/camera_frames.h"
 #include "tests/render/render_test_support.h"
 #include "tests/scratch_dir.h"
 #include "tools/bench_path.h"
@@ -52,29 +50,10 @@ class TerrainFrameTest : public testing::Test {
         World = nullptr;
     }
 
-    // The hash of view `view`'s frames over the poses, each drawn by `draw`; each frame's own hash is
-    // printed with ORB_PRINT_FRAME_HASHES set, to find the pose whose picture changed.
+    // The hash of view `view`'s frames over the poses, each drawn by `draw`.
     template <typename Draw>
     static uint64_t PosesHash(int view, Draw draw) {
-        std::vector<uint8_t> frame(640 * 480);
-        const bool print = std::getenv("ORB_PRINT_FRAME_HASHES") != nullptr;
-        uint64_t h = orb::kFnv1aBasis;
-        int index = 0;
-        for (const BenchCamera& c : TerrainPoses(kOrigin, kOrigin)) {
-            rtest::SetUpView(*World, view, frame.data());
-            World->Place(c.X, c.Y, c.Z, 4);
-            World->SetDirection(c.XAng, c.YAng, 0);
-            if (c.Turn != 0) World->Turn(c.Turn);
-            std::fill(frame.begin(), frame.end(), uint8_t{0});
-            draw(*World);
-            h = orb::Fnv1a(frame.data(), frame.size(), h);
-            if (print) {
-                std::printf("view %d pose %d: %016llx\n", view, index,
-                            static_cast<unsigned long long>(orb::Fnv1a(frame.data(), frame.size())));
-            }
-            ++index;
-        }
-        return h;
+        return rtest::CamerasHash(*World, view, TerrainPoses(kOrigin, kOrigin), draw);
     }
 
     static Orb* World;
